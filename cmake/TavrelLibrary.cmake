@@ -1,0 +1,73 @@
+# The program's code: one static library (the plug-in's shared code) that the plug-in formats,
+# the tests, the benchmarks and the command-line tools all link, so JUCE is compiled once.
+
+if(TAVREL_BUILD_FORMATS AND NOT TAVREL_SANITIZE)
+    set(TAVREL_FORMATS VST3 LV2 Standalone)
+else()
+    set(TAVREL_FORMATS "")
+endif()
+
+set(TAVREL_LV2_URI "https://${TAVREL_WEB_HOST}/plugins/tavrel_free")
+
+juce_add_plugin(Tavrel_free
+    PRODUCT_NAME "Tavrel_free"
+    VERSION 1.1.2
+    COMPANY_NAME "VEK-Plugins"
+    COMPANY_WEBSITE "https://${TAVREL_WEB_HOST}"
+    PLUGIN_MANUFACTURER_CODE Vekp
+    PLUGIN_CODE Tvrf
+    FORMATS ${TAVREL_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx Delay
+    LV2URI "${TAVREL_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE TAVREL_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/engine/*.cpp"
+    "${CMAKE_SOURCE_DIR}/plugin/*.cpp"
+    "${CMAKE_SOURCE_DIR}/gui/*.cpp")
+target_sources(Tavrel_free PRIVATE ${TAVREL_SOURCES})
+set(TAVREL_WARNINGS -Wall -Wextra -Wshadow -Wsign-compare -Woverloaded-virtual -Wreorder)
+set_source_files_properties(${TAVREL_SOURCES} PROPERTIES COMPILE_OPTIONS "${TAVREL_WARNINGS}")
+
+target_include_directories(Tavrel_free PUBLIC "${CMAKE_SOURCE_DIR}")
+
+target_compile_definitions(Tavrel_free
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        "JucePlugin_LV2URI=\"${TAVREL_LV2_URI}\""
+        "TAVREL_WEB_HOST=\"${TAVREL_WEB_HOST}\"")
+
+# Embedded typefaces.
+file(GLOB TAVREL_FONT_FILES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/resources/fonts/*.ttf"
+    "${CMAKE_SOURCE_DIR}/resources/fonts/*.otf")
+if(TAVREL_FONT_FILES)
+    juce_add_binary_data(TavrelFonts NAMESPACE TavrelFonts HEADER_NAME TavrelFonts.h SOURCES ${TAVREL_FONT_FILES})
+    set_target_properties(TavrelFonts PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    target_link_libraries(Tavrel_free PRIVATE TavrelFonts)
+endif()
+
+target_link_libraries(Tavrel_free
+    PRIVATE
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+# What a program that links the library needs to compile against it: the library's include
+# directories and definitions, without compiling JUCE's module sources a second time.
+add_library(tavrel_lib INTERFACE)
+target_link_libraries(tavrel_lib INTERFACE Tavrel_free)
+target_include_directories(tavrel_lib INTERFACE $<TARGET_PROPERTY:Tavrel_free,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tavrel_lib INTERFACE $<TARGET_PROPERTY:Tavrel_free,COMPILE_DEFINITIONS>)
+target_compile_options(tavrel_lib INTERFACE $<TARGET_PROPERTY:Tavrel_free,COMPILE_OPTIONS>)
