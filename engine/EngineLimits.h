@@ -1,0 +1,9 @@
+#pragma once
+
+namespace EngineLimits
+{
+    // Work buffers are allocated for this many samples before any audio runs (more when the host
+    // prepares a longer block); a longer block is processed in pieces of the capacity, so the
+    // audio thread never allocates.
+    constexpr int maxBlockSamples = 8192;
+}
