@@ -4,7 +4,8 @@
 if(TAVREL_BUILD_FORMATS AND NOT TAVREL_SANITIZE)
     set(TAVREL_FORMATS VST3 LV2 Standalone)
 else()
-    set(TAVREL_FORMATS "")
+    # The shared code needs at least one format; the VST3 wrapper is the lightest to build.
+    set(TAVREL_FORMATS VST3)
 endif()
 
 set(TAVREL_LV2_URI "https://${TAVREL_WEB_HOST}/plugins/tavrel_free")
