@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Lowers the wet signal while a key signal is loud.
+
+    A compressor of ratio 1 / duckerRatio (about 50:1) with its threshold at -40 dB of key level:
+    the key's peak (the larger channel, times the sensitivity) in dB above the threshold is
+    smoothed by a one-pole with separate attack and release coefficients, and every smoothed dB
+    lowers the wet signal by (1 - duckerRatio) dB. Single-threaded: the engine applies settings
+    on the audio thread. Its work buffer is allocated before any audio runs; a longer block is
+    processed in pieces.
+*/
+struct Ducker
+{
+    Ducker();
+
+    void setSampleRate (float newRate) noexcept;
+    void setSensitivity (float gain) noexcept { duckerSensitivity = gain; }
+    void setAttackMs (float ms) noexcept;
+    void setReleaseMs (float ms) noexcept;
+
+    // Preparation-time growth; never called on the audio thread.
+    void growWorkBuffers (int numSamples);
+
+    // Scales both channels in place, sample by sample, from the key's two channels.
+    void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+
+    // 99 % of a step is followed after the given time.
+    static float coefficientFor (float ms, float sampleRate) noexcept;
+
+    bool duckerOn = false;
+    float duckerRatio = 0.02003467f;
+    float duckerThresholdDb = -40.0f;
+    float duckerSensitivity = 1.0f;
+    float duckerSampleRate = 44100.0f;
+    float duckerState = 0.0f;
+    float duckerAttackCoefficient = coefficientFor (130.0f, 44100.0f);
+    float duckerReleaseCoefficient = coefficientFor (3000.0f, 44100.0f);
+    float duckerAttackMs = 130.0f;
+    float duckerReleaseMs = 3000.0f;
+    bool duckerKeyFromInput = false;
+
+private:
+    void processPiece (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+    void measureKey (const float* keyLeft, const float* keyRight, float* over, int numSamples) const noexcept;
+    void followKey (const float* over, float* state, int numSamples) noexcept;
+    void applyGain (float* left, float* right, const float* state, int numSamples) const noexcept;
+
+    // Channel 0: the key's level over the threshold; channel 1: the follower's state.
+    juce::AudioBuffer<float> workBuffer;
+};

@@ -1,0 +1,191 @@
+#include "Limiter2.h"
+
+#include "engine/EngineLimits.h"
+
+#include <algorithm>
+#include <cmath>
+
+void Limiter2::FastEnvelope::setTimeMs (float ms)
+{
+    timeMs = ms;
+    updateCoefficient();
+}
+
+void Limiter2::FastEnvelope::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    updateCoefficient();
+}
+
+void Limiter2::FastEnvelope::updateCoefficient()
+{
+    coefficient = std::pow (0.01f, 1000.0f / (timeMs * sampleRate));
+}
+
+//==============================================================================
+Limiter2::Limiter2()
+    : ring (2, ringLength),
+      gainBuffer (1, EngineLimits::maxBlockSamples),
+      peakBuffer (1, EngineLimits::maxBlockSamples)
+{
+    ring.clear();
+    gainBuffer.clear();
+    peakBuffer.clear();
+    setSampleRate (sampleRate);
+}
+
+void Limiter2::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    attackEnvelope.setSampleRate (rate);
+    releaseEnvelope.setSampleRate (rate);
+
+    const int newHoldLength = juce::jlimit (1, ringLength - 2, (int) (rate * lookAheadSeconds));
+
+    if (newHoldLength != holdLength)
+    {
+        holdLength = newHoldLength;
+        reset();
+    }
+}
+
+void Limiter2::reset() noexcept
+{
+    ring.clear();
+    writeIndex = 0;
+    windowFront = windowBack = 0;
+}
+
+void Limiter2::growWorkBuffers (int numSamples)
+{
+    if (numSamples <= gainBuffer.getNumSamples())
+        return;
+
+    gainBuffer.setSize (1, numSamples);
+    peakBuffer.setSize (1, numSamples);
+    gainBuffer.clear();
+    peakBuffer.clear();
+}
+
+void Limiter2::process (float* left, float* right, int numSamples) noexcept
+{
+    restoreNonFiniteState();
+
+    const int capacity = gainBuffer.getNumSamples();
+
+    for (int done = 0; done < numSamples; done += capacity)
+        processPiece (left + done, right + done, std::min (capacity, numSamples - done));
+}
+
+// The gain of each sample is computed from the incoming audio and applied to the audio that
+// leaves the ring, holdLength samples older.
+void Limiter2::processPiece (float* left, float* right, int numSamples) noexcept
+{
+    detectPeaks (left, right, numSamples);
+    followEnvelope (numSamples);
+    delayThroughRing (left, ring.getWritePointer (0), numSamples);
+    delayThroughRing (right, ring.getWritePointer (1), numSamples);
+    writeIndex = (writeIndex + numSamples) & ringMask;
+
+    const float* gain = gainBuffer.getReadPointer (0);
+    juce::FloatVectorOperations::multiply (left, gain, numSamples);
+    juce::FloatVectorOperations::multiply (right, gain, numSamples);
+}
+
+// The detector never looks below the ceiling; a NaN sample counts as the ceiling.
+void Limiter2::detectPeaks (const float* left, const float* right, int numSamples) noexcept
+{
+    float* peak = peakBuffer.getWritePointer (0);
+    const float floor = ceiling;
+
+    for (int i = 0; i < numSamples; ++i)
+        peak[i] = std::max (floor, std::max (std::abs (left[i]), std::abs (right[i])));
+}
+
+// The held peak is the largest peak of the last holdLength + 1 samples, so a peak stays held
+// until it has left the ring and the envelope rises towards it for the whole look-ahead.
+void Limiter2::followEnvelope (int numSamples) noexcept
+{
+    const float* peak = peakBuffer.getReadPointer (0);
+    float* gain = gainBuffer.getWritePointer (0);
+    const float attack = attackEnvelope.coefficient;
+    const float release = releaseEnvelope.coefficient;
+    const auto windowLength = (std::uint32_t) holdLength + 1;
+    auto position = samplePosition;
+    int front = windowFront;
+    int back = windowBack;
+    float held = heldPeak;
+    float env = envelope;
+
+    for (int i = 0; i < numSamples; ++i, ++position)
+    {
+        const float p = peak[i];
+
+        while (back != front && windowPeaks[(size_t) ((back - 1) & ringMask)] <= p)
+            back = (back - 1) & ringMask;
+
+        windowPeaks[(size_t) back] = p;
+        windowPositions[(size_t) back] = position;
+        back = (back + 1) & ringMask;
+
+        if (position - windowPositions[(size_t) front] >= windowLength)
+            front = (front + 1) & ringMask;
+
+        held = windowPeaks[(size_t) front];
+        const float c = held > env ? attack : release;
+        env = held + (env - held) * c;
+        gain[i] = env;
+    }
+
+    samplePosition = position;
+    windowFront = front;
+    windowBack = back;
+    heldPeak = held;
+    envelope = env;
+
+    const float target = ceiling;
+
+    for (int i = 0; i < numSamples; ++i)
+        gain[i] = target / gain[i];
+}
+
+// The block is written into the ring first and then read back holdLength samples earlier, in
+// runs short enough that the writes never reach a sample still to be read.
+void Limiter2::delayThroughRing (float* samples, float* line, int numSamples) const noexcept
+{
+    const int longestRun = ringLength - holdLength;
+    int write = writeIndex;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (longestRun, numSamples - done);
+        copyIntoRing (line, write, samples + done, n);
+        copyOutOfRing (samples + done, line, (write - holdLength) & ringMask, n);
+        write = (write + n) & ringMask;
+        done += n;
+    }
+}
+
+void Limiter2::copyIntoRing (float* line, int position, const float* source, int numSamples) noexcept
+{
+    const int first = std::min (numSamples, ringLength - position);
+    std::copy (source, source + first, line + position);
+    std::copy (source + first, source + numSamples, line);
+}
+
+void Limiter2::copyOutOfRing (float* destination, const float* line, int position, int numSamples) noexcept
+{
+    const int first = std::min (numSamples, ringLength - position);
+    std::copy (line + position, line + position + first, destination);
+    std::copy (line, line + numSamples - first, destination + first);
+}
+
+// A non-finite input must not stay in the detector once the input is finite again.
+void Limiter2::restoreNonFiniteState() noexcept
+{
+    if (! std::isfinite (envelope) || ! std::isfinite (heldPeak))
+    {
+        envelope = heldPeak = ceiling;
+        windowFront = windowBack = 0;
+    }
+}

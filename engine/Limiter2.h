@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+/** A time constant of the limiter's detector. */
+class EnvForLimiter
+{
+public:
+    virtual ~EnvForLimiter() = default;
+    virtual void setTimeMs (float ms) = 0;
+    virtual float getTimeMs() const = 0;
+    virtual void setSampleRate (float rate) = 0;
+    virtual float getSampleRate() const = 0;
+    virtual void updateCoefficient() = 0;
+};
+
+/** Look-ahead peak limiter with one gain for both channels.
+
+    The held peak is the largest max (|L|, |R|) of the look-ahead window (every sample still in
+    the delay, and the incoming one); the envelope follows it with a 5 ms attack and a 200 ms
+    release, and the gain is ceiling / envelope. The audio is delayed by the look-ahead, 5 ms at
+    the current rate, so the attack has covered 99 % of the way to a peak before the peak
+    leaves: the output never exceeds 0 dBFS.
+    Work buffers are allocated before any audio runs; a longer block is processed in pieces.
+*/
+class Limiter2
+{
+public:
+    /** coefficient = 0.01^(1000 / (timeMs * sampleRate)): a step is followed to 99 % after timeMs. */
+    class FastEnvelope final : public EnvForLimiter
+    {
+    public:
+        void setTimeMs (float ms) override;
+        float getTimeMs() const override { return timeMs; }
+        void setSampleRate (float rate) override;
+        float getSampleRate() const override { return sampleRate; }
+        void updateCoefficient() override;
+
+        float sampleRate = 44100.0f;
+        float timeMs = 1.0f;
+        float coefficient = 0.0f;
+    };
+
+    Limiter2();
+
+    // Time constants follow the rate; so does the look-ahead, which is emptied when its length
+    // changes.
+    void setSampleRate (float rate);
+    void setAttackMs (float ms) { attackEnvelope.setTimeMs (ms); }
+    void setReleaseMs (float ms) { releaseEnvelope.setTimeMs (ms); }
+    void setCeiling (float linear) noexcept { ceiling = linear; }
+
+    // Empties the look-ahead, so nothing from an earlier run is replayed.
+    void reset() noexcept;
+
+    // Preparation-time growth; never called on the audio thread.
+    void growWorkBuffers (int numSamples);
+
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    // The look-ahead at the longest supported rate (384 kHz) fits the ring.
+    static constexpr int ringLength = 2048;
+    static constexpr int ringMask = ringLength - 1;
+    static constexpr float lookAheadSeconds = 0.0050000004f;
+
+    float sampleRate = 44100.0f;
+    float ceiling = 1.0f;
+    int holdLength = 0;
+    float heldPeak = 1.0f;
+    FastEnvelope attackEnvelope;
+    FastEnvelope releaseEnvelope;
+    float envelope = 1.0f;
+    int writeIndex = 0;
+    juce::AudioBuffer<float> ring;
+    juce::AudioBuffer<float> gainBuffer;
+    juce::AudioBuffer<float> peakBuffer;
+
+private:
+    void processPiece (float* left, float* right, int numSamples) noexcept;
+    void detectPeaks (const float* left, const float* right, int numSamples) noexcept;
+    void followEnvelope (int numSamples) noexcept;
+    void delayThroughRing (float* samples, float* line, int numSamples) const noexcept;
+    static void copyIntoRing (float* line, int position, const float* source, int numSamples) noexcept;
+    static void copyOutOfRing (float* destination, const float* line, int position, int numSamples) noexcept;
+    void restoreNonFiniteState() noexcept;
+
+    // The window's maximum as a queue of falling peaks: each entry is the largest of the window
+    // from its position on. At most holdLength + 1 entries are live, fewer than the queue holds.
+    std::array<float, ringLength> windowPeaks {};
+    std::array<std::uint32_t, ringLength> windowPositions {};
+    int windowFront = 0;
+    int windowBack = 0;
+    std::uint32_t samplePosition = 0;
+
+    JUCE_LEAK_DETECTOR (Limiter2)
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/OnePoleFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** A phase accumulator: the phase advances by frequency / sampleRate per sample. */
+struct VekPhasor
+{
+    float sampleRate = 44100.0f;
+    float phase = 1.0f;
+    float increment = 1.0f;
+};
+
+/** Sample and hold at sampleRate * (1 - 0.99 p): every sample is taken at p = 0, one in a hundred
+    at p = 1. The phase starts at 1, so the first sample is always taken. A companion signal (the
+    lo-fi unit's envelope) is held with the samples.
+*/
+struct VekSampleRateReducer : VekPhasor
+{
+    VekSampleRateReducer() noexcept { setAmount (amount); }
+    virtual ~VekSampleRateReducer() = default;
+
+    void setSampleRate (float newRate) noexcept;
+    void setAmount (float p) noexcept;
+
+    // Replaces the samples (and their companions) that fall between two takes by the last ones
+    // taken.
+    void processBlock (float* samples, float* companions, int numSamples) noexcept;
+
+    float amount = 1.0f;
+    float heldSample = 0.0f;
+    float heldCompanion = 1.0f;
+};
+
+/** Bit reduction onto a grid of 1 / levels steps, with levels = 2^bits - 1. Nothing is clipped. */
+struct LofiQuantiser
+{
+    float levels = 65535.0f;
+    float inverseLevels = 1.0f / 65535.0f;
+
+    void setBits (int bits) noexcept;
+    void quantiseBlock (float* samples, int numSamples) const noexcept;
+};
+
+/** Bit-depth and sample-rate reduction of the wet signal.
+
+    A compander: each channel is divided by a slow envelope (a 16 Hz one-pole following the
+    magnitude of the divided signal, never below -48 dB), held and quantised, and multiplied back
+    by the envelope it was divided by (held with it), so the grid step scales with the signal and
+    a sound after silence comes out at its own level.
+    Work buffers are allocated before any audio runs; a longer block is processed in pieces.
+*/
+class LofiUnit
+{
+public:
+    LofiUnit();
+
+    void setSampleRate (float newRate) noexcept;
+    void setBitDepth (int bits) noexcept;
+    void setHoldAmount (float p) noexcept;
+
+    // Preparation-time growth; never called on the audio thread.
+    void growWorkBuffers (int numSamples);
+
+    // Transforms both channels in place.
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    static constexpr float envelopeFloor = 0.00398107f;
+    static constexpr float envelopeCutoff = 16.0f;
+
+    float sampleRate = 44100.0f;
+    juce::AudioBuffer<float> normalisedBuffer;
+    juce::AudioBuffer<float> envelopeBuffer;
+    VekSampleRateReducer reducerLeft, reducerRight;
+    LofiQuantiser quantiserLeft, quantiserRight;
+    OnePoleFilter envelopeFilterLeft, envelopeFilterRight;
+    float envelopeLeft = 1.0f;
+    float envelopeRight = 1.0f;
+
+private:
+    void processPiece (float* left, float* right, int numSamples) noexcept;
+    void compand (const float* left, const float* right, int numSamples) noexcept;
+    void expand (float* left, float* right, int numSamples) noexcept;
+    void restoreNonFiniteState() noexcept;
+
+    JUCE_LEAK_DETECTOR (LofiUnit)
+};

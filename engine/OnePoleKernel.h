@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/FilterMath.h"
+#include "engine/OnePoleFilter.h"
+#include "engine/SimdFloat.h"
+
+/** The coefficients of a left and a right one-pole filter taken once per block, stepping both
+    channels' states with one instruction per operation.
+
+    The maths of OnePoleFilter::lowPass regrouped (within float rounding) so that each state's
+    own update is short: the loops that run it are then limited by throughput, not latency.
+*/
+struct OnePoleKernel
+{
+    // The left lane from one record's state entry 0, the right lane from the other's.
+    static OnePoleKernel forPair (const OnePoleFilter& left, const OnePoleFilter& right) noexcept
+    {
+        return { stereoFloat (left.coefficient, right.coefficient), stereoFloat (left.denormalBias, right.denormalBias) };
+    }
+
+    // Both lanes from one record, on its state entries 0 (left) and 1 (right).
+    static OnePoleKernel forStereo (const OnePoleFilter& filter) noexcept
+    {
+        return forPair (filter, filter);
+    }
+
+    StereoFloat lowPass (StereoFloat x, StereoFloat& state) const noexcept
+    {
+        const StereoFloat y = state + (x - state) * g;
+        // s + 2g (x - s) + bias, grouped so that the path from one state to the next is an
+        // addition beside a multiplication, then a subtraction.
+        state = (state + (x * twoG + bias)) - state * twoG;
+        return y;
+    }
+
+    StereoFloat highPass (StereoFloat x, StereoFloat& state) const noexcept { return x - lowPass (x, state); }
+
+    // A state poisoned by a non-finite input goes back to rest.
+    static void restIfNotFinite (OnePoleFilter& filter) noexcept
+    {
+        FilterMath::restIfNotFinite (filter.state[0]);
+        FilterMath::restIfNotFinite (filter.state[1]);
+    }
+
+    // A stereo block through a low cut (high-pass) and then a high cut (low-pass), one filter
+    // record per channel on its state entry 0, then times the first and the second gain: both
+    // channels, both filters and both gains in one pass.
+    static void lowCutThenHighCut (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
+                                   OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
+                                   float* left, float* right, int numSamples,
+                                   float firstGain = 1.0f, float secondGain = 1.0f) noexcept
+    {
+        const auto lowCut = forPair (lowCutLeft, lowCutRight);
+        const auto highCut = forPair (highCutLeft, highCutRight);
+        const StereoFloat gain1 = stereoFloat (firstGain), gain2 = stereoFloat (secondGain);
+        StereoFloat lowCutState = stereoFloat (lowCutLeft.state[0], lowCutRight.state[0]);
+        StereoFloat highCutState = stereoFloat (highCutLeft.state[0], highCutRight.state[0]);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoFloat filtered = highCut.lowPass (lowCut.highPass (stereoFloat (left[i], right[i]), lowCutState), highCutState);
+            const StereoFloat y = filtered * gain1 * gain2;
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+
+        lowCutLeft.state[0] = lowCutState[0];
+        lowCutRight.state[0] = lowCutState[1];
+        highCutLeft.state[0] = highCutState[0];
+        highCutRight.state[0] = highCutState[1];
+    }
+
+    StereoFloat g, twoG, bias;
+
+private:
+    OnePoleKernel (StereoFloat coefficient, StereoFloat denormalBias) noexcept
+        : g (coefficient), twoG (coefficient + coefficient), bias (denormalBias)
+    {
+    }
+};

@@ -1,0 +1,79 @@
+#include "PostFilterHpLpUnit.h"
+
+#include "engine/EngineCurves.h"
+#include "engine/OnePoleKernel.h"
+
+#include <cmath>
+
+PostFilterHpLpUnit::PostFilterHpLpUnit()
+{
+    // Both cutoffs glide up from 0 over the first blocks the unit processes.
+    lowCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
+    highCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
+    lowCutRamp.setTarget (OnePoleFilter::highPassStartCutoff);
+    highCutRamp.setTarget (OnePoleFilter::lowPassStartCutoff);
+}
+
+float PostFilterHpLpUnit::lowCutFrequency (float v) noexcept { return 20.0f + 3780.0f * EngineCurves::levelCurve (v); }
+
+float PostFilterHpLpUnit::highCutFrequency (float v) noexcept { return 300.0f + 16700.0f * EngineCurves::levelCurve (v); }
+
+void PostFilterHpLpUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
+{
+    restStatesIfNotFinite();
+    advanceCutoffs();
+    OnePoleKernel::lowCutThenHighCut (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
+}
+
+void PostFilterHpLpUnit::setSampleRate (float newRate)
+{
+    sampleRate = newRate;
+
+    // A cutoff ramp still moving ends at its target, and the filters take that target, so a
+    // cutoff set before the rate was known is not lost.
+    lowCutRamp.setLength (BlockRamp::lengthFor (newRate, cutoffRampSeconds));
+    highCutRamp.setLength (BlockRamp::lengthFor (newRate, cutoffRampSeconds));
+
+    for (auto* filter : { &lowCutLeft, &lowCutRight })
+    {
+        filter->cutoff = lowCutRamp.target;
+        filter->setSampleRate (newRate);
+    }
+
+    for (auto* filter : { &highCutLeft, &highCutRight })
+    {
+        filter->cutoff = highCutRamp.target;
+        filter->setSampleRate (newRate);
+    }
+}
+
+void PostFilterHpLpUnit::setParameter (int index, float value)
+{
+    if (index == lowCutSetting)
+        EngineCurves::setFiniteTarget (lowCutRamp, lowCutFrequency (value));
+    else if (index == highCutSetting)
+        EngineCurves::setFiniteTarget (highCutRamp, highCutFrequency (value));
+}
+
+void PostFilterHpLpUnit::advanceCutoffs() noexcept
+{
+    if (lowCutRamp.isMoving())
+    {
+        const float cutoff = lowCutRamp.nextValue();
+        lowCutLeft.setCutoff (cutoff);
+        lowCutRight.setCutoff (cutoff);
+    }
+
+    if (highCutRamp.isMoving())
+    {
+        const float cutoff = highCutRamp.nextValue();
+        highCutLeft.setCutoff (cutoff);
+        highCutRight.setCutoff (cutoff);
+    }
+}
+
+void PostFilterHpLpUnit::restStatesIfNotFinite() noexcept
+{
+    for (auto* filter : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
+        OnePoleKernel::restIfNotFinite (*filter);
+}

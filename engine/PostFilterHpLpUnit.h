@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/BlockRamp.h"
+#include "engine/OnePoleFilter.h"
+#include "engine/PostFilterProcBase.h"
+
+/** The HP/LP post filter: a one-pole high-pass low cut followed by a one-pole low-pass high cut
+    on each channel. Cutoffs glide once per block over 0.0005 s worth of blocks.
+*/
+class PostFilterHpLpUnit final : public PostFilterProcBase
+{
+public:
+    PostFilterHpLpUnit();
+
+    void process (float* left, float* right, juce::AudioBuffer<float>& modulation,
+                  bool sourceOneOn, bool sourceTwoOn, int numSamples) override;
+    void setSampleRate (float newRate) override;
+    void setParameter (int index, float value) override;
+
+    enum Setting { lowCutSetting = 0, highCutSetting = 1 };
+
+    // 20 + 3780 (20^v - 1) / 19 Hz.
+    static float lowCutFrequency (float v) noexcept;
+    // 300 + 16700 (20^v - 1) / 19 Hz.
+    static float highCutFrequency (float v) noexcept;
+
+    static constexpr double cutoffRampSeconds = 0.0005;
+
+private:
+    void advanceCutoffs() noexcept;
+    void restStatesIfNotFinite() noexcept;
+
+    OnePoleFilter lowCutLeft { OnePoleFilter::Form::highPass };
+    OnePoleFilter lowCutRight { OnePoleFilter::Form::highPass };
+    OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
+    OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };
+    BlockRamp lowCutRamp;
+    BlockRamp highCutRamp;
+
+    JUCE_LEAK_DETECTOR (PostFilterHpLpUnit)
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/BlockRamp.h"
+#include "engine/VekFxProcessorBase.h"
+#include "engine/VekSimpleDelayUnit.h"
+
+/** The delay stage: runs the simple delay unit and wraps it with what every delay mode shares:
+    the host tempo for tempo sync, a linear balance pan before or after the delay, a gain of 1 to
+    10 and the output level (times a fixed 1.1), and the translation of parameter IDs into the
+    unit's settings.
+
+    The host tempo is read from the play head on every block; the pointer is never kept.
+*/
+class Tavrel_DelayModeMainProc final : public VekFxProcessorBase
+{
+public:
+    Tavrel_DelayModeMainProc();
+
+    void syncSampleRate() override;
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
+    void reset() override;
+    void processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>& modulation,
+                       bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
+    void parameterChanged (const juce::String& parameterID, float value) override;
+
+    // 10^(dB / 20) with dB = 20 (20^v - 1) / 19: 1 at v = 0, 10 at v = 1.
+    static float gainFor (float v) noexcept;
+
+    static constexpr float outputTrim = 1.1f;
+
+private:
+    void setRampLengths() noexcept;
+    void followHostTempo();
+    // The unit setting an ID stands for, or -1.
+    static int unitSettingFor (const juce::String& parameterID);
+
+    BlockRamp gainRamp;
+    BlockRamp outputLevelRamp;
+    BlockRamp panRamp;
+    bool panBeforeDelay = false;
+    int engineType = 0;
+    int previousEngineType = -1;
+    VekSimpleDelayUnit simpleDelay;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_DelayModeMainProc)
+};

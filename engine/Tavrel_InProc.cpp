@@ -1,0 +1,123 @@
+#include "Tavrel_InProc.h"
+
+#include "engine/EngineCurves.h"
+#include "engine/FilterMath.h"
+#include "engine/OnePoleKernel.h"
+#include "engine/VectorOps.h"
+
+#include <cmath>
+
+float Tavrel_InProc::lowCutFrequency (float v) noexcept { return std::exp (5.0106354f * v + 2.9957323f); }
+
+float Tavrel_InProc::highCutFrequency (float v) noexcept { return std::exp (5.192957f * v + 4.6051702f); }
+
+float Tavrel_InProc::driveGain (float v) noexcept { return (float) std::pow (10.0, (12.0 * v) / 20.0); }
+
+float Tavrel_InProc::levelGain (float v) noexcept
+{
+    const double q = FilterMath::fastSqrt (v);
+    return (float) std::pow (10.0, (60.0 * q - 60.0) / 20.0);
+}
+
+void Tavrel_InProc::syncSampleRate()
+{
+    sampleRate = frameworkSampleRateOr44100();
+}
+
+void Tavrel_InProc::initialise()
+{
+    setFilterRates (sampleRate);
+    levelRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+    driveRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+    levelRamp.setTarget (1.0f);
+    driveRamp.setTarget (1.0f);
+}
+
+void Tavrel_InProc::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    if (FilterMath::isUsableSampleRate ((float) newSampleRate) && newSampleRate != (double) sampleRate)
+    {
+        sampleRate = (float) newSampleRate;
+        setFilterRates (sampleRate);
+        levelRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+        driveRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+    }
+
+    maxBlockSize = samplesPerBlock;
+    setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
+}
+
+void Tavrel_InProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>&,
+                                  bool*, bool*, int numSamples)
+{
+    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
+    restStatesIfNotFinite();
+
+    const float peak = blockPeak (buffer, numSamples);
+    const float level = levelRamp.nextValue();
+    const float drive = driveRamp.nextValue();
+
+    if (peak <= silenceThreshold)
+    {
+        if (filtersActive)
+        {
+            filtersActive = false;
+            highCutLeft.clearState();
+            highCutRight.clearState();
+            lowCutLeft.clearState();
+            lowCutRight.clearState();
+        }
+
+        levelRamp.nextValue();
+        driveRamp.nextValue();
+        return;
+    }
+
+    filtersActive = true;
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    OnePoleKernel::lowCutThenHighCut (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples,
+                                      drive, level);
+}
+
+void Tavrel_InProc::parameterChanged (const juce::String& parameterID, float value)
+{
+    if (! std::isfinite (value))
+        return;
+
+    if (parameterID == "input_hp")
+        setCutoffs (lowCutLeft, lowCutRight, lowCutFrequency (value));
+    else if (parameterID == "input_lp")
+        setCutoffs (highCutLeft, highCutRight, highCutFrequency (value));
+    else if (parameterID == "input_drive")
+        EngineCurves::setFiniteTarget (driveRamp, driveGain (value));
+    else if (parameterID == "input_level")
+        EngineCurves::setFiniteTarget (levelRamp, levelGain (value));
+}
+
+void Tavrel_InProc::setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float hz) noexcept
+{
+    if (! std::isfinite (hz))
+        return;
+
+    left.setCutoff (hz);
+    right.setCutoff (hz);
+}
+
+void Tavrel_InProc::setFilterRates (float rate) noexcept
+{
+    for (auto* filter : { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight })
+        filter->setSampleRate (rate);
+}
+
+void Tavrel_InProc::restStatesIfNotFinite() noexcept
+{
+    for (auto* filter : { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight })
+        OnePoleKernel::restIfNotFinite (*filter);
+}
+
+float Tavrel_InProc::blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) const noexcept
+{
+    return juce::jmax (VectorOps::maxMagnitude (buffer.getReadPointer (0), numSamples),
+                       VectorOps::maxMagnitude (buffer.getReadPointer (1), numSamples));
+}

@@ -1,0 +1,333 @@
+#include "Tavrel_MainEngine.h"
+
+#include "engine/EngineCurves.h"
+#include "engine/EngineLimits.h"
+#include "engine/FilterMath.h"
+#include "engine/Tavrel_DelayModeMainProc.h"
+#include "engine/Tavrel_InProc.h"
+#include "engine/Tavrel_PostFilterProc.h"
+#include "engine/VectorOps.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+    // Every ID that the engine or one of its stages acts on. The modulation amounts and
+    // "output_bypass" are accepted without effect, so they need no slot.
+    const char* const handledIds[] = {
+        "input_hp", "input_lp", "input_drive", "input_level",
+        "delay_enginetype", "delayshared_feedback", "delayshared_xfeedback", "delayshared_fbhp", "delayshared_fblp",
+        "simple_timerange", "simple_delaytime", "simple_timesync", "simple_timepingpong", "simple_timeoffset",
+        "delaymain_pan", "delaymain_panlocation", "delaymain_out", "delaymain_gain",
+        "postfilter_onoff", "postfilter_filtertype", "postfilter_hplp_locut", "postfilter_hplp_hicut",
+        "postfilter_threeband_lowgain", "postfilter_threeband_lowfreq", "postfilter_threeband_midgain",
+        "postfilter_threeband_midfreq", "postfilter_threeband_highgain", "postfilter_threeband_highfreq",
+        "postfilter_svf_cf", "postfilter_svf_cfmod1", "postfilter_svf_cfmod2", "postfilter_svf_reso",
+        "postfilter_svf_morph", "postfilter_tilt_tilt", "postfilter_tilt_crossfreq",
+        "lofi_onoff", "lofi_prepost", "lofi_bitreduce", "lofi_downsamp",
+        "ducker_onoff", "ducker_source", "ducker_sens", "ducker_attack", "ducker_release",
+        "output_dry", "output_wet", "output_limit",
+    };
+
+    float unitRange (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v); }
+}
+
+juce::StringArray Tavrel_MainEngine::handledParameterIds()
+{
+    return juce::StringArray (handledIds, (int) std::size (handledIds));
+}
+
+Tavrel_MainEngine::Tavrel_MainEngine()
+    : handover (handledParameterIds())
+{
+}
+
+Tavrel_MainEngine::~Tavrel_MainEngine()
+{
+    stopTimer();
+}
+
+int Tavrel_MainEngine::lofiBitsFor (float v) noexcept
+{
+    return (int) (14.0f * (1.0f - std::sqrt (unitRange (v))) + 2.0f);
+}
+
+float Tavrel_MainEngine::lofiHoldFor (float v) noexcept
+{
+    return std::pow (unitRange (v), 0.4f);
+}
+
+//==============================================================================
+void Tavrel_MainEngine::syncSampleRate()
+{
+    sampleRate = frameworkSampleRateOr44100();
+    maxBlockSize = 0;
+}
+
+void Tavrel_MainEngine::initialise()
+{
+    inputStage = std::make_unique<Tavrel_InProc>();
+    inputStage->syncSampleRate();
+    inputStage->initialise();
+
+    delayStage = std::make_unique<Tavrel_DelayModeMainProc>();
+    delayStage->syncSampleRate();
+    delayStage->initialise();
+
+    postFilterStage = std::make_unique<Tavrel_PostFilterProc>();
+    postFilterStage->syncSampleRate();
+    postFilterStage->initialise();
+
+    lofi.setSampleRate (sampleRate);
+    ducker.setSampleRate (sampleRate);
+
+    for (auto* buffer : { &modulationBuffer, &dryBuffer, &keyBuffer })
+    {
+        buffer->setSize (2, juce::jmax (EngineLimits::maxBlockSamples, maxBlockSize));
+        buffer->clear();
+    }
+
+    setRampLengths();
+    dryGainRamp.setTarget (1.0f);
+    wetGainRamp.setTarget (0.5f);
+
+    limiter.setSampleRate (sampleRate);
+    limiter.setAttackMs (5.0f);
+    limiter.setReleaseMs (200.0f);
+    limiter.setCeiling (limiterCeiling);
+
+    meterLeft = 0.0;
+    meterRight = 0.0;
+}
+
+void Tavrel_MainEngine::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    applyPendingParameters();
+
+    if (FilterMath::isUsableSampleRate ((float) newSampleRate) && newSampleRate != (double) sampleRate)
+    {
+        sampleRate = (float) newSampleRate;
+        ducker.setSampleRate (sampleRate);
+        limiter.setSampleRate (sampleRate);
+        setRampLengths();
+        lofi.setSampleRate (sampleRate);
+    }
+
+    if (samplesPerBlock > maxBlockSize)
+    {
+        growWorkBuffers (samplesPerBlock);
+        maxBlockSize = samplesPerBlock;
+    }
+
+    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+
+    for (auto* stage : stagesInChainOrder())
+        stage->prepareToPlay (sampleRate, samplesPerBlock);
+}
+
+std::array<VekFxProcessorBase*, 3> Tavrel_MainEngine::stagesInChainOrder() const noexcept
+{
+    return { inputStage.get(), delayStage.get(), postFilterStage.get() };
+}
+
+void Tavrel_MainEngine::setRampLengths() noexcept
+{
+    dryGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+    wetGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+}
+
+// Runs off the audio thread, before a longer block is announced to play.
+void Tavrel_MainEngine::growWorkBuffers (int numSamples)
+{
+    if (numSamples <= dryBuffer.getNumSamples())
+        return;
+
+    for (auto* buffer : { &modulationBuffer, &dryBuffer, &keyBuffer })
+    {
+        buffer->setSize (2, numSamples);
+        buffer->clear();
+    }
+
+    limiter.growWorkBuffers (numSamples);
+    lofi.growWorkBuffers (numSamples);
+    ducker.growWorkBuffers (numSamples);
+}
+
+//==============================================================================
+void Tavrel_MainEngine::parameterChanged (const juce::String& parameterID, float value)
+{
+    handover.store (parameterID, value);
+}
+
+void Tavrel_MainEngine::applyPendingParameters()
+{
+    handover.applyPending ([this] (const juce::String& id, float value) { applyParameter (id, value); });
+}
+
+void Tavrel_MainEngine::applyParameter (const juce::String& parameterID, float value)
+{
+    for (auto* stage : stagesInChainOrder())
+        stage->parameterChanged (parameterID, value);
+
+    applyOwnParameter (parameterID, value);
+}
+
+void Tavrel_MainEngine::applyOwnParameter (const juce::String& id, float v)
+{
+    using EngineCurves::levelCurve;
+
+    if (id == "lofi_onoff")             lofiOn = v > 0.0f;
+    else if (id == "lofi_prepost")      lofiPost = v > 0.0f;
+    else if (id == "lofi_bitreduce")    lofi.setBitDepth (lofiBitsFor (v));
+    else if (id == "lofi_downsamp")     lofi.setHoldAmount (lofiHoldFor (v));
+    else if (id == "ducker_onoff")      ducker.duckerOn = v > 0.0f;
+    else if (id == "ducker_source")     ducker.duckerKeyFromInput = v <= 0.0f;
+    else if (id == "ducker_sens")       ducker.setSensitivity (1.95f * levelCurve (unitRange (v)));
+    else if (id == "ducker_attack")     ducker.setAttackMs (3.0f + 497.0f * levelCurve (unitRange (v)));
+    else if (id == "ducker_release")    ducker.setReleaseMs (60.0f + 1940.0f * levelCurve (unitRange (v)));
+    else if (id == "output_dry")        dryGainRamp.setTarget (levelCurve (v));
+    else if (id == "output_wet")        wetGainRamp.setTarget (levelCurve (v));
+    else if (id == "output_limit")
+    {
+        const bool switchingOn = v > 0.0f && ! limiterOn;
+        limiterOn = v > 0.0f;
+
+        // The look-ahead starts empty: nothing from the last time it ran is replayed.
+        if (switchingOn)
+            limiter.reset();
+    }
+}
+
+//==============================================================================
+void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples)
+{
+    jassert (buffer.getNumChannels() >= 2 && inputStage != nullptr);
+
+    if (buffer.getNumChannels() < 2 || inputStage == nullptr)
+        return;
+
+    applyPendingParameters();
+    delayStage->setPlayHead (getPlayHead());
+
+    const int n = juce::jlimit (0, buffer.getNumSamples(), numSamples);
+    maxBlockSize = juce::jmax (maxBlockSize, n);
+    const int capacity = dryBuffer.getNumSamples();
+
+    if (n <= capacity)
+    {
+        processPiece (buffer, midi, n);
+    }
+    else
+    {
+        // A block longer than any announced runs in pieces of the buffers' capacity.
+        for (int start = 0; start < n; start += capacity)
+        {
+            float* channels[] = { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
+            const int length = juce::jmin (capacity, n - start);
+            juce::AudioBuffer<float> piece (channels, 2, length);
+            processPiece (piece, midi, length);
+        }
+    }
+
+    updateMeters (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+}
+
+void Tavrel_MainEngine::processPiece (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples)
+{
+    float* left = block.getWritePointer (0);
+    float* right = block.getWritePointer (1);
+
+    makeDryCopy (left, right, numSamples);
+
+    if (ducker.duckerOn)
+        captureDuckerKey (left, right, numSamples);
+
+    runStage (*inputStage, block, midi, numSamples);
+
+    if (lofiOn && ! lofiPost)
+        lofi.process (left, right, numSamples);
+
+    VectorOps::scale (left, 0.5f, numSamples);
+    VectorOps::scale (right, 0.5f, numSamples);
+    runStage (*delayStage, block, midi, numSamples);
+    VectorOps::scale (left, 2.0f, numSamples);
+    VectorOps::scale (right, 2.0f, numSamples);
+
+    if (lofiOn && lofiPost)
+        lofi.process (left, right, numSamples);
+
+    runStage (*postFilterStage, block, midi, numSamples);
+
+    if (ducker.duckerOn && numSamples > 0)
+        ducker.process (left, right, keyBuffer.getReadPointer (0), keyBuffer.getReadPointer (1), numSamples);
+
+    mixWetAndDry (left, right, numSamples);
+
+    if (limiterOn)
+        limiter.process (left, right, numSamples);
+}
+
+void Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples) noexcept
+{
+    const float gain = dryGainRamp.nextValue();
+    VectorOps::scale (dryBuffer.getWritePointer (0), left, gain, numSamples);
+    VectorOps::scale (dryBuffer.getWritePointer (1), right, gain, numSamples);
+}
+
+void Tavrel_MainEngine::captureDuckerKey (const float* left, const float* right, int numSamples) noexcept
+{
+    const float* sourceL = ducker.duckerKeyFromInput ? left : dryBuffer.getReadPointer (0);
+    const float* sourceR = ducker.duckerKeyFromInput ? right : dryBuffer.getReadPointer (1);
+    VectorOps::copy (keyBuffer.getWritePointer (0), sourceL, numSamples);
+    VectorOps::copy (keyBuffer.getWritePointer (1), sourceR, numSamples);
+}
+
+void Tavrel_MainEngine::runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples)
+{
+    // No modulation source exists in this edition.
+    bool sourceOneOn = false;
+    bool sourceTwoOn = false;
+    stage.processStage (block, midi, modulationBuffer, &sourceOneOn, &sourceTwoOn, numSamples);
+}
+
+// wet * wet gain + dry, in one pass over both channels.
+void Tavrel_MainEngine::mixWetAndDry (float* left, float* right, int numSamples) noexcept
+{
+    const float gain = wetGainRamp.nextValue();
+    const float* dryL = dryBuffer.getReadPointer (0);
+    const float* dryR = dryBuffer.getReadPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = left[i] * gain + dryL[i];
+        right[i] = right[i] * gain + dryR[i];
+    }
+}
+
+//==============================================================================
+void Tavrel_MainEngine::requestMeterUpdate()
+{
+    meterUpdateRequested.store (true, std::memory_order_release);
+}
+
+void Tavrel_MainEngine::timerCallback()
+{
+    meterLeft = (double) publishedLevelLeft.load (std::memory_order_acquire);
+    meterRight = (double) publishedLevelRight.load (std::memory_order_acquire);
+    requestMeterUpdate();
+}
+
+// Each level is the mean of the block's largest (signed) sample and the previous level.
+void Tavrel_MainEngine::updateMeters (const float* left, const float* right, int numSamples) noexcept
+{
+    if (! meterUpdateRequested.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    FilterMath::restIfNotFinite (previousLevelLeft);
+    FilterMath::restIfNotFinite (previousLevelRight);
+    previousLevelLeft = (VectorOps::max (left, numSamples) + previousLevelLeft) * 0.5f;
+    previousLevelRight = (VectorOps::max (right, numSamples) + previousLevelRight) * 0.5f;
+    publishedLevelLeft.store (previousLevelLeft, std::memory_order_release);
+    publishedLevelRight.store (previousLevelRight, std::memory_order_release);
+}

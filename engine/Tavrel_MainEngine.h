@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/BlockRamp.h"
+#include "engine/Ducker.h"
+#include "engine/Limiter2.h"
+#include "engine/LofiUnit.h"
+#include "engine/ParameterHandover.h"
+#include "engine/VekFxProcessorBase.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class Tavrel_InProc;
+class Tavrel_DelayModeMainProc;
+class Tavrel_PostFilterProc;
+
+/** The whole sound path, in place on a stereo block: dry copy, ducker key, input stage, lo-fi
+    (before or after the delay), half level, delay stage, double level, post filter, ducker,
+    wet level, dry/wet sum, limiter, meters.
+
+    Threads: parameterChanged may be called on any thread; it only stores the pair in the
+    lock-free hand-over, which the audio side (processEngine, prepareToPlay) applies at the start
+    of its next call. The meter levels are computed on the audio thread when requested and moved
+    into meterLeft / meterRight by the 70 ms timer on the message thread.
+*/
+class Tavrel_MainEngine final : public VekFxProcessorBase,
+                                public juce::Timer
+{
+public:
+    Tavrel_MainEngine();
+    ~Tavrel_MainEngine() override;
+
+    void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
+    void reset() override {}
+    void syncSampleRate() override;
+    void processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
+    void parameterChanged (const juce::String& parameterID, float value) override;
+    void initialise() override;
+    virtual void requestMeterUpdate();
+
+    // Message thread: publishes the last levels and asks the audio thread for new ones.
+    void timerCallback() override;
+
+    // 14 (1 - sqrt v) + 2, truncated: 16 bits at v = 0, 9 at v = 0.25, 2 at v = 1.
+    static int lofiBitsFor (float v) noexcept;
+    // v^0.4: the sample-and-hold amount (every sample taken at 0, one in a hundred at 1).
+    static float lofiHoldFor (float v) noexcept;
+
+    static constexpr double gainRampSeconds = 0.0004;
+    static constexpr float limiterCeiling = 0.96716f;
+
+    juce::Value meterLeft, meterRight;
+
+private:
+    static juce::StringArray handledParameterIds();
+
+    std::array<VekFxProcessorBase*, 3> stagesInChainOrder() const noexcept;
+    void applyPendingParameters();
+    void applyParameter (const juce::String& parameterID, float value);
+    void applyOwnParameter (const juce::String& parameterID, float value);
+    void setRampLengths() noexcept;
+    void growWorkBuffers (int numSamples);
+
+    void processPiece (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
+    void makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
+    void captureDuckerKey (const float* left, const float* right, int numSamples) noexcept;
+    void runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
+    void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
+    void updateMeters (const float* left, const float* right, int numSamples) noexcept;
+
+    std::unique_ptr<Tavrel_InProc> inputStage;
+    std::unique_ptr<Tavrel_DelayModeMainProc> delayStage;
+    std::unique_ptr<Tavrel_PostFilterProc> postFilterStage;
+    LofiUnit lofi;
+    Ducker ducker;
+    bool limiterOn = false;
+    Limiter2 limiter;
+    juce::AudioBuffer<float> modulationBuffer;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> keyBuffer;
+    BlockRamp dryGainRamp;
+    BlockRamp wetGainRamp;
+    float previousLevelLeft = 0.0f;
+    float previousLevelRight = 0.0f;
+    bool lofiOn = false;
+    bool lofiPost = true;
+
+    ParameterHandover handover;
+
+    // Raised by the message thread (timer, requestMeterUpdate), taken by the audio thread.
+    std::atomic<bool> meterUpdateRequested { true };
+    // Written by the audio thread, read by the timer on the message thread.
+    std::atomic<float> publishedLevelLeft { 0.0f };
+    std::atomic<float> publishedLevelRight { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_MainEngine)
+};

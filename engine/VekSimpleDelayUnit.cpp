@@ -1,0 +1,503 @@
+#include "VekSimpleDelayUnit.h"
+
+#include "engine/EngineCurves.h"
+#include "engine/FilterMath.h"
+#include "engine/OnePoleKernel.h"
+#include "engine/SimdFloat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined (__SSE__)
+ #include <xmmintrin.h>
+#endif
+
+namespace
+{
+    constexpr double feedbackRampSeconds = 0.0004;
+    constexpr double crossFeedbackRampSeconds = 0.0004;
+    constexpr double dipRampSeconds = 0.0007;
+    constexpr double cutoffRampSeconds = 0.0004;
+    constexpr float timeGlideCutoff = 1.0f;
+    constexpr float lineSeconds = 20.0f;
+    constexpr float pingPongInputGain = 0.707f;
+
+    // Limits x to [low, high]; NaN gives low.
+    inline float clampNanSafe (float x, float low, float high) noexcept
+    {
+        const float raised = x > low ? x : low;
+        return raised < high ? raised : high;
+    }
+
+    // Limits each lane to [low, high]; NaN gives low.
+    inline Float4 clamp (Float4 x, Float4 low, Float4 high) noexcept
+    {
+       #if defined (__SSE__)
+        return (Float4) _mm_min_ps (_mm_max_ps ((__m128) x, (__m128) low), (__m128) high);
+       #else
+        const Float4 raised = x > low ? x : low;
+        return raised < high ? raised : high;
+       #endif
+    }
+
+    inline Float4 absolute (Float4 x) noexcept { return (Float4) ((Int4) x & 0x7fffffff); }
+
+    // Non-finite samples become 0: x - x is 0 only for finite x.
+    inline float finiteOrZero (float x) noexcept { return (x - x) == 0.0f ? x : 0.0f; }
+
+    // The ring positions a delay of d samples reads from: the sample whole (d) back and the one
+    // before it, with the allpass coefficient 1 minus the fractional part of d.
+    inline void setTap (int& newer, int& older, float& coefficient, float delaySamples, int writePosition,
+                        int lineLength) noexcept
+    {
+        const int whole = (int) delaySamples;
+        const int n = writePosition - whole;
+        newer = n < 0 ? n + lineLength : n;
+        const int o = newer - 1;
+        older = o < 0 ? o + lineLength : o;
+        coefficient = 1.0f - (delaySamples - (float) whole);
+    }
+}
+
+VekSimpleDelayUnit::VekSimpleDelayUnit()
+{
+    timeGlide.setCutoff (timeGlideCutoff);
+    offsetSmoother.setSampleRate (sampleRate, delayTimeRampSeconds);
+    setRampLengths();
+    delayTimeRamp.setTarget (0.5f);
+    feedbackRamp.setTarget (0.5f);
+    lowCutRamp.setTarget (OnePoleFilter::highPassStartCutoff);
+    highCutRamp.setTarget (OnePoleFilter::lowPassStartCutoff);
+    allocateDelayLines();
+    computeDelayTime();
+}
+
+//==============================================================================
+float VekSimpleDelayUnit::delayTimeSeconds (int range, float value, bool sync, float bpm) noexcept
+{
+    float t = 0.0f;
+
+    if (sync)
+    {
+        const float position = 21.0f - 21.0f * value;
+        const int index = position < (float) numSyncDivisions ? (int) juce::jmax (0.0f, position) : numSyncDivisions;
+        t = index < numSyncDivisions ? syncNoteTable[index] / bpm : 0.0f;
+        t = juce::jmin (t, longestTime);
+        return t < 0.03f ? 0.03f : t;
+    }
+
+    switch (range)
+    {
+        case 0:  t = std::exp (2.3025851f * value - 3.506558f); break;
+        case 1:  t = std::exp (2.3025851f * value - 2.3025851f); break;
+        case 2:  t = std::exp (1.3862944f * value - 0.22314353f); break;
+        default: return -1.0f;
+    }
+
+    return juce::jmin (t, longestTime);
+}
+
+float VekSimpleDelayUnit::dipDepth (float t) noexcept
+{
+    return 0.99f - 0.59f * (t - 0.03f) / 3.17f;
+}
+
+Float4 VekSimpleDelayUnit::saturate (Float4 x) noexcept
+{
+    // Beyond |x| = 4.972 the approximant is at or above 1 and rises monotonically, so bounding the
+    // input first changes no result and keeps x^6 finite; a NaN compares false and becomes -8.
+    const Float4 bounded = clamp (x, float4 (-8.0f), float4 (8.0f));
+    // A square below 1e-36 vanishes against 135135 anyway; raising the magnitude to 1e-18 first
+    // changes no result and keeps the square out of the slow denormal range in near-silence.
+    const Float4 magnitude = clamp (absolute (bounded), float4 (1.0e-18f), float4 (8.0f));
+    const Float4 s = magnitude * magnitude;
+    const Float4 numerator = (((s + 378.0f) * s + 17325.0f) * s + 135135.0f) * bounded;
+    const Float4 denominator = ((28.0f * s + 3150.0f) * s + 62370.0f) * s + 135135.0f;
+    return clamp (numerator / denominator, float4 (-1.0f), float4 (1.0f));
+}
+
+//==============================================================================
+void VekSimpleDelayUnit::setSampleRate (float newRate)
+{
+    if (! FilterMath::isUsableSampleRate (newRate) || newRate == sampleRate)
+        return;
+
+    sampleRate = newRate;
+    allocateDelayLines();
+
+    // A cutoff ramp still moving ends at its target: the filter takes that target, so nothing
+    // set before the rate was known is lost.
+    feedbackLowCut.cutoff = lowCutRamp.target;
+    feedbackHighCut.cutoff = highCutRamp.target;
+    feedbackLowCut.setSampleRate (newRate);
+    feedbackHighCut.setSampleRate (newRate);
+
+    timeGlide.setSampleRate (newRate);
+    timeGlide.setCutoff (timeGlideCutoff);
+    timeGlideTarget = 0.0f;
+    timeGlideError = 0.0;
+
+    setRampLengths();
+    offsetSmoother.setSampleRate (newRate, delayTimeRampSeconds);
+}
+
+void VekSimpleDelayUnit::setTempo (float bpm)
+{
+    tempo = bpm > 0.0f ? bpm : 120.0f;
+    computeDelayTime();
+}
+
+void VekSimpleDelayUnit::clear()
+{
+    feedbackLowCut.clearState();
+    feedbackHighCut.clearState();
+    allpassState[0] = allpassState[1] = 0.0f;
+    clearDelayLines();
+}
+
+// Writes every sample, so that the memory is really there before the audio thread touches it
+// (a freshly allocated buffer may only be mapped on first write).
+void VekSimpleDelayUnit::clearDelayLines() noexcept
+{
+    for (int channel = 0; channel < delayLines.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clear (delayLines.getWritePointer (channel), delayLines.getNumSamples());
+}
+
+void VekSimpleDelayUnit::setParameter (int index, float value)
+{
+    if (! std::isfinite (value))
+        return;
+
+    switch (index)
+    {
+        case timeRangeSetting:
+            timeRange = EngineCurves::wholePart (value);
+            computeDelayTime();
+            break;
+
+        case delayTimeSetting:
+            timeValue = value;
+            computeDelayTime();
+            break;
+
+        case syncSetting:
+            syncOn = value > 0.0f;
+            computeDelayTime();
+            break;
+
+        case pingPongSetting:
+            pingPongOn = value > 0.0f;
+            break;
+
+        case offsetSetting:
+        {
+            const float factor = 1.0f + 0.33f * EngineCurves::levelCurve (value);
+            if (std::isfinite (factor))
+                offsetSmoother.setTarget (factor);
+            feedbackDip.setTarget (0.9f);
+            break;
+        }
+
+        case feedbackSetting:      EngineCurves::setFiniteTarget (feedbackRamp, std::pow (value, 0.7f) * 1.1f); break;
+        case crossFeedbackSetting: crossFeedbackRamp.setTarget (value); break;
+        case lowCutSetting:        EngineCurves::setFiniteTarget (lowCutRamp, 20.0f + 3480.0f * EngineCurves::levelCurve (value)); break;
+        case highCutSetting:       EngineCurves::setFiniteTarget (highCutRamp, 300.0f + 16700.0f * EngineCurves::levelCurve (value)); break;
+        default: break;
+    }
+}
+
+void VekSimpleDelayUnit::computeDelayTime() noexcept
+{
+    const float t = delayTimeSeconds (timeRange, timeValue, syncOn, tempo);
+
+    if (t < 0.0f)
+        return;
+
+    delayTimeRamp.setTarget (t);
+    feedbackDip.setTarget (dipDepth (t));
+}
+
+//==============================================================================
+void VekSimpleDelayUnit::allocateDelayLines()
+{
+    // Capped so that no rate, however absurd, can overflow the length or exhaust memory.
+    constexpr double longestLine = lineSeconds * 768000.0;
+    lineLength = (int) juce::jlimit (2.0, longestLine, std::floor ((double) (sampleRate * lineSeconds)));
+    delayLines.setSize (2, lineLength + 1);
+    clearDelayLines();
+    // The first write lands on the extra last sample; the ring proper is 0 .. lineLength - 1.
+    writePosition = lineLength;
+    allpassState[0] = allpassState[1] = 0.0f;
+}
+
+void VekSimpleDelayUnit::setRampLengths() noexcept
+{
+    delayTimeRamp.setLength (BlockRamp::lengthFor (sampleRate, delayTimeRampSeconds));
+    feedbackRamp.setLength (BlockRamp::lengthFor (sampleRate, feedbackRampSeconds));
+    crossFeedbackRamp.setLength (BlockRamp::lengthFor (sampleRate, crossFeedbackRampSeconds));
+    feedbackDip.setLength (BlockRamp::lengthFor (sampleRate, dipRampSeconds));
+    lowCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
+    highCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
+}
+
+void VekSimpleDelayUnit::OffsetSmoother::setSampleRate (float rate, double rampSeconds) noexcept
+{
+    const double c = 2.0 - std::cos (juce::MathConstants<double>::twoPi * (0.5 / rampSeconds) / rate);
+    b = (float) (c - std::sqrt (c * c - 1.0));
+    a = 1.0f - b;
+    aTimesTarget = a * target;
+}
+
+void VekSimpleDelayUnit::OffsetSmoother::setTarget (float newTarget) noexcept
+{
+    target = newTarget;
+    aTimesTarget = a * newTarget;
+}
+
+void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept
+{
+    OnePoleKernel::restIfNotFinite (feedbackLowCut);
+    OnePoleKernel::restIfNotFinite (feedbackHighCut);
+    FilterMath::restIfNotFinite (allpassState[0]);
+    FilterMath::restIfNotFinite (allpassState[1]);
+
+    if (! std::isfinite (timeGlideError))
+        timeGlideError = 0.0;
+}
+
+//==============================================================================
+void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
+{
+    restStatesIfNotFinite();
+    const BlockSettings block = startBlock (numSamples);
+
+    if (pingPongOn)
+        processSamples<true> (left, right, numSamples, block);
+    else
+        processSamples<false> (left, right, numSamples, block);
+}
+
+VekSimpleDelayUnit::BlockSettings VekSimpleDelayUnit::startBlock (int numSamples) noexcept
+{
+    BlockSettings block {};
+    block.time = delayTimeRamp.nextValue();
+
+    // The right time follows the left one times a factor that moves from the previous block's
+    // factor to this one's across the block; a factor resting at 1 leaves it a copy of the left.
+    const float factor = offsetSmoother.next();
+    const bool moving = factor > 1.0001f || factor != lastOffsetFactor;
+    block.firstOffsetFactor = moving ? lastOffsetFactor : 1.0f;
+    block.offsetFactorStep = moving && numSamples > 0 ? (factor - lastOffsetFactor) / (float) numSamples : 0.0f;
+    lastOffsetFactor = factor;
+
+    block.dip = nextDip();
+    block.feedback = feedbackRamp.nextValue();
+    const float cross = crossFeedbackRamp.nextValue();
+    advanceFeedbackFilters();
+
+    block.ownFeedback = 1.0f - cross;
+    // The cross term carries the feedback gain a second time.
+    block.crossFeedback = block.feedback * cross;
+    return block;
+}
+
+void VekSimpleDelayUnit::advanceFeedbackFilters() noexcept
+{
+    if (lowCutRamp.isMoving())
+        feedbackLowCut.setCutoff (lowCutRamp.nextValue());
+
+    if (highCutRamp.isMoving())
+        feedbackHighCut.setCutoff (highCutRamp.nextValue());
+}
+
+// A dip runs down to its depth over one ramp length and back up to 1 over another.
+float VekSimpleDelayUnit::nextDip() noexcept
+{
+    if (! feedbackDip.isMoving())
+        feedbackDip.setTarget (1.0f);
+
+    return feedbackDip.nextValue();
+}
+
+template <bool pingPong>
+void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSamples, const BlockSettings& block) noexcept
+{
+    // Every read reaches at least shortestTime back, so a run of samples no longer than that
+    // never reads what the same run writes: each step below can then go over the whole run.
+    const int runLength = juce::jlimit (1, maxRunLength, juce::jmin ((int) (shortestTime * sampleRate), lineLength - 2));
+
+    for (int start = 0; start < numSamples; start += runLength)
+        processRun<pingPong> (left + start, right + start, juce::jmin (runLength, numSamples - start), start, block);
+}
+
+template <bool pingPong>
+void VekSimpleDelayUnit::processRun (float* left, float* right, int numSamples, int offsetInBlock,
+                                     const BlockSettings& block) noexcept
+{
+    Run run;
+    glideTimes (run, numSamples, block.time);
+    findTaps<pingPong> (run, numSamples, offsetInBlock, block);
+    readAndFilter<pingPong> (run, numSamples, block);
+    saturateFeedback (run, numSamples, block);
+    writeLines<pingPong> (run, left, right, numSamples);
+}
+
+// The 1 Hz glide of the left time, in closed form: with e = state - target, each sample gives
+// target + (1 - g) e and multiplies e by 1 - 2g. Also the write position of every sample.
+void VekSimpleDelayUnit::glideTimes (Run& run, int numSamples, float time) noexcept
+{
+    if (time != timeGlideTarget)
+    {
+        timeGlideError = ((double) timeGlideTarget + timeGlideError) - (double) time;
+        timeGlideTarget = time;
+    }
+
+    if (timeGlideError == 0.0)
+    {
+        std::fill (run.glided, run.glided + numSamples, time);
+    }
+    else
+    {
+        const double target = time;
+        const double g = timeGlide.coefficient;
+        const double keep = 1.0 - g;
+        const double decay = 1.0 - 2.0 * g;
+        double error = timeGlideError;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            run.glided[i] = (float) (target + keep * error);
+            error *= decay;
+        }
+
+        // Far below a float step of any delay time: the glide has arrived.
+        constexpr double settled = 1.0e-15;
+        timeGlideError = std::abs (error) < settled ? 0.0 : error;
+    }
+
+    // After the extra last sample of a fresh line, writing goes on at 0.
+    const int length = lineLength;
+    const bool onExtraSample = writePosition == length;
+    const int first = onExtraSample ? -1 : writePosition;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int position = first + i;
+        run.writeAt[i] = position >= length ? position - length : position;
+    }
+
+    if (onExtraSample)
+        run.writeAt[0] = length;
+
+    const int next = first + numSamples;
+    writePosition = next >= length ? next - length : next;
+}
+
+template <bool pingPong>
+void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) noexcept
+{
+    const float rate = sampleRate;
+    const float longestDelay = (float) (lineLength - 2);
+    const int length = lineLength;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float timeL = clampNanSafe (run.glided[i], shortestTime, longestTime);
+        const float factor = block.firstOffsetFactor + (float) (offsetInBlock + i) * block.offsetFactorStep;
+        const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (run.glided[i] * factor, shortestTime, longestTime);
+
+        setTap (run.newerL[i], run.olderL[i], run.coefficients[2 * i], juce::jmin (timeL * rate, longestDelay), run.writeAt[i], length);
+        setTap (run.newerR[i], run.olderR[i], run.coefficients[2 * i + 1], juce::jmin (timeR * rate, longestDelay), run.writeAt[i], length);
+    }
+}
+
+// The allpass reads, then the feedback path up to the saturator: gain, dip, low cut, high cut.
+template <bool pingPong>
+void VekSimpleDelayUnit::readAndFilter (Run& run, int numSamples, const BlockSettings& block) noexcept
+{
+    const float* const lineL = delayLines.getReadPointer (0);
+    const float* const lineR = delayLines.getReadPointer (1);
+    const StereoFloat bias = stereoFloat (denormalBias);
+    const StereoFloat feedback = stereoFloat (block.feedback);
+    const StereoFloat dip = stereoFloat (block.dip);
+    const auto lowCut = OnePoleKernel::forStereo (feedbackLowCut);
+    const auto highCut = OnePoleKernel::forStereo (feedbackHighCut);
+    StereoFloat lowCutState = stereoFloat (feedbackLowCut.state[0], feedbackLowCut.state[1]);
+    StereoFloat highCutState = stereoFloat (feedbackHighCut.state[0], feedbackHighCut.state[1]);
+    // The previous allpass outputs; the stored states carry the bias on top of them.
+    StereoFloat previous = stereoFloat (allpassState[0], allpassState[1]) - bias;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const StereoFloat c = loadStereo (run.coefficients + 2 * i);
+        const StereoFloat newer = stereoFloat (lineL[run.newerL[i]], lineR[run.newerR[i]]);
+        const StereoFloat older = stereoFloat (lineL[run.olderL[i]], lineR[run.olderR[i]]);
+        const StereoFloat wet = (c * newer + older - c * bias) - c * previous;
+        previous = wet;
+        storeStereo (run.wet + 2 * i, wet);
+
+        StereoFloat sent = wet * feedback * dip;
+
+        if constexpr (pingPong)
+            sent = stereoFloat (sent[1]);
+
+        storeStereo (run.feedback + 2 * i, highCut.lowPass (lowCut.highPass (sent, lowCutState), highCutState));
+    }
+
+    allpassState[0] = previous[0] + denormalBias;
+    allpassState[1] = previous[1] + denormalBias;
+    feedbackLowCut.state[0] = lowCutState[0];
+    feedbackLowCut.state[1] = lowCutState[1];
+    feedbackHighCut.state[0] = highCutState[0];
+    feedbackHighCut.state[1] = highCutState[1];
+}
+
+// The saturated feedback of the own and the other channel, two stereo samples at a time.
+void VekSimpleDelayUnit::saturateFeedback (Run& run, int numSamples, const BlockSettings& block) noexcept
+{
+    const int padded = 2 * numSamples + (numSamples & 1) * 2;
+    std::fill (run.feedback + 2 * numSamples, run.feedback + padded, 0.0f);
+
+    const Float4 own = float4 (block.ownFeedback), cross = float4 (block.crossFeedback);
+
+    for (int i = 0; i < padded; i += 4)
+    {
+        const Float4 saturated = saturate (loadFloat4 (run.feedback + i));
+        storeFloat4 (run.feedback + i, own * saturated + cross * swapPairs (saturated));
+    }
+}
+
+// Input plus feedback into the lines (a non-finite sum is written as 0), the wet signal out.
+template <bool pingPong>
+void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, int numSamples) noexcept
+{
+    float* const lineL = delayLines.getWritePointer (0);
+    float* const lineR = delayLines.getWritePointer (1);
+
+    const auto writeSample = [&] (int i, float& toLeft, float& toRight)
+    {
+        const float inputL = pingPong ? pingPongInputGain * (left[i] + right[i]) : left[i];
+        const float inputR = pingPong ? inputL : right[i];
+        toLeft = finiteOrZero (inputL + run.feedback[2 * i]);
+        toRight = finiteOrZero (inputR + run.feedback[2 * i + 1]);
+        left[i] = run.wet[2 * i];
+        right[i] = run.wet[2 * i + 1];
+    };
+
+    const int first = run.writeAt[0];
+
+    // Unless the run crosses the end of the ring, it writes consecutive samples.
+    if (run.writeAt[numSamples - 1] == first + numSamples - 1)
+    {
+        float* const toLeft = lineL + first;
+        float* const toRight = lineR + first;
+
+        for (int i = 0; i < numSamples; ++i)
+            writeSample (i, toLeft[i], toRight[i]);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            writeSample (i, lineL[run.writeAt[i]], lineR[run.writeAt[i]]);
+    }
+}

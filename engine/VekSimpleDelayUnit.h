@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/BlockRamp.h"
+#include "engine/SimdFloat.h"
+#include "engine/Tavrel_DelayModeBase.h"
+
+/** The stereo delay: two 20-second lines read through a first-order allpass interpolator, with a
+    1 Hz glide of the delay time, a right-channel time offset, ping-pong, feedback through a low
+    cut, a high cut and a [7/6] Pade tanh saturator, cross-feedback, and a short dip of the
+    feedback gain whenever the delay time or the offset changes.
+
+    Works in place and leaves the wet signal only. Settings glide once per block; the time glide
+    runs in double precision so that it settles exactly on its target. No setting, time or input
+    can make it read or write outside its lines, and it never writes a non-finite sample into them.
+*/
+class VekSimpleDelayUnit final : public Tavrel_DelayModeBase
+{
+public:
+    VekSimpleDelayUnit();
+
+    void process (float* left, float* right, juce::AudioBuffer<float>& modulation,
+                  bool sourceOneOn, bool sourceTwoOn, int numSamples) override;
+    void setSampleRate (float newRate) override;
+    void setTempo (float bpm) override;
+    void clear() override;
+    void setParameter (int index, float value) override;
+
+    // Turns range, value, sync and tempo into new targets of the delay time and the feedback dip.
+    void computeDelayTime() noexcept;
+
+    enum Setting
+    {
+        timeRangeSetting = 0,
+        delayTimeSetting = 1,
+        syncSetting = 4,
+        pingPongSetting = 5,
+        offsetSetting = 6,
+        feedbackSetting = 7,
+        crossFeedbackSetting = 10,
+        lowCutSetting = 11,
+        highCutSetting = 12
+    };
+
+    // Delay time in seconds: one of the three ranges (0 short, 1 medium, 2 long), or a note value
+    // of the tempo when synced (clamped to 30 ms .. 4 s); -1 for an unknown range.
+    static float delayTimeSeconds (int range, float value, bool sync, float bpm) noexcept;
+    // The depth the feedback gain dips to when the delay time becomes t.
+    static float dipDepth (float t) noexcept;
+    // The [7/6] Pade approximant of tanh, limited to -1 .. 1, on four samples at once; any input
+    // gives a result within -1 .. 1.
+    static Float4 saturate (Float4 x) noexcept;
+
+    static constexpr int numSyncDivisions = 22;
+    // 60 x the length in beats; the time is the entry divided by the tempo.
+    static constexpr float syncNoteTable[numSyncDivisions] = {
+        240.0f, 180.0f, 159.84f, 120.0f, 90.0f, 79.92f, 60.0f, 45.0f, 39.96f, 30.0f, 22.5f,
+        19.98f, 15.0f, 11.25f, 9.99f, 7.5f, 5.625f, 4.995f, 3.75f, 2.8125f, 2.4975f, 1.875f
+    };
+
+    static constexpr float shortestTime = 0.003f;
+    static constexpr float longestTime = 4.0f;
+
+private:
+    // One-pole smoother of the right-channel time factor, advanced once per block.
+    struct OffsetSmoother
+    {
+        void setSampleRate (float rate, double rampSeconds) noexcept;
+        void setTarget (float newTarget) noexcept;
+        float next() noexcept { return value = b * value + aTimesTarget; }
+
+        float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f, value = 0.0f, target = 1.0f;
+    };
+
+    // What the per-sample loop needs of one block, worked out once before it.
+    struct BlockSettings
+    {
+        float time;
+        float firstOffsetFactor, offsetFactorStep;
+        float feedback, dip;
+        float ownFeedback, crossFeedback;
+    };
+
+    void allocateDelayLines();
+    void clearDelayLines() noexcept;
+    void setRampLengths() noexcept;
+    void restStatesIfNotFinite() noexcept;
+    BlockSettings startBlock (int numSamples) noexcept;
+    void advanceFeedbackFilters() noexcept;
+    float nextDip() noexcept;
+
+    static constexpr int maxRunLength = 64;
+
+    // A run of samples worked through step by step (see processSamples); pairs are left, right.
+    struct Run
+    {
+        float glided[maxRunLength];                      // the left time in seconds
+        int writeAt[maxRunLength];                       // where each sample is written
+        int newerL[maxRunLength], olderL[maxRunLength];  // where the left line is read
+        int newerR[maxRunLength], olderR[maxRunLength];  // where the right line is read
+        float coefficients[2 * maxRunLength];            // allpass coefficient pairs
+        alignas (16) float wet[2 * maxRunLength];        // allpass output pairs
+        // Band-limited feedback pairs, then what they add to the lines.
+        alignas (16) float feedback[2 * maxRunLength];
+    };
+
+    template <bool pingPong>
+    void processSamples (float* left, float* right, int numSamples, const BlockSettings& block) noexcept;
+    template <bool pingPong>
+    void processRun (float* left, float* right, int numSamples, int offsetInBlock, const BlockSettings& block) noexcept;
+    void glideTimes (Run& run, int numSamples, float time) noexcept;
+    template <bool pingPong>
+    void findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) noexcept;
+    template <bool pingPong>
+    void readAndFilter (Run& run, int numSamples, const BlockSettings& block) noexcept;
+    void saturateFeedback (Run& run, int numSamples, const BlockSettings& block) noexcept;
+    template <bool pingPong>
+    void writeLines (const Run& run, float* left, float* right, int numSamples) noexcept;
+
+    OffsetSmoother offsetSmoother;
+    BlockRamp delayTimeRamp;
+    BlockRamp feedbackRamp;
+    BlockRamp crossFeedbackRamp;
+    BlockRamp feedbackDip;
+    BlockRamp lowCutRamp;
+    BlockRamp highCutRamp;
+    double delayTimeRampSeconds = 0.0008;
+    int timeRange = 1;
+    bool syncOn = false;
+    bool pingPongOn = false;
+    float timeValue = 0.5f;
+    // The glide's state as its distance from the target, in double: kept apart from the target
+    // so that it keeps shrinking to 0 instead of stalling a few rounding steps short.
+    float timeGlideTarget = 0.0f;
+    double timeGlideError = 0.0;
+    float allpassState[2] = { 0.0f, 0.0f };
+    float lastOffsetFactor = 1.0f;
+    int lineLength = 0;
+    // Both lines are written at the same position.
+    int writePosition = 0;
+
+    JUCE_LEAK_DETECTOR (VekSimpleDelayUnit)
+};

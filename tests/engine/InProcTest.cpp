@@ -1,0 +1,181 @@
+#include "EngineTestSupport.h"
+#include "engine/Tavrel_InProc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    std::unique_ptr<Tavrel_InProc> makeInputStage (double rate, int blockSize = 256)
+    {
+        auto stage = std::make_unique<Tavrel_InProc>();
+        stage->syncSampleRate();
+        stage->initialise();
+        stage->prepareToPlay (rate, blockSize);
+        return stage;
+    }
+
+    struct Setting { const char* id; float value; };
+
+    // Gain of the stage for a sine of the given frequency once everything has settled, with the
+    // settings made after the preparation or before it.
+    double measuredGain (const std::vector<Setting>& settings, double frequency, double rate, bool beforePreparation = false)
+    {
+        auto stage = std::make_unique<Tavrel_InProc>();
+        stage->syncSampleRate();
+        stage->initialise();
+        if (! beforePreparation)
+            stage->prepareToPlay (rate, 256);
+        for (const auto& s : settings)
+            stage->parameterChanged (s.id, s.value);
+        if (beforePreparation)
+            stage->prepareToPlay (rate, 256);
+
+        const int length = (int) rate;
+        auto buffer = EngineTest::sineBurst (length, frequency, rate, 0.5f, 0, length);
+        EngineTest::processInBlocks (*stage, buffer, 256);
+        return EngineTest::sineAmplitude (buffer, 0, length / 2, length, frequency, rate) / 0.5;
+    }
+}
+
+TEST (InputStage, MappingsFollowTheirCurves)
+{
+    struct Case { const char* id; float value; double expected; };
+    const Case cases[] = {
+        { "level", 1.0f, 1.0 },
+        { "level", 0.5f, std::pow (10.0, (60.0 * 0.75 - 60.0) / 20.0) },
+        { "level", 0.25f, std::pow (10.0, (60.0 * 0.5 - 60.0) / 20.0) },
+        { "level", 0.75f, std::pow (10.0, (60.0 * 0.875 - 60.0) / 20.0) },
+        { "level", 0.1f, std::pow (10.0, (60.0 * 0.325 - 60.0) / 20.0) },
+        { "level", 0.0f, 0.001 },
+        { "drive", 0.0f, 1.0 },
+        { "drive", 0.5f, std::pow (10.0, 6.0 / 20.0) },
+        { "drive", 1.0f, std::pow (10.0, 12.0 / 20.0) },
+        { "low cut", 0.0f, 20.0 },
+        { "low cut", 0.5f, 20.0 * std::sqrt (150.0) },
+        { "low cut", 1.0f, 3000.0 },
+        { "high cut", 0.0f, 100.0 },
+        { "high cut", 0.5f, 100.0 * std::sqrt (180.0) },
+        { "high cut", 1.0f, 18000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string id = c.id;
+        const float actual = id == "level" ? Tavrel_InProc::levelGain (c.value)
+                           : id == "drive" ? Tavrel_InProc::driveGain (c.value)
+                           : id == "low cut" ? Tavrel_InProc::lowCutFrequency (c.value)
+                                             : Tavrel_InProc::highCutFrequency (c.value);
+        EXPECT_NEAR (actual, c.expected, c.expected * 2.0e-4) << c.id << " " << c.value;
+    }
+}
+
+TEST (InputStage, GainAndCutoffsShapeASine)
+{
+    struct Case { const char* name; std::vector<Setting> settings; double frequency; double gain; double lowCut; double highCut; };
+    const Case cases[] = {
+        { "defaults", {}, 1000.0, 1.0, 20.0, 18000.0 },
+        { "level 0.5", { { "input_level", 0.5f } }, 1000.0, 0.177827941, 20.0, 18000.0 },
+        { "drive 1", { { "input_drive", 1.0f } }, 1000.0, 3.98107171, 20.0, 18000.0 },
+        { "drive and level", { { "input_drive", 0.5f }, { "input_level", 0.25f } }, 1000.0, 1.99526231 * 0.0316227766, 20.0, 18000.0 },
+        { "low cut 0.5 at its corner", { { "input_hp", 0.5f } }, 244.948974, 1.0, 244.948974, 18000.0 },
+        { "low cut 1 at its corner", { { "input_hp", 1.0f } }, 3000.0, 1.0, 3000.0, 18000.0 },
+        { "high cut 0 at its corner", { { "input_lp", 0.0f } }, 100.0, 1.0, 20.0, 100.0 },
+        { "high cut 0.5 at its corner", { { "input_lp", 0.5f } }, 1341.64079, 1.0, 20.0, 1341.64079 },
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const bool beforePreparation : { false, true })
+            for (const auto& c : cases)
+            {
+                const double expected = c.gain * EngineTest::highPassMagnitude (c.lowCut, c.frequency, rate)
+                                        * EngineTest::lowPassMagnitude (c.highCut, c.frequency, rate);
+                EXPECT_NEAR (measuredGain (c.settings, c.frequency, rate, beforePreparation), expected, expected * 1.0e-3)
+                    << c.name << " at " << rate << (beforePreparation ? ", set before preparation" : "");
+            }
+}
+
+TEST (InputStage, SilentBlocksPassBitForBit)
+{
+    struct Case { const char* name; float peak; int position; int length; bool untouched; };
+    const Case cases[] = {
+        { "positive at the threshold", 1.8e-6f, 10, 256, true },
+        { "negative at the threshold", -1.8e-6f, 255, 256, true },
+        { "tiny everywhere", 1.0e-7f, -1, 64, true },
+        { "single sample", 1.0e-6f, 0, 1, true },
+        { "empty block", 0.0f, -1, 0, true },
+        { "just above", 2.0e-6f, 100, 256, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto stage = makeInputStage (48000.0);
+        stage->parameterChanged ("input_level", 0.5f);
+        stage->parameterChanged ("input_drive", 1.0f);
+        auto settle = EngineTest::sineBurst (48000, 440.0, 48000.0, 0.5f, 0, 48000);
+        EngineTest::processInBlocks (*stage, settle, 256);
+
+        juce::AudioBuffer<float> block (2, juce::jmax (1, c.length));
+        block.clear();
+        for (int i = 0; i < c.length; ++i)
+            if (c.position < 0 || i == c.position)
+                for (int ch = 0; ch < 2; ++ch)
+                    block.setSample (ch, i, c.position < 0 ? c.peak * (i % 2 == 0 ? 1.0f : -1.0f) : c.peak);
+
+        juce::AudioBuffer<float> original (block);
+        EngineTest::processBlock (*stage, block, c.length);
+
+        bool same = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.length; ++i)
+                same = same && std::memcmp (block.getReadPointer (ch) + i, original.getReadPointer (ch) + i, sizeof (float)) == 0;
+
+        EXPECT_EQ (same, c.untouched) << c.name;
+    }
+}
+
+// A silent block steps the level and drive ramps twice, so a run of silence reaches a new
+// target in half the blocks a run of sound takes (17 steps at 44100 Hz).
+TEST (InputStage, SilenceStepsTheGainRampsTwice)
+{
+    const auto outputAfter = [] (int silentBlocks)
+    {
+        auto stage = makeInputStage (44100.0, 64);
+        stage->parameterChanged ("input_level", 0.5f);
+        juce::AudioBuffer<float> silence (2, 64);
+        for (int k = 0; k < silentBlocks; ++k)
+        {
+            silence.clear();
+            EngineTest::processBlock (*stage, silence, 64);
+        }
+        auto sound = EngineTest::sineBurst (64, 1000.0, 44100.0, 0.5f, 0, 64);
+        EngineTest::processBlock (*stage, sound, 64);
+        return sound;
+    };
+
+    const auto settled = outputAfter (100);
+    const auto afterNine = outputAfter (9);   // 18 steps, then the target itself
+    const auto afterSeven = outputAfter (7);  // 15 steps
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (afterNine.getSample (0, i), settled.getSample (0, i)) << "sample " << i;
+
+    // Level and drive both start their first ramps from 0 when the stage is built.
+    const double fractionAfterSeven = 15.0 / 17.0;
+    EXPECT_NEAR (afterSeven.getSample (0, 10) / settled.getSample (0, 10), fractionAfterSeven * fractionAfterSeven, 1.0e-4);
+}
+
+TEST (InputStage, InvalidRatesAreIgnored)
+{
+    for (const double rate : { 0.0, -44100.0, std::nan (""), std::numeric_limits<double>::infinity() })
+    {
+        const double reference = measuredGain ({ { "input_lp", 0.0f } }, 100.0, 48000.0);
+        auto stage = makeInputStage (48000.0);
+        stage->prepareToPlay (rate, 256);
+        stage->parameterChanged ("input_lp", 0.0f);
+        auto buffer = EngineTest::sineBurst (48000, 100.0, 48000.0, 0.5f, 0, 48000);
+        EngineTest::processInBlocks (*stage, buffer, 256);
+        EXPECT_NEAR (EngineTest::sineAmplitude (buffer, 0, 24000, 48000, 100.0, 48000.0) / 0.5, reference, 1.0e-6) << rate;
+    }
+}

@@ -1,0 +1,389 @@
+#include "EngineTestSupport.h"
+#include "engine/VekSimpleDelayUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    using Unit = VekSimpleDelayUnit;
+    struct UnitSetting { int index; float value; };
+
+    // Lets the 1 Hz time glide, the ramps and the offset smoother arrive before a measurement.
+    constexpr double settleSeconds = 4.0;
+
+    std::unique_ptr<Unit> makeUnit (double rate, const std::vector<UnitSetting>& settings)
+    {
+        auto unit = std::make_unique<Unit>();
+        // Settings made before the rate is known must survive the rate change.
+        for (const auto& s : settings)
+            unit->setParameter (s.index, s.value);
+        unit->setSampleRate ((float) rate);
+        return unit;
+    }
+
+    void runUnit (Unit& unit, juce::AudioBuffer<float>& buffer, int blockSize)
+    {
+        juce::AudioBuffer<float> modulation (2, blockSize);
+        modulation.clear();
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            unit.process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), modulation, false, false, n);
+        }
+    }
+
+    // The unit's output for an input that starts after the settling time; the settling part is
+    // cut off again.
+    juce::AudioBuffer<float> responseTo (Unit& unit, const juce::AudioBuffer<float>& input, double rate, int blockSize = 256)
+    {
+        const int settle = (int) (settleSeconds * rate);
+        juce::AudioBuffer<float> buffer (2, settle + input.getNumSamples());
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, settle, input, ch, 0, input.getNumSamples());
+
+        runUnit (unit, buffer, blockSize);
+
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, 0, buffer, ch, settle, input.getNumSamples());
+        return output;
+    }
+
+    juce::AudioBuffer<float> impulseAt (int length, int position, bool left = true, bool right = true)
+    {
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        if (left)
+            buffer.setSample (0, position, 1.0f);
+        if (right)
+            buffer.setSample (1, position, 1.0f);
+        return buffer;
+    }
+
+    double rangeTime (int range, double v)
+    {
+        const double t = range == 0 ? 0.03 * std::pow (10.0, v) : range == 1 ? std::pow (10.0, v - 1.0) : 0.8 * std::pow (4.0, v);
+        return std::min (t, 4.0);
+    }
+
+    double feedbackGain (double v) { return std::pow (v, 0.7) * 1.1; }
+
+    const double rates[] = { 44100.0, 48000.0, 96000.0 };
+}
+
+TEST (SimpleDelayUnit, DelayTimesFollowRangesAndTempo)
+{
+    struct Case { const char* name; int range; float value; bool sync; float bpm; double expected; };
+    const Case cases[] = {
+        { "medium 0.5", 1, 0.5f, false, 120.0f, 0.316227766 },
+        { "short 0.5", 0, 0.5f, false, 120.0f, 0.0948683298 },
+        { "long 0.5", 2, 0.5f, false, 120.0f, 1.6 },
+        { "long 1", 2, 1.0f, false, 120.0f, 3.2 },
+        { "short 0", 0, 0.0f, false, 120.0f, 0.03 },
+        { "medium 1", 1, 1.0f, false, 120.0f, 1.0 },
+        { "sync 1/16 dotted at 120", 1, 0.5f, true, 120.0f, 22.5 / 120.0 },
+        { "sync 1/1 at 120", 1, 1.0f, true, 120.0f, 2.0 },
+        { "sync 1/128 at 120 raised to 30 ms", 1, 0.0f, true, 120.0f, 0.03 },
+        { "sync 1/1 at 30 limited to 4 s", 1, 1.0f, true, 30.0f, 4.0 },
+        { "sync 1/4 triplet at 90", 1, (21.0f - 8.5f) / 21.0f, true, 90.0f, 39.96 / 90.0 },
+        { "unknown range", 3, 0.5f, false, 120.0f, -1.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (Unit::delayTimeSeconds (c.range, c.value, c.sync, c.bpm), c.expected, std::abs (c.expected) * 2.0e-6) << c.name;
+}
+
+TEST (SimpleDelayUnit, DipDepthFollowsTheTime)
+{
+    struct Case { float time; double expected; };
+    const Case cases[] = { { 0.03f, 0.99 }, { 0.5f, 0.90252366 }, { 3.2f, 0.40 }, { 4.0f, 0.25110410 } };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (Unit::dipDepth (c.time), c.expected, 1.0e-6) << c.time;
+}
+
+TEST (SimpleDelayUnit, SaturationIsThePadeApproximantWithinPlusMinusOne)
+{
+    const auto pade = [] (double x)
+    {
+        const double s = x * x;
+        const double value = ((((s + 378) * s + 17325) * s + 135135) * x) / (((28 * s + 3150) * s + 62370) * s + 135135);
+        return std::clamp (value, -1.0, 1.0);
+    };
+
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float input; double expected; };
+    const Case cases[] = {
+        { 0.0f, 0.0 }, { 0.1f, pade (0.1) }, { -0.5f, pade (-0.5) }, { 1.0f, pade (1.0) }, { 2.5f, pade (2.5) },
+        { 4.9f, pade (4.9) }, { 5.0f, 1.0 }, { 1.0e6f, 1.0 }, { -3.0e38f, -1.0 }, { inf, 1.0 }, { -inf, -1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const Float4 result = Unit::saturate (float4 (c.input));
+        EXPECT_NEAR (result[0], c.expected, 2.0e-7) << c.input;
+        EXPECT_LE (std::abs (result[0]), 1.0f) << c.input;
+    }
+
+    EXPECT_EQ (Unit::saturate (float4 (std::nanf (""))) [0], -1.0f);
+}
+
+// The echo of an impulse lies at T x rate (within a sample) at both ends and the middle of every
+// range; after the 1 Hz glide the time is exact, also for the long range.
+TEST (SimpleDelayUnit, ImpulseEchoesAtTheDelayTime)
+{
+    for (const double rate : rates)
+        for (int range = 0; range < 3; ++range)
+            for (const float value : { 0.0f, 0.5f, 1.0f })
+            {
+                auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, (float) range },
+                                              { Unit::delayTimeSetting, value } });
+                const double delay = rangeTime (range, value) * rate;
+                const int position = 100;
+                const auto output = responseTo (*unit, impulseAt (position + (int) delay + 200, position), rate);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const int peak = EngineTest::peakIndex (output, ch, position + 1, output.getNumSamples());
+                    EXPECT_NEAR (peak - position, delay, 1.0) << "range " << range << " value " << value << " at " << rate << " channel " << ch;
+                }
+            }
+}
+
+TEST (SimpleDelayUnit, RightChannelOffsetStretchesTheRightTime)
+{
+    struct Case { const char* name; int range; float value; float offset; double factor; };
+    const Case cases[] = {
+        { "no offset", 1, 0.5f, 0.0f, 1.0 },
+        { "half offset", 1, 0.5f, 0.5f, 1.0 + 0.33 * EngineTest::levelCurve (0.5) },
+        { "full offset", 1, 0.5f, 1.0f, 1.33 },
+        { "full offset on 3.2 s, limited to 4 s", 2, 1.0f, 1.0f, 4.0 / 3.2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const double rate = 48000.0;
+        auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, (float) c.range },
+                                      { Unit::delayTimeSetting, c.value }, { Unit::offsetSetting, c.offset } });
+        const double left = rangeTime (c.range, c.value) * rate;
+        const double right = left * c.factor;
+        const auto output = responseTo (*unit, impulseAt (100 + (int) right + 200, 100), rate);
+
+        EXPECT_NEAR (EngineTest::peakIndex (output, 0, 101, output.getNumSamples()) - 100, left, 1.0) << c.name;
+        EXPECT_NEAR (EngineTest::peakIndex (output, 1, 101, output.getNumSamples()) - 100, right, 1.0) << c.name;
+    }
+}
+
+// Ping-pong: both lines take the mono sum, the right reads at twice the left time and both are
+// fed from the right output: left hears T, 3T, 5T, right 2T, 4T.
+TEST (SimpleDelayUnit, PingPongAlternatesBetweenTheChannels)
+{
+    for (const double rate : rates)
+    {
+        auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.5f }, { Unit::pingPongSetting, 1.0f },
+                                      { Unit::lowCutSetting, 0.0f }, { Unit::highCutSetting, 1.0f } });
+        const double t = rangeTime (1, 0.5) * rate;
+        const int position = 100;
+        const auto output = responseTo (*unit, impulseAt (position + (int) (5.5 * t), position, true, false), rate);
+
+        struct Echo { int channel; int multiple; bool present; };
+        const Echo echoes[] = {
+            { 0, 1, true }, { 1, 1, false }, { 0, 2, false }, { 1, 2, true },
+            { 0, 3, true }, { 1, 3, false }, { 0, 4, false }, { 1, 4, true }, { 0, 5, true },
+        };
+
+        for (const auto& e : echoes)
+        {
+            const int centre = position + (int) std::lround (e.multiple * t);
+            const int peak = EngineTest::peakIndex (output, e.channel, centre - 20, centre + 20);
+            const float height = std::abs (output.getSample (e.channel, peak));
+            const std::string where = "channel " + std::to_string (e.channel) + " at " + std::to_string (e.multiple) + "T, " + std::to_string (rate);
+
+            if (e.present)
+            {
+                EXPECT_NEAR (peak, centre, 1) << where;
+                EXPECT_GT (height, 0.1f) << where;
+            }
+            else
+            {
+                EXPECT_LT (height, 1.0e-3f) << where;
+            }
+        }
+    }
+}
+
+namespace
+{
+    // Amplitudes of the first echoes of a sine burst, per channel: [channel][echo - 1].
+    struct EchoLevels { double levels[2][3]; };
+
+    EchoLevels echoLevelsOf (Unit& unit, double rate, double frequency, float amplitude, bool rightInput = true)
+    {
+        const double t = rangeTime (1, 0.5) * rate;
+        const int start = 1000, length = (int) (0.1 * rate);
+        const auto input = EngineTest::sineBurst (start + (int) (3.5 * t) + length, frequency, rate, amplitude,
+                                                  start, start + length, true, rightInput);
+        const auto output = responseTo (unit, input, rate);
+
+        EchoLevels result {};
+        for (int ch = 0; ch < 2; ++ch)
+            for (int k = 1; k <= 3; ++k)
+            {
+                const int from = start + (int) std::lround (k * t) + length / 4;
+                result.levels[ch][k - 1] = EngineTest::sineAmplitude (output, ch, from, from + length / 2, frequency, rate) / amplitude;
+            }
+        return result;
+    }
+}
+
+TEST (SimpleDelayUnit, FeedbackScalesEachEcho)
+{
+    struct Case { float feedback; double frequency; };
+    const Case cases[] = { { 0.2f, 1000.0 }, { 0.5f, 1000.0 }, { 1.0f, 1000.0 }, { 0.5f, 5000.0 } };
+
+    for (const double rate : rates)
+        for (const auto& c : cases)
+        {
+            auto unit = makeUnit (rate, { { Unit::feedbackSetting, c.feedback }, { Unit::lowCutSetting, 0.0f }, { Unit::highCutSetting, 1.0f } });
+            const auto echoes = echoLevelsOf (*unit, rate, c.frequency, 0.02f);
+            const double band = EngineTest::highPassMagnitude (20.0, c.frequency, rate) * EngineTest::lowPassMagnitude (17000.0, c.frequency, rate);
+            const double ratio = feedbackGain (c.feedback) * band;
+
+            EXPECT_NEAR (echoes.levels[0][0], 1.0, 2.0e-3) << c.feedback << " at " << rate;
+            EXPECT_NEAR (echoes.levels[0][1] / echoes.levels[0][0], ratio, ratio * 2.0e-3) << c.feedback << " at " << rate;
+            EXPECT_NEAR (echoes.levels[0][2] / echoes.levels[0][1], ratio, ratio * 2.0e-3) << c.feedback << " at " << rate;
+        }
+}
+
+// The cross term carries the feedback gain a second time: with the input on the left only, the
+// second echo is (1 - x) fb on the left and x fb^2 on the right.
+TEST (SimpleDelayUnit, CrossFeedbackMovesEchoesToTheOtherChannel)
+{
+    for (const float cross : { 0.0f, 0.5f, 1.0f })
+    {
+        const double rate = 48000.0, frequency = 1000.0;
+        auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.5f }, { Unit::crossFeedbackSetting, cross },
+                                      { Unit::lowCutSetting, 0.0f }, { Unit::highCutSetting, 1.0f } });
+        const auto echoes = echoLevelsOf (*unit, rate, frequency, 0.02f, false);
+        const double fb = feedbackGain (0.5);
+        const double band = EngineTest::highPassMagnitude (20.0, frequency, rate) * EngineTest::lowPassMagnitude (17000.0, frequency, rate);
+
+        EXPECT_NEAR (echoes.levels[0][0], 1.0, 2.0e-3) << cross;
+        EXPECT_NEAR (echoes.levels[1][0], 0.0, 1.0e-4) << cross;
+        EXPECT_NEAR (echoes.levels[0][1], (1.0 - cross) * fb * band, 2.0e-3) << cross;
+        EXPECT_NEAR (echoes.levels[1][1], cross * fb * fb * band, 2.0e-3) << cross;
+    }
+}
+
+// A tone at a corner frequency of the feedback band limit loses 3 dB per pass (x 0.7071), also
+// when the cutoff was set before the sample rate was known.
+TEST (SimpleDelayUnit, FeedbackBandLimitFollowsItsCutoffs)
+{
+    struct Case { const char* name; float lowCut; float highCut; };
+    const Case cases[] = {
+        { "low cut 0.5", 0.5f, 1.0f },
+        { "low cut 1", 1.0f, 1.0f },
+        { "high cut 0", 0.0f, 0.0f },
+        { "high cut 0.5", 0.0f, 0.5f },
+    };
+
+    for (const double rate : rates)
+        for (const auto& c : cases)
+        {
+            const double lowCut = 20.0 + 3480.0 * EngineTest::levelCurve (c.lowCut);
+            const double highCut = 300.0 + 16700.0 * EngineTest::levelCurve (c.highCut);
+            const double frequency = c.lowCut > 0.0f ? lowCut : highCut;
+            auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.5f }, { Unit::lowCutSetting, c.lowCut }, { Unit::highCutSetting, c.highCut } });
+            const auto echoes = echoLevelsOf (*unit, rate, frequency, 0.02f);
+            const double expected = feedbackGain (0.5) * EngineTest::highPassMagnitude (lowCut, frequency, rate)
+                                    * EngineTest::lowPassMagnitude (highCut, frequency, rate);
+
+            EXPECT_NEAR (echoes.levels[0][1] / echoes.levels[0][0], expected, expected * 3.0e-3) << c.name << " at " << rate;
+        }
+}
+
+// Feedback above 1 grows until the saturator limits it: each feedback contribution stays within
+// +-1, and the cross term (fb x) at most 1.1.
+TEST (SimpleDelayUnit, SaturationBoundsRunawayFeedback)
+{
+    struct Case { float cross; float bound; };
+    const Case cases[] = { { 0.0f, 1.0f }, { 1.0f, 1.1f } };
+
+    for (const auto& c : cases)
+    {
+        const double rate = 48000.0;
+        auto unit = makeUnit (rate, { { Unit::feedbackSetting, 1.0f }, { Unit::crossFeedbackSetting, c.cross },
+                                      { Unit::lowCutSetting, 0.0f }, { Unit::highCutSetting, 1.0f } });
+        const int burst = (int) (0.2 * rate);
+        const int length = (int) (12.0 * rate);
+        const auto output = responseTo (*unit, EngineTest::sineBurst (length, 200.0, rate, 0.5f, 0, burst), rate);
+
+        const auto afterInput = [&] (int from, int to)
+        {
+            float largest = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = from; i < to; ++i)
+                    largest = std::max (largest, std::abs (output.getSample (ch, i)));
+            return largest;
+        };
+
+        EXPECT_LE (afterInput (burst + (int) (0.4 * rate), length), c.bound * 1.02f) << c.cross;
+        // Held up by the saturator, not decaying.
+        const float late = afterInput (length - (int) rate, length);
+        EXPECT_GT (late, 0.4f) << c.cross;
+        EXPECT_NEAR (late, afterInput (length - (int) (4.0 * rate), length - (int) (3.0 * rate)), 0.05f * late) << c.cross;
+    }
+}
+
+TEST (SimpleDelayUnit, UnusedSettingIndicesChangeNothing)
+{
+    const double rate = 44100.0;
+    const auto input = EngineTest::sineBurst ((int) rate, 440.0, rate, 0.5f, 0, (int) (0.2 * rate));
+
+    auto reference = makeUnit (rate, {});
+    auto probed = makeUnit (rate, {});
+    for (const int index : { 2, 3, 8, 9, 13, 14, 100, -1 })
+        probed->setParameter (index, 0.9f);
+
+    juce::AudioBuffer<float> a (input), b (input);
+    runUnit (*reference, a, 256);
+    runUnit (*probed, b, 256);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+TEST (SimpleDelayUnit, TempoOfZeroOrBelowMeans120)
+{
+    for (const float bpm : { 0.0f, -5.0f, std::nanf ("") })
+    {
+        const double rate = 48000.0;
+        auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.0f }, { Unit::syncSetting, 1.0f },
+                                      { Unit::delayTimeSetting, (21.0f - 6.5f) / 21.0f } });
+        unit->setTempo (60.0f);
+        unit->setTempo (bpm);
+        const auto output = responseTo (*unit, impulseAt (100 + (int) rate, 100), rate);
+        EXPECT_NEAR (EngineTest::peakIndex (output, 0, 101, output.getNumSamples()) - 100, 0.5 * rate, 1.0) << bpm;
+    }
+}
+
+TEST (SimpleDelayUnit, ClearSilencesTheLines)
+{
+    const double rate = 44100.0;
+    auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.5f } });
+    auto input = EngineTest::sineBurst ((int) (settleSeconds * rate), 440.0, rate, 0.5f, 0, (int) (3.0 * rate));
+    runUnit (*unit, input, 256);
+
+    unit->clear();
+    juce::AudioBuffer<float> silence (2, (int) (2.0 * rate));
+    silence.clear();
+    runUnit (*unit, silence, 256);
+
+    // Silent but for what the 1e-25 state bias leaves.
+    EXPECT_LT (silence.getMagnitude (0, silence.getNumSamples()), 1.0e-20f);
+}

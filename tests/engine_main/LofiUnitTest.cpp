@@ -1,0 +1,278 @@
+#include "engine/LofiUnit.h"
+
+#include "common/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    // The grid step and rounding as written out: halves away from zero, in double precision.
+    float referenceQuantise (float x, float levels)
+    {
+        x = x + 1.0f;
+        x = x * levels;
+        const double d = x;
+        x = (float) (d > 0.0 ? std::floor (d + 0.5) : std::ceil (d - 0.5));
+        x = x * (1.0f / levels);
+        return x - 1.0f;
+    }
+
+    // A plain model of the unit: compander, hold, quantiser, expansion by the envelope divided by.
+    struct ReferenceLofi
+    {
+        float levels = 65535.0f;
+        float increment = 1.0f;
+        float phase = 1.0f, held = 0.0f, heldEnvelope = 1.0f, envelope = 1.0f, state = 0.0f;
+        float g = OnePoleFilter::computeOnePoleCoefficient (16.0f, 1.0f / 44100.0f);
+
+        float next (float input)
+        {
+            const float e = envelope;
+            const float x = input / e;
+            const float v = (std::abs (x) - state) * g;
+            const float y = state + v;
+            state = v + y + 1.0e-25f;
+            envelope = y > 0.00398107f ? y : 0.00398107f;
+
+            phase += increment;
+            if (phase >= 1.0f)
+            {
+                while (phase >= 1.0f)
+                    phase -= 1.0f;
+                held = x;
+                heldEnvelope = e;
+            }
+
+            return referenceQuantise (held, levels) * heldEnvelope;
+        }
+    };
+
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+    std::vector<float> noise (int n, float amplitude, int seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> v ((size_t) n);
+        for (auto& x : v)
+            x = amplitude * (2.0f * random.nextFloat() - 1.0f);
+        return v;
+    }
+}
+
+TEST (LofiQuantiser, LevelsFollowBitDepth)
+{
+    struct Case { int bits; float levels; };
+    const Case cases[] = { { 16, 65535.0f }, { 9, 511.0f }, { 2, 3.0f } };
+    for (const auto& c : cases)
+    {
+        LofiQuantiser q;
+        q.setBits (c.bits);
+        EXPECT_EQ (q.levels, c.levels) << c.bits << " bits";
+        EXPECT_EQ (q.inverseLevels, 1.0f / c.levels) << c.bits << " bits";
+    }
+}
+
+TEST (LofiQuantiser, RoundsHalvesAwayFromZeroOnTheGrid)
+{
+    struct Case { const char* name; int bits; float input; };
+    const Case cases[] = {
+        { "minus one stays", 2, -1.0f },
+        { "grid point stays", 2, -1.0f + 2.0f / 3.0f },
+        { "half step goes up", 2, -1.0f + 0.5f / 3.0f },
+        { "just below half step goes down", 2, -1.0f + 0.49f / 3.0f },
+        { "below minus one goes away from zero", 4, -1.0f - 1.5f / 15.0f },
+        { "far beyond one stays on the grid", 4, 37.3f },
+        { "huge value passes", 16, 3.0e9f },
+        { "negative huge value passes", 16, -3.0e9f },
+    };
+    for (const auto& c : cases)
+    {
+        LofiQuantiser q;
+        q.setBits (c.bits);
+        float x = c.input;
+        q.quantiseBlock (&x, 1);
+        EXPECT_TRUE (sameBits (x, referenceQuantise (c.input, q.levels))) << c.name << ": " << x;
+    }
+
+    LofiQuantiser q;
+    q.setBits (2);
+    float half = -1.0f + 0.5f / 3.0f;
+    q.quantiseBlock (&half, 1);
+    EXPECT_FLOAT_EQ (half, -1.0f + 1.0f / 3.0f);
+}
+
+TEST (LofiQuantiser, MatchesTheRoundingRuleOverManyValues)
+{
+    for (int bits : { 2, 5, 9, 16 })
+    {
+        LofiQuantiser q;
+        q.setBits (bits);
+        auto values = noise (20000, 300.0f, bits);
+        auto quantised = values;
+        q.quantiseBlock (quantised.data(), (int) quantised.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_TRUE (sameBits (quantised[i], referenceQuantise (values[i], q.levels))) << bits << " bits, value " << values[i];
+    }
+}
+
+TEST (VekSampleRateReducer, HoldIncrementFollowsAmount)
+{
+    struct Case { float p; float increment; };
+    const Case cases[] = { { 0.0f, 1.0f }, { 1.0f, 0.0099999905f }, { 0.5f, 1.0f - 0.99f * 0.5f } };
+    for (const auto& c : cases)
+    {
+        VekSampleRateReducer r;
+        r.setAmount (c.p);
+        EXPECT_FLOAT_EQ (r.increment, c.increment) << "p " << c.p;
+        r.setSampleRate (96000.0f);
+        EXPECT_FLOAT_EQ (r.increment, c.increment) << "p " << c.p << " after a rate change";
+    }
+}
+
+TEST (VekSampleRateReducer, TakesOneSampleInAHundredAtFullAmount)
+{
+    VekSampleRateReducer r;
+    r.setAmount (1.0f);
+    std::vector<float> ramp (5000), companion (5000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) i, companion[i] = -(float) i;
+    r.processBlock (ramp.data(), companion.data(), 1234);
+    r.processBlock (ramp.data() + 1234, companion.data() + 1234, (int) ramp.size() - 1234);
+    for (size_t i = 0; i < ramp.size(); ++i)
+    {
+        ASSERT_EQ (ramp[i], (float) (100 * (i / 100))) << "sample " << i;
+        ASSERT_EQ (companion[i], -ramp[i]) << "sample " << i;
+    }
+}
+
+TEST (VekSampleRateReducer, TakesEverySampleAtZeroAmount)
+{
+    VekSampleRateReducer r;
+    r.setAmount (0.0f);
+    auto v = noise (1000, 1.0f, 3), w = noise (1000, 1.0f, 4);
+    auto out = v, outW = w;
+    r.processBlock (out.data(), outW.data(), (int) out.size());
+    EXPECT_EQ (out, v);
+    EXPECT_EQ (outW, w);
+}
+
+TEST (LofiUnit, MatchesThePlainModelSampleForSample)
+{
+    struct Case { const char* name; int bits; float p; float amplitude; };
+    const Case cases[] = {
+        { "defaults", 16, 0.0f, 0.5f },
+        { "9 bits, light hold", 9, 0.3f, 0.8f },
+        { "2 bits, full hold", 2, 1.0f, 0.2f },
+        { "loud input", 4, 0.7f, 40.0f },
+    };
+    for (const auto& c : cases)
+    {
+        LofiUnit unit;
+        unit.setSampleRate (44100.0f);
+        unit.setBitDepth (c.bits);
+        unit.setHoldAmount (c.p);
+        ReferenceLofi refL, refR;
+        for (auto* ref : { &refL, &refR })
+        {
+            ref->levels = (float) ((1 << c.bits) - 1);
+            ref->increment = 1.0f - 0.99f * c.p;
+        }
+
+        auto left = noise (6000, c.amplitude, 11);
+        auto right = noise (6000, c.amplitude, 12);
+        std::vector<float> expectedL, expectedR;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            expectedL.push_back (refL.next (left[i]));
+            expectedR.push_back (refR.next (right[i]));
+        }
+
+        for (int start = 0, size = 1; start < (int) left.size(); start += size, size = size * 3 + 1)
+        {
+            const int n = std::min (size, (int) left.size() - start);
+            unit.process (left.data() + start, right.data() + start, n);
+        }
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (sameBits (left[i], expectedL[i])) << c.name << ", left sample " << i << ": " << left[i] << " vs " << expectedL[i];
+            ASSERT_TRUE (sameBits (right[i], expectedR[i])) << c.name << ", right sample " << i;
+        }
+    }
+}
+
+TEST (LofiUnit, SilenceDrivesTheEnvelopeToItsFloor)
+{
+    LofiUnit unit;
+    unit.setSampleRate (48000.0f);
+    std::vector<float> left (48000, 0.0f), right (48000, 0.0f);
+    unit.process (left.data(), right.data(), (int) left.size());
+    EXPECT_EQ (unit.envelopeLeft, 0.00398107f);
+    EXPECT_EQ (unit.envelopeRight, 0.00398107f);
+}
+
+TEST (LofiUnit, SoundAfterSilenceDoesNotBurst)
+{
+    struct Case { float level; float hold; };
+    const Case cases[] = { { 0.05f, 0.0f }, { 0.5f, 0.0f }, { 1.0f, 0.0f }, { 0.5f, 0.5f }, { 1.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        LofiUnit unit;
+        unit.setSampleRate (44100.0f);
+        unit.setHoldAmount (c.hold);
+        auto signal = TestSignals::sine (88200, 440.0, 44100.0, c.level);
+        signal.clear (0, 44100);
+        unit.process (signal.getWritePointer (0), signal.getWritePointer (1), signal.getNumSamples());
+        const float peak = TestSignals::peak (signal);
+        EXPECT_LE (peak, c.level * 1.001f) << "level " << c.level << ", hold " << c.hold;
+        EXPECT_GE (peak, c.level * 0.9f) << "level " << c.level << ", hold " << c.hold;
+    }
+}
+
+TEST (LofiUnit, ConstantOneSettlesNearUnity)
+{
+    LofiUnit unit;
+    unit.setSampleRate (44100.0f);
+    std::vector<float> left (44100, 1.0f), right (44100, 1.0f);
+    unit.process (left.data(), right.data(), (int) left.size());
+    EXPECT_NEAR (unit.envelopeLeft, 1.0f, 0.01f);
+    EXPECT_NEAR (left.back(), 1.0f, 1.0e-4f);
+}
+
+TEST (LofiUnit, LongBlockIsProcessedLikeShortOnes)
+{
+    LofiUnit whole, pieces;
+    for (auto* unit : { &whole, &pieces })
+    {
+        unit->setSampleRate (44100.0f);
+        unit->setBitDepth (6);
+        unit->setHoldAmount (0.4f);
+    }
+    auto a = noise (30000, 0.7f, 5), b = noise (30000, 0.7f, 6);
+    auto c = a, d = b;
+    whole.process (a.data(), b.data(), (int) a.size());
+    for (int start = 0; start < (int) c.size(); start += 512)
+        pieces.process (c.data() + start, d.data() + start, std::min (512, (int) c.size() - start));
+    EXPECT_EQ (a, c);
+    EXPECT_EQ (b, d);
+}
+
+TEST (LofiUnit, RecoversFromNonFiniteInput)
+{
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        LofiUnit unit;
+        unit.setSampleRate (44100.0f);
+        unit.setHoldAmount (1.0f);
+        auto signal = TestSignals::sine (4096, 300.0, 44100.0, 0.5f);
+        signal.setSample (0, 10, bad);
+        signal.setSample (1, 20, bad);
+        unit.process (signal.getWritePointer (0), signal.getWritePointer (1), 512);
+        unit.process (signal.getWritePointer (0, 512), signal.getWritePointer (1, 512), 4096 - 512);
+        EXPECT_TRUE (TestSignals::allFinite (signal, 512)) << bad;
+    }
+}

@@ -1,0 +1,518 @@
+#include "EngineHarness.h"
+
+#include "common/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace EngineHarness;
+
+namespace
+{
+    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    }
+
+    double rmsOf (const juce::AudioBuffer<float>& b, int ch, int from, int to) { return TestSignals::rms (b.getReadPointer (ch), from, to); }
+
+    // The output of a freshly built, settled engine for the given input.
+    juce::AudioBuffer<float> render (std::initializer_list<Setting> settings, const juce::AudioBuffer<float>& input,
+                                     double rate = 44100.0, int blockSize = 512)
+    {
+        auto engine = make (rate, blockSize, settings);
+        settle (*engine, rate, blockSize, 1.0);
+        auto output = input;
+        run (*engine, output, blockSize);
+        return output;
+    }
+
+    constexpr double duckerSlope = 0.02003467 - 1.0;
+}
+
+//==============================================================================
+TEST (MainEngine, WetAtZeroAndDryAtOnePassTheInputBitForBit)
+{
+    struct Case { const char* name; double rate; int blockSize; bool everyStage; };
+    const Case cases[] = {
+        { "defaults, 44.1 kHz, 512", 44100.0, 512, false },
+        { "defaults, 48 kHz, 64", 48000.0, 64, false },
+        { "every stage but the limiter, 96 kHz, 1000", 96000.0, 1000, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto engine = make (c.rate, c.blockSize, { { "output_wet", 0.0f }, { "output_dry", 1.0f } });
+        if (c.everyStage)
+        {
+            apply (*engine, everyStageOn);
+            apply (*engine, { { "output_limit", 0.0f } });
+        }
+        settle (*engine, c.rate, c.blockSize, 0.5);
+        const auto input = noise ((int) c.rate, 0.8f, 1);
+        auto output = input;
+        run (*engine, output, c.blockSize);
+        EXPECT_TRUE (sameBits (input, output)) << c.name;
+    }
+}
+
+TEST (MainEngine, DryAndWetFollowTheLevelCurve)
+{
+    const auto input = noise (44100, 0.5f, 2);
+    const auto fullWet = render ({ { "output_dry", 0.0f }, { "output_wet", 1.0f } }, input);
+    EXPECT_GT (rmsOf (fullWet, 0, 22050, 44100), 0.01);
+
+    for (float v : { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f })
+    {
+        const float gain = levelCurve (v);
+        const auto dryOnly = render ({ { "output_dry", v }, { "output_wet", 0.0f } }, input);
+        const auto wetOnly = render ({ { "output_dry", 0.0f }, { "output_wet", v } }, input);
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ (dryOnly.getSample (ch, i), input.getSample (ch, i) * gain) << "dry " << v << ", sample " << i;
+                ASSERT_EQ (wetOnly.getSample (ch, i), fullWet.getSample (ch, i) * gain) << "wet " << v << ", sample " << i;
+            }
+        }
+    }
+    EXPECT_NEAR (levelCurve (0.8f), 0.52556f, 1.0e-5f);
+}
+
+TEST (MainEngine, DryLevelGlidesOneEqualStepPerBlock)
+{
+    struct Case { double rate; int blocks; };
+    const Case cases[] = { { 44100.0, 17 }, { 48000.0, 19 }, { 96000.0, 38 } };
+    for (const auto& c : cases)
+    {
+        auto engine = make (c.rate, 64, { { "output_wet", 0.0f } });
+        settle (*engine, c.rate, 64, 0.2);
+        engine->parameterChanged ("output_dry", 0.0f);
+        juce::AudioBuffer<float> ones (2, 64 * (c.blocks + 3));
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
+        run (*engine, ones, 64);
+        for (int block = 0; block < c.blocks + 3; ++block)
+        {
+            const float expected = block < c.blocks ? 1.0f - (float) (block + 1) / (float) c.blocks : 0.0f;
+            EXPECT_NEAR (ones.getSample (0, block * 64), expected, 1.0e-5f) << c.rate << " Hz, block " << block;
+            EXPECT_EQ (ones.getSample (1, block * 64 + 63), ones.getSample (0, block * 64)) << c.rate << " Hz, block " << block;
+        }
+        EXPECT_EQ (ones.getSample (0, c.blocks * 64), 0.0f) << c.rate;
+    }
+}
+
+TEST (MainEngine, RateChangeEndsTheRampsAndTheSameRateDoesNot)
+{
+    struct Case { double newRate; bool endsRamp; };
+    const Case cases[] = { { 48000.0, true }, { 44100.0, false } };
+    for (const auto& c : cases)
+    {
+        auto engine = make (44100.0, 64, { { "output_wet", 0.0f } });
+        settle (*engine, 44100.0, 64, 0.2);
+        engine->parameterChanged ("output_dry", 0.0f);
+        juce::AudioBuffer<float> ones (2, 64 * 3);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
+        run (*engine, ones, 64);
+        engine->prepareToPlay (c.newRate, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
+        run (*engine, ones, 64);
+        if (c.endsRamp)
+            EXPECT_EQ (ones.getSample (0, 0), 0.0f) << c.newRate;
+        else
+            EXPECT_NEAR (ones.getSample (0, 0), 1.0f - 4.0f / 17.0f, 1.0e-5f) << c.newRate;
+    }
+}
+
+TEST (MainEngine, SettingsWithoutSoundEffectChangeNothing)
+{
+    const auto input = noise (44100, 0.5f, 3);
+    const auto reference = render ({}, input);
+    struct Case { const char* name; std::initializer_list<Setting> settings; };
+    const Case cases[] = {
+        { "bypass parameter", { { "output_bypass", 1.0f } } },
+        { "lo-fi settings while off", { { "lofi_bitreduce", 1.0f }, { "lofi_downsamp", 1.0f }, { "lofi_prepost", 0.0f } } },
+        { "ducker settings while off", { { "ducker_sens", 1.0f }, { "ducker_source", 0.0f }, { "ducker_attack", 0.0f } } },
+        { "modulation amounts", { { "output_drymod1", 0.9f }, { "output_wetmod2", 0.1f }, { "input_hp_mod1", 1.0f } } },
+        { "unknown and non-finite", { { "no_such_id", 1.0f }, { "output_dry", std::numeric_limits<float>::quiet_NaN() } } },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE (sameBits (render (c.settings, input), reference)) << c.name;
+}
+
+//==============================================================================
+TEST (MainEngine, LofiMappings)
+{
+    struct Case { float v; int bits; float hold; };
+    const Case cases[] = { { 0.0f, 16, 0.0f }, { 0.25f, 9, 0.57434918f }, { 0.5f, 6, 0.75785828f }, { 1.0f, 2, 1.0f } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (Tavrel_MainEngine::lofiBitsFor (c.v), c.bits) << c.v;
+        EXPECT_NEAR (Tavrel_MainEngine::lofiHoldFor (c.v), c.hold, 1.0e-6f) << c.v;
+    }
+}
+
+TEST (MainEngine, LofiHoldChangesTheOutputEveryHundredSamples)
+{
+    constexpr int blockSize = 300;
+    auto engine = make (44100.0, blockSize, { { "lofi_onoff", 1.0f }, { "lofi_downsamp", 1.0f }, { "output_dry", 0.0f } });
+    settle (*engine, 44100.0, blockSize, 3.0);
+    const int processedBefore = (int) (44100.0 * 3.0);
+    auto output = noise (44100, 0.5f, 4);
+    run (*engine, output, blockSize);
+
+    // The first echo of the noise arrives after 0.32 s; from then on every take changes the output.
+    const int echoArrives = 14000;
+    int changes = 0;
+    for (int i = 1; i < output.getNumSamples(); ++i)
+    {
+        const bool changed = output.getSample (0, i) != output.getSample (0, i - 1);
+        const bool takeAt = (processedBefore + i) % 100 == 0;
+        ASSERT_TRUE (! changed || takeAt) << "sample " << i;
+        changes += changed && i > echoArrives ? 1 : 0;
+    }
+    EXPECT_GE (changes, (output.getNumSamples() - echoArrives) / 100 - 1);
+}
+
+TEST (MainEngine, LofiBitDepthSetsTheGrain)
+{
+    // The quantisation error grows with the grid step 1 / (2^bits - 1).
+    const auto input = noise (44100, 0.5f, 5);
+    const auto clean = render ({}, input);
+    auto errorFor = [&] (float bitReduce) {
+        const auto reduced = render ({ { "lofi_onoff", 1.0f }, { "lofi_bitreduce", bitReduce } }, input);
+        double error = 0.0, signal = 0.0;
+        for (int i = 22050; i < 44100; ++i)
+        {
+            const double d = reduced.getSample (0, i) - clean.getSample (0, i);
+            error += d * d;
+            signal += (double) clean.getSample (0, i) * clean.getSample (0, i);
+        }
+        return std::sqrt (error / signal);
+    };
+    const double sixteenBits = errorFor (0.0f), nineBits = errorFor (0.25f), twoBits = errorFor (1.0f);
+    EXPECT_GT (sixteenBits, 0.0);
+    EXPECT_NEAR (std::log2 (nineBits / sixteenBits), std::log2 (65535.0 / 511.0), 1.0);
+    EXPECT_NEAR (std::log2 (twoBits / nineBits), std::log2 (511.0 / 3.0), 1.5);
+}
+
+TEST (MainEngine, LofiBeforeTheDelayHoldsTheDelayInput)
+{
+    constexpr int blockSize = 100;
+    auto preLofi = make (44100.0, blockSize, { { "lofi_onoff", 1.0f }, { "lofi_downsamp", 1.0f }, { "lofi_prepost", 0.0f },
+                                               { "output_dry", 0.0f } });
+    auto noLofi = make (44100.0, blockSize, { { "output_dry", 0.0f } });
+    for (auto* engine : { preLofi.get(), noLofi.get() })
+        settle (*engine, 44100.0, blockSize, 3.0);
+
+    // An impulse halfway between two takes never reaches the delay.
+    auto pre = TestSignals::impulse (44100, 50, 1.0f);
+    auto off = pre;
+    run (*preLofi, pre, blockSize);
+    run (*noLofi, off, blockSize);
+    EXPECT_GT (TestSignals::peak (off), 0.1f);
+    EXPECT_LT (TestSignals::peak (pre), 0.005f);
+
+    // Held steps go through the delay's filters, so the output is not held itself.
+    auto output = noise (44100, 0.5f, 12);
+    run (*preLofi, output, blockSize);
+    int changesBetweenTakes = 0;
+    for (int i = 20000; i < 44100; ++i)
+        changesBetweenTakes += (i % 100 != 0 && output.getSample (0, i) != output.getSample (0, i - 1)) ? 1 : 0;
+    EXPECT_GT (changesBetweenTakes, 5000);
+}
+
+//==============================================================================
+namespace
+{
+    // A square wave at a quarter of the rate: its magnitude is constant, so a key taken from it
+    // is steady, and it passes the wet path's filters.
+    juce::AudioBuffer<float> steadyMagnitude (int numSamples, float amplitude)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, (i % 4 < 2 ? amplitude : -amplitude));
+        return buffer;
+    }
+
+    double duckerGainFor (float amplitude, float sensitivityValue)
+    {
+        const double sensitivity = 1.95 * levelCurve (sensitivityValue);
+        const double over = std::max (0.0, 20.0 * std::log10 (amplitude * sensitivity) + 40.0);
+        return std::pow (10.0, duckerSlope * over / 20.0);
+    }
+}
+
+TEST (MainEngine, DuckerFollowsItsCurveForASteadyKey)
+{
+    struct Case { float amplitude; float sensitivity; };
+    const Case cases[] = { { 0.5f, 0.5f }, { 0.1f, 1.0f }, { 1.0f, 1.0f }, { 0.02f, 0.3f }, { 0.001f, 0.5f } };
+    for (const auto& c : cases)
+    {
+        const auto input = steadyMagnitude (3 * 48000, c.amplitude);
+        const std::initializer_list<Setting> common = { { "ducker_source", 0.0f }, { "ducker_sens", c.sensitivity },
+                                                        { "ducker_attack", 0.2f }, { "output_dry", 0.0f } };
+        auto plain = make (48000.0, 512, common);
+        auto ducked = make (48000.0, 512, common);
+        apply (*ducked, { { "ducker_onoff", 1.0f } });
+        auto plainOut = input, duckedOut = input;
+        run (*plain, plainOut, 512);
+        run (*ducked, duckedOut, 512);
+        const int from = 2 * 48000, to = 3 * 48000;
+        const double ratio = rmsOf (duckedOut, 0, from, to) / rmsOf (plainOut, 0, from, to);
+        const double expected = duckerGainFor (c.amplitude, c.sensitivity);
+        EXPECT_NEAR (ratio, expected, expected * 1.0e-3) << c.amplitude << ", sensitivity " << c.sensitivity;
+    }
+    EXPECT_NEAR (duckerGainFor (1.0f, 1.0f), 0.0057, 0.0001);
+}
+
+TEST (MainEngine, DuckerKeyFromTheDryCopyIsSilentWhenTheDryLevelIsZero)
+{
+    const auto input = noise (2 * 44100, 0.7f, 6);
+    const auto undisturbed = render ({ { "output_dry", 0.0f } }, input);
+    const auto keyFromDry = render ({ { "output_dry", 0.0f }, { "ducker_onoff", 1.0f }, { "ducker_source", 1.0f } }, input);
+    const auto keyFromInput = render ({ { "output_dry", 0.0f }, { "ducker_onoff", 1.0f }, { "ducker_source", 0.0f } }, input);
+    EXPECT_TRUE (sameBits (keyFromDry, undisturbed));
+    EXPECT_LT (rmsOf (keyFromInput, 0, 44100, 88200), 0.1 * rmsOf (undisturbed, 0, 44100, 88200));
+}
+
+TEST (MainEngine, DuckerAttackAndReleaseFollowTheirTimes)
+{
+    // The key is the input: silence, a steady key for 3 s, silence again. A 30 ms delay with
+    // strong feedback keeps the wet signal going, so the ratio of ducked to plain output is the
+    // ducker's gain.
+    constexpr double rate = 48000.0;
+    constexpr float amplitude = 0.1f;
+    const int keyOn = 24000, keyOff = keyOn + 3 * 48000, end = keyOff + 5 * 48000;
+    struct Case { float attack; float release; };
+    const Case cases[] = { { 0.5f, 0.5f }, { 1.0f, 1.0f }, { 0.7f, 0.2f } };
+    for (const auto& c : cases)
+    {
+        const std::initializer_list<Setting> common = {
+            { "output_dry", 0.0f }, { "ducker_source", 0.0f }, { "ducker_sens", 1.0f }, { "ducker_attack", c.attack },
+            { "ducker_release", c.release }, { "simple_timerange", 0.0f }, { "simple_delaytime", 0.0f },
+            { "delayshared_feedback", 1.0f }
+        };
+        auto plain = make (rate, 256, common);
+        auto ducked = make (rate, 256, common);
+        apply (*ducked, { { "ducker_onoff", 1.0f } });
+
+        auto plainOut = steadyMagnitude (end, amplitude);
+        plainOut.clear (0, keyOn);
+        plainOut.clear (keyOff, plainOut.getNumSamples() - keyOff);
+        auto duckedOut = plainOut;
+        run (*plain, plainOut, 256);
+        run (*ducked, duckedOut, 256);
+
+        const double over = 20.0 * std::log10 (amplitude * 1.95) + 40.0;
+        const double attackSamples = (3.0 + 497.0 * levelCurve (c.attack)) * rate / 1000.0;
+        const double releaseSamples = (60.0 + 1940.0 * levelCurve (c.release)) * rate / 1000.0;
+        const double attackCoefficient = std::exp (-4.6051702 / attackSamples);
+        const double releaseCoefficient = std::exp (-4.6051702 / releaseSamples);
+
+        struct Point { const char* phase; int sample; double state; };
+        std::vector<Point> points;
+        for (double fraction : { 0.5, 1.0, 2.0 })
+        {
+            const int m = (int) (fraction * attackSamples);
+            if (m > 2000)
+                points.push_back ({ "attack", keyOn + m, over * (1.0 - std::pow (attackCoefficient, m + 1)) });
+            const int r = (int) (fraction * releaseSamples);
+            points.push_back ({ "release", keyOff + r, over * std::pow (releaseCoefficient, r + 1) });
+        }
+        points.push_back ({ "attack time", keyOn + (int) attackSamples, 0.99 * over });
+        points.push_back ({ "release time", keyOff + (int) releaseSamples, 0.01 * over });
+
+        for (const auto& p : points)
+        {
+            const double ratio = (double) duckedOut.getSample (0, p.sample) / plainOut.getSample (0, p.sample);
+            const double expected = std::pow (10.0, duckerSlope * p.state / 20.0);
+            EXPECT_NEAR (ratio, expected, expected * 3.0e-3) << p.phase << " at sample " << p.sample
+                                                             << ", attack " << c.attack << ", release " << c.release;
+        }
+    }
+}
+
+//==============================================================================
+TEST (MainEngine, LimiterKeepsTheOutputAtOrBelowFullScale)
+{
+    struct Signal { const char* name; juce::AudioBuffer<float> (*make) (double rate); };
+    const Signal signals[] = {
+        { "single peaks", [] (double rate) { auto b = TestSignals::impulse ((int) rate, 1000, 50.0f);
+                                             b.setSample (0, 20000, -20.0f); b.setSample (1, 30000, 8.0f); return b; } },
+        { "bursts", [] (double rate) { auto b = noise ((int) rate, 6.0f, 8);
+                                       for (int i = 0; i < b.getNumSamples(); ++i)
+                                           if ((i / (int) (rate * 0.05)) % 2 == 1) { b.setSample (0, i, 0.0f); b.setSample (1, i, 0.0f); }
+                                       return b; } },
+        { "loud sine", [] (double rate) { return TestSignals::sine ((int) rate, 997.0, rate, 5.0f); } },
+    };
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+    {
+        for (const auto& s : signals)
+        {
+            auto engine = make (rate, 512, { { "output_limit", 1.0f }, { "input_drive", 1.0f }, { "delaymain_gain", 1.0f },
+                                             { "delayshared_feedback", 1.0f }, { "simple_timerange", 0.0f } });
+            auto buffer = s.make (rate);
+            run (*engine, buffer, 512);
+            EXPECT_LE (TestSignals::peak (buffer), 1.0f) << s.name << " at " << rate;
+            EXPECT_GT (TestSignals::peak (buffer), 0.9f) << s.name << " at " << rate;
+        }
+    }
+}
+
+TEST (MainEngine, LimiterDelaysByItsLookAheadAndStartsEmpty)
+{
+    struct Case { double rate; int lookAhead; };
+    const Case cases[] = { { 44100.0, 220 }, { 96000.0, 480 }, { 192000.0, 960 } };
+    for (const auto& c : cases)
+    {
+        auto engine = make (c.rate, 256, { { "output_wet", 0.0f } });
+        settle (*engine, c.rate, 256, 0.1);
+
+        // Loud audio while on, then off, then on again: the first look-ahead after switching on
+        // is silent instead of the audio of the last run.
+        apply (*engine, { { "output_limit", 1.0f } });
+        auto loud = noise (8192, 0.9f, 9);
+        run (*engine, loud, 256);
+        apply (*engine, { { "output_limit", 0.0f } });
+        auto between = noise (2048, 0.3f, 10);
+        const auto betweenInput = between;
+        run (*engine, between, 256);
+        EXPECT_TRUE (sameBits (between, betweenInput)) << c.rate << ": off passes the undelayed signal";
+
+        apply (*engine, { { "output_limit", 1.0f } });
+        auto quiet = noise (4096, 0.3f, 11);
+        const auto quietInput = quiet;
+        run (*engine, quiet, 256);
+        for (int i = 0; i < c.lookAhead; ++i)
+            ASSERT_EQ (quiet.getSample (0, i), 0.0f) << c.rate << ", sample " << i;
+        // After the look-ahead the input follows, at a gain still recovering towards 1.
+        for (int i = c.lookAhead; i < 4096; i += 97)
+        {
+            const float expected = quietInput.getSample (1, i - c.lookAhead);
+            EXPECT_NEAR (quiet.getSample (1, i), expected, 0.02f * std::abs (expected)) << c.rate << ", sample " << i;
+        }
+    }
+}
+
+//==============================================================================
+TEST (MainEngine, MetersAverageTheBlockMaximumWithThePreviousLevel)
+{
+    auto engine = make (48000.0, 64, { { "output_wet", 0.0f } });
+    settle (*engine, 48000.0, 64, 0.05);
+    engine->timerCallback();
+
+    struct Step { const char* name; float left; float right; bool request; };
+    const Step steps[] = {
+        { "positive block", 0.8f, 0.4f, true },
+        { "negative block", -0.2f, -0.6f, true },
+        { "not requested", 0.9f, 0.9f, false },
+        { "silent block", 0.0f, 0.0f, true },
+    };
+    double previousLeft = engine->meterLeft.getValue(), previousRight = engine->meterRight.getValue();
+    for (const auto& s : steps)
+    {
+        // The timer's own request is taken by a silent block first.
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        run (*engine, block, 64);
+        previousLeft = previousLeft * 0.5;
+        previousRight = previousRight * 0.5;
+
+        if (s.request)
+            engine->requestMeterUpdate();
+
+        // Largest signed sample: the given value, with smaller ones around it.
+        for (int i = 0; i < 64; ++i)
+        {
+            block.setSample (0, i, s.left - (i == 17 ? 0.0f : 0.5f));
+            block.setSample (1, i, s.right - (i == 40 ? 0.0f : 0.5f));
+        }
+        run (*engine, block, 64);
+        engine->timerCallback();
+
+        const double expectedLeft = s.request ? ((double) s.left + (float) previousLeft) * 0.5 : previousLeft;
+        const double expectedRight = s.request ? ((double) s.right + (float) previousRight) * 0.5 : previousRight;
+        EXPECT_NEAR ((double) engine->meterLeft.getValue(), expectedLeft, 1.0e-6) << s.name;
+        EXPECT_NEAR ((double) engine->meterRight.getValue(), expectedRight, 1.0e-6) << s.name;
+        previousLeft = engine->meterLeft.getValue();
+        previousRight = engine->meterRight.getValue();
+    }
+}
+
+//==============================================================================
+namespace
+{
+    // Sum of the first numSamples samples of the impulse response of `count` 20 Hz one-pole
+    // high-passes in a row.
+    double highPassChainSum (int count, double rate, int numSamples)
+    {
+        const float x = 6.283184f * 20.0f * (1.0f / (float) rate) * 0.5f;
+        const float t = 0.333333f * x * x * x + 0.133333f * x * x * x * x * x + x;
+        const float g = t / (t + 1.0f);
+        std::vector<double> signal ((size_t) numSamples, 0.0);
+        signal[0] = 1.0;
+        for (int stage = 0; stage < count; ++stage)
+        {
+            double s = 0.0;
+            for (auto& v : signal)
+            {
+                const double w = (v - s) * g;
+                const double low = s + w;
+                s = w + low;
+                v -= low;
+            }
+        }
+        double sum = 0.0;
+        for (auto v : signal)
+            sum += v;
+        return sum;
+    }
+}
+
+TEST (MainEngine, DefaultSettingsEchoAnImpulse)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        auto engine = make (rate, 512);
+        settle (*engine, rate, 512, 4.0);
+
+        constexpr float height = 0.01f;
+        const float delayTime = std::exp (2.3025851f * 0.5f - 2.3025851f); // medium range, value 0.5
+        const double period = (double) delayTime * rate;
+        auto buffer = TestSignals::impulse ((int) (period * 3.5), 0, height);
+        run (*engine, buffer, 512);
+
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), height) << rate << ": the dry impulse";
+        const float* left = buffer.getReadPointer (0);
+        const auto echoStart = (int) period;
+        EXPECT_LT (std::abs (TestSignals::firstAbove (left, buffer.getNumSamples(), height * 0.01f, 1) - echoStart), 2) << rate;
+        EXPECT_LE (std::abs (TestSignals::peakIndex (left, echoStart - 20, echoStart + 20) - echoStart), 2) << rate;
+
+        // Each echo: half level into the delay, pan 0.5, output trim 1.1, double level after it,
+        // wet level; each repeat once more through the feedback gain. The 20 Hz low cuts (input,
+        // and feedback once per repeat) take a known share of each echo's first samples; the other
+        // filters are short and pass DC unchanged.
+        const float wet = levelCurve (0.8f);
+        const float feedback = std::pow (0.5f, 0.7f) * 1.1f;
+        constexpr int window = 40, before = 4;
+        for (int k = 1; k <= 3; ++k)
+        {
+            const int from = (int) std::floor (k * period) - before;
+            double sum = 0.0;
+            for (int i = from; i < from + window; ++i)
+                sum += left[i];
+            const int afterArrival = from + window - (int) std::lround (k * period);
+            const double expected = height * 0.55 * wet * std::pow (feedback, k - 1) * highPassChainSum (k, rate, afterArrival);
+            EXPECT_NEAR (sum, expected, std::abs (expected) * 0.01) << rate << " Hz, echo " << k;
+        }
+        EXPECT_EQ (buffer.getSample (0, echoStart), buffer.getSample (1, echoStart)) << rate;
+    }
+}
