@@ -27,6 +27,15 @@ juce_add_plugin(Tavrel_free
     LV2URI "${TAVREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# Mend the labelled values of whole-number parameters in the generated LV2 description.
+if(TARGET Tavrel_free_LV2)
+    add_custom_command(TARGET Tavrel_free_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}"
+            "-DTTL_FILE=$<GENEX_EVAL:$<TARGET_PROPERTY:Tavrel_free_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl"
+            -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
+        VERBATIM)
+endif()
+
 file(GLOB_RECURSE TAVREL_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/engine/*.cpp"
     "${CMAKE_SOURCE_DIR}/plugin/*.cpp"

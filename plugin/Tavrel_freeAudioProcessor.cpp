@@ -1,16 +1,379 @@
-#include "Tavrel_freeAudioProcessor.h"
+#include "plugin/Tavrel_freeAudioProcessor.h"
+
+#include "engine/VectorOps.h"
+#include "plugin/PluginStateFormat.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr const char* stateTag = "TAVRELFREE";
+    constexpr const char* bypassId = "output_bypass";
+
+    // Rows that a load leaves alone while the output lock is on.
+    constexpr int firstOutputRow = 31;
+
+    // Rows whose sense was inverted before version 1.0.1 (input_lp, delayshared_fblp,
+    // postfilter_hplp_hicut).
+    bool isInvertedInOldStates (int row) noexcept { return row == 3 || row == 13 || row == 21; }
+
+    // Fade length in blocks: floor (0.0005 * sample rate).
+    constexpr double bypassFadeSeconds = 0.0005;
+    constexpr int bypassFadeBlocksBeforePrepare = 22;
+
+    // How often the engine refreshes the level meters.
+    constexpr int meterIntervalMs = 70;
+
+    int pluginVersionNumber()
+    {
+        return juce::String (JucePlugin_VersionString).removeCharacters (".").getIntValue();
+    }
+
+    // "112" is version 1.1.2 and reads as 1120; "1", "10" and "100" all read as 1000.
+    int readVersion (const juce::String& text)
+    {
+        auto version = PluginStateFormat::parseInt (text);
+
+        if (text.startsWithChar ('1'))
+            while (version > 0 && version < 1000)
+                version *= 10;
+
+        return version;
+    }
+
+    bool isValidNormalised (double value) noexcept
+    {
+        return std::isfinite (value) && value >= 0.0 && value <= 1.0;
+    }
+}
 
 Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    engine = std::make_unique<Tavrel_MainEngine>();
+    engine->syncSampleRate();
+    engine->initialise();
+    engine->startTimer (meterIntervalMs);
+
+    bypassRamp.setLength (bypassFadeBlocksBeforePrepare);
+    bypassRamp.setTarget (1.0f);
+
+    valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, undoManager.get());
+    createParameters();
+    valueTreeState->state = juce::ValueTree ("TAVREL");
+
+    createSnapshotTree();
+    loadSettings();
+}
+
+Tavrel_freeAudioProcessor::~Tavrel_freeAudioProcessor()
+{
+    stopTimer (undoGroupTimer);
+    stopTimer (busyTimer);
+    stopTimer (recallTimer);
+
+    for (const auto& id : parameterIds)
+        valueTreeState->removeParameterListener (id, this);
+
+    engine.reset();
+}
+
+void Tavrel_freeAudioProcessor::createParameters()
+{
+    const auto& table = *parameterTable;
+    parameterIds.clearQuick();
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+    {
+        const auto& id = table.ids[row];
+        const auto& name = table.displayNames[row];
+
+        // Whole-number rows are discrete so that hosts offer their steps rather than a slider.
+        const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                                    .withLabel (name)
+                                    .withAutomatable (true)
+                                    .withDiscrete (table.isWholeNumber (row));
+
+        valueTreeState->createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
+            juce::ParameterID { id, 1 }, name, table.ranges[row], table.defaultValues[row], attributes));
+
+        valueTreeState->addParameterListener (id, this);
+        parameterIds.add (id);
+        parameterChanged (id, table.defaultValues[row]);
+    }
+}
+
+const juce::String Tavrel_freeAudioProcessor::getName() const
+{
+    return "Tavrel_free";
 }
 
 bool Tavrel_freeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    return layouts.getMainInputChannels() == 2 && layouts.getMainOutputChannels() == 2;
+}
+
+juce::AudioProcessorEditor* Tavrel_freeAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void Tavrel_freeAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    engine->parameterChanged (parameterID, newValue);
+
+    if (parameterID == bypassId && std::isfinite (newValue))
+    {
+        pendingBypassValue.store (newValue, std::memory_order_relaxed);
+        bypassChangePending.store (true, std::memory_order_release);
+    }
+
+    startTimerAtLeast (undoGroupTimer, undoGroupMs);
+}
+
+void Tavrel_freeAudioProcessor::takePendingBypassChange() noexcept
+{
+    if (! bypassChangePending.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto value = pendingBypassValue.load (std::memory_order_relaxed);
+
+    if (value == 1.0f)
+        bypassEngaged = true;
+
+    bypassRamp.setTarget (1.0f - value);
+}
+
+void Tavrel_freeAudioProcessor::timerCallback (int timerID)
+{
+    if (! deadlineReached (timerID))
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+
+    switch (timerID)
+    {
+        case undoGroupTimer:
+            undoManager->beginNewTransaction();
+            stopTimer (undoGroupTimer);
+            break;
+
+        case busyTimer:
+            busyFlag = false;
+            stopTimer (busyTimer);
+            break;
+
+        case recallTimer:
+            stopTimer (recallTimer);
+            recalling = false;
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    takePendingBypassChange();
+
+    if (std::isfinite (sampleRate) && sampleRate > 0.0)
+        bypassRamp.setLength ((int) std::floor (bypassFadeSeconds * sampleRate));
+
+    engine->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    engine->setPlayHead (getPlayHead());
+
+    if (numSamples == 0 || buffer.getNumChannels() < 2)
+        return;
+
+    takePendingBypassChange();
+
+    if (! bypassEngaged)
+    {
+        const juce::ScopedLock lock (processLock);
+        engine->processEngine (buffer, midi, numSamples);
+        return;
+    }
+
+    const auto gain = bypassRamp.nextValue();
+
+    if (gain == 1.0f)
+        bypassEngaged = false;
+
+    if (gain == 0.0f)
+        return;
+
+    const juce::ScopedLock lock (processLock);
+    engine->processEngine (buffer, midi, numSamples);
+
+    if (gain != 1.0f)
+        applyGain (buffer, numSamples, gain);
+}
+
+void Tavrel_freeAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, float gain) const noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        VectorOps::scale (buffer.getWritePointer (channel), gain, numSamples);
+}
+
+//==============================================================================
+void Tavrel_freeAudioProcessor::writeStateXml (juce::XmlElement& state)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    state.setAttribute ("pluginVersion", pluginVersionNumber());
+    state.setAttribute ("presetName", presetName.toString());
+    state.setAttribute ("lastPresetFolder", currentPresetPath);
+    state.setAttribute ("outLock", outLock.toString().getIntValue() == 1 ? 1 : 0);
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        state.setAttribute (parameterIds[row], PluginStateFormat::formatNumber ((double) getLiveValue (row)));
+
+    state.setAttribute ("snapshot_index", snapshot_index.toString().getIntValue());
+
+    if (snapshotTree.isValid())
+        state.addChildElement (PluginStateFormat::treeToXml (snapshotTree).release());
+}
+
+juce::XmlElement Tavrel_freeAudioProcessor::createStateXml()
+{
+    juce::XmlElement state (stateTag);
+    writeStateXml (state);
+    return state;
+}
+
+namespace
+{
+    // Only a "snapshot" element holding both snapshots, every parameter value of which is a
+    // finite normalised number, may replace the snapshots in memory.
+    bool isUsableSnapshotElement (const juce::XmlElement* element, const juce::StringArray& ids)
+    {
+        if (element == nullptr || ! element->hasTagName ("snapshot"))
+            return false;
+
+        for (const auto* name : { "snap_a", "snap_b" })
+        {
+            const auto* snapshot = element->getChildByName (name);
+
+            if (snapshot == nullptr)
+                return false;
+
+            for (const auto& id : ids)
+                if (snapshot->hasAttribute (id) && ! isValidNormalised (snapshot->getDoubleAttribute (id)))
+                    return false;
+        }
+
+        return true;
+    }
+}
+
+Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::readStateXml (const juce::XmlElement* state)
+{
+    const juce::ScopedLock lock (stateLock);
+    LoadResult result;
+
+    busyFlag = true;
+
+    if (state != nullptr && state->getTagName().equalsIgnoreCase (stateTag))
+    {
+        result.accepted = true;
+
+        presetName = state->getStringAttribute ("presetName");
+        const auto version = readVersion (state->getStringAttribute ("pluginVersion"));
+        currentPresetPath = state->getStringAttribute ("lastPresetFolder");
+        snapshot_index = PluginStateFormat::parseInt (state->getStringAttribute ("snapshot_index"));
+
+        if (isUsableSnapshotElement (state->getFirstChildElement(), parameterIds))
+        {
+            snapshotTree = juce::ValueTree::fromXml (*state->getFirstChildElement());
+            result.snapshotsTaken = true;
+        }
+
+        const auto locked = outLock.toString().getIntValue() == 1;
+
+        for (int row = 0; row < ParameterTable::numParameters; ++row)
+        {
+            if (locked && row >= firstOutputRow)
+                continue;
+
+            const auto value = state->getStringAttribute (parameterIds[row]).getDoubleValue();
+
+            if (! isValidNormalised (value))
+            {
+                ++result.rejectedValues;
+                continue;
+            }
+
+            auto normalised = (float) value;
+
+            if (version < 1010 && isInvertedInOldStates (row))
+                normalised = 1.0f - normalised;
+
+            setParameterValue (row, normalised);
+        }
+
+        startTimerAtLeast (recallTimer, recallAfterLoadMs);
+    }
+
+    startTimerAtLeast (busyTimer, busyAfterLoadMs);
+    return result;
+}
+
+void Tavrel_freeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (stateLock);
+    PluginStateFormat::writeBlock (createStateXml(), destData);
+}
+
+void Tavrel_freeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreState (data, sizeInBytes);
+}
+
+Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const auto state = PluginStateFormat::readBlock (data, sizeInBytes);
+
+    if (state == nullptr)
+        return {};
+
+    const juce::ScopedLock lock (stateLock);
+    const auto result = readStateXml (state.get());
+
+    if (result.accepted)
+        outLock = state->getBoolAttribute ("outLock");
+
+    return result;
+}
+
+Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    recalling = true;
+    const auto state = PluginStateFormat::parseXmlFile (file);
+    const auto result = readStateXml (state.get());
+
+    if (! result.accepted)
+        recalling = false;
+
+    return result;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

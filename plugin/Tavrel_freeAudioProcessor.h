@@ -1,28 +1,89 @@
 #pragma once
 
+#include "engine/BlockRamp.h"
+#include "engine/Tavrel_MainEngine.h"
+#include "plugin/PluginSettingState.h"
+#include "plugin/VekParamBase.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class Tavrel_freeAudioProcessor : public juce::AudioProcessor
+#include <atomic>
+#include <memory>
+
+/** The plug-in as the host sees it: a stereo effect with 35 automatable parameters.
+
+    Owns the engine and runs it in place on every block under its own lock, fades the output
+    out and back in when the bypass parameter changes, passes every parameter change to the
+    engine, groups changes into undo steps, and saves and restores the plug-in state (the host's
+    binary block and preset files share one XML element).
+*/
+class Tavrel_freeAudioProcessor : public juce::AudioProcessor,
+                                  public VekParamBase,
+                                  public PluginSettingState
 {
 public:
+    // What a state or preset load did; the reader itself reports nothing to the user.
+    struct LoadResult
+    {
+        bool accepted = false;       // the element was a plug-in state
+        int rejectedValues = 0;      // parameter values skipped as non-finite or out of range
+        bool snapshotsTaken = false; // the element's snapshots replaced the ones in memory
+    };
+
     Tavrel_freeAudioProcessor();
+    ~Tavrel_freeAudioProcessor() override;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void prepareToPlay (double, int) override {}
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
 
-    const juce::String getName() const override { return "Tavrel_free"; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void timerCallback (int timerID) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // The plug-in state element: writing appends the attributes and the snapshot child.
+    void writeStateXml (juce::XmlElement& state);
+    juce::XmlElement createStateXml();
+    LoadResult readStateXml (const juce::XmlElement* state);
+
+    // setStateInformation with its outcome.
+    LoadResult restoreState (const void* data, int sizeInBytes);
+
+    // Loads a preset file as the editor's preset menu does.
+    LoadResult loadPresetFile (const juce::File& file);
+
+    std::unique_ptr<Tavrel_MainEngine> engine;
+
+private:
+    void createParameters();
+    void takePendingBypassChange() noexcept;
+    void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, float gain) const noexcept;
+
+    // Written by parameterChanged on any thread, taken by the audio thread at its next block.
+    std::atomic<float> pendingBypassValue { 0.0f };
+    std::atomic<bool> bypassChangePending { false };
+
+    // Audio thread (and prepareToPlay) only.
+    bool bypassEngaged = false;
+    BlockRamp bypassRamp;
+
+    juce::CriticalSection processLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessor)
 };

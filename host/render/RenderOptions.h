@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** The command line of tavrel-render, checked as a whole before anything is read or written.
+
+    tavrel-render [--in IN.wav] --out OUT.wav [--rate HZ] [--block N|random] [--tail SECONDS]
+                  [--set ID=VALUE]... [--preset FILE.vekpreset] [--state FILE]
+                  [--save-state FILE] [--tempo BPM] [--host-bypass]
+*/
+struct RenderOptions
+{
+    static constexpr double defaultRate = 48000.0;
+    static constexpr int defaultBlockSize = 512;
+    static constexpr int largestRandomBlock = 4096;
+    static constexpr int largestBlock = 8192;
+
+    std::optional<juce::File> input;
+    juce::File output;
+    double sampleRate = defaultRate;
+    int blockSize = defaultBlockSize;
+    bool randomBlocks = false;
+    double tailSeconds = 0.0;
+    std::vector<std::pair<juce::String, float>> parameterValues; // ID, normalised value, in order
+    std::optional<juce::File> preset;
+    std::optional<juce::File> state;
+    std::optional<juce::File> saveState;
+    std::optional<double> tempo;
+    bool hostBypass = false;
+
+    // The largest block the renderer will hand over.
+    int largestBlockSize() const noexcept { return randomBlocks ? largestRandomBlock : blockSize; }
+
+    // Reads the arguments (without the program name). `knownParameterIds` are the host
+    // parameters --set accepts. On failure, `error` says what is wrong in one line.
+    static std::optional<RenderOptions> parse (const juce::StringArray& arguments,
+                                               const juce::StringArray& knownParameterIds,
+                                               juce::String& error);
+
+    static juce::String usage();
+};

@@ -1,0 +1,111 @@
+#include "plugin/PluginSettingState.h"
+
+#include "plugin/PluginStateFormat.h"
+
+namespace
+{
+    constexpr const char* rootTag = "TAVRELFREE";
+    constexpr const char* presetLocationKey = "presetLocation";
+    constexpr const char* widthKey = "window_width";
+    constexpr const char* heightKey = "window_height";
+
+    bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
+    {
+        return root.writeTo (file, juce::XmlElement::TextFormat());
+    }
+}
+
+juce::File PluginSettingState::getDefaultPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free");
+}
+
+std::unique_ptr<juce::XmlElement> PluginSettingState::createDefaultSettings() const
+{
+    auto root = std::make_unique<juce::XmlElement> (rootTag);
+    root->setAttribute (presetLocationKey, getDefaultPresetFolder().getFullPathName());
+    root->setAttribute (widthKey, defaultWindowWidth);
+    root->setAttribute (heightKey, defaultWindowHeight);
+    return root;
+}
+
+juce::File PluginSettingState::getSettingsFile()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("VEK-Plugins");
+    const auto file = folder.getChildFile ("Tavrel_free.settings");
+
+    if (! folder.exists())
+        folder.createDirectory();
+
+    if (file.existsAsFile())
+        return file;
+
+    writeSettingsFile (*createDefaultSettings(), file);
+    presetLocation = getDefaultPresetFolder().getFullPathName();
+    return file;
+}
+
+void PluginSettingState::saveSettings()
+{
+    const auto file = getSettingsFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    auto root = PluginStateFormat::parseXmlFile (file);
+
+    if (root == nullptr)
+        root = std::make_unique<juce::XmlElement> (rootTag);
+
+    root->setAttribute (presetLocationKey, presetLocation.toString());
+    root->setAttribute (widthKey, windowWidth);
+    root->setAttribute (heightKey, windowHeight);
+    writeSettingsFile (*root, file);
+}
+
+void PluginSettingState::loadSettings()
+{
+    const auto file = getSettingsFile();
+    auto root = PluginStateFormat::parseXmlFile (file);
+
+    if (root == nullptr)
+    {
+        root = createDefaultSettings();
+        writeSettingsFile (*root, file);
+    }
+
+    presetLocation = root->getStringAttribute (presetLocationKey);
+
+    auto width = 0;
+
+    if (root->getStringAttribute (widthKey).getDoubleValue() > 0.0)
+        width = PluginStateFormat::parseInt (root->getStringAttribute (widthKey));
+
+    if (width <= 0)
+    {
+        width = defaultWindowWidth;
+        root->setAttribute (widthKey, defaultWindowWidth);
+        root->setAttribute (heightKey, defaultWindowHeight);
+        writeSettingsFile (*root, file);
+    }
+
+    const auto [limitedWidth, limitedHeight] = windowSizeWithinLimits (width);
+
+    if (limitedWidth != windowWidth)
+    {
+        windowWidth = limitedWidth;
+        windowHeight = limitedHeight;
+        saveSettings();
+    }
+}
+
+std::pair<int, int> PluginSettingState::windowSizeWithinLimits (int width) const
+{
+    const auto minimumWidth = (int) (designWidth * minimumScale);
+    const auto maximumWidth = (int) (designWidth * maximumScale);
+    const auto clampedWidth = juce::jlimit (minimumWidth, maximumWidth, width);
+    const auto aspectRatio = designWidth / designHeight;
+    return { clampedWidth, juce::roundToInt ((float) clampedWidth / aspectRatio) };
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <utility>
+
+/** The user's settings (preset folder, editor window size), kept in a small XML file that every
+    instance shares, and the preset bookkeeping that the state format and the editor share.
+
+    The file is ~/.config/VEK-Plugins/Tavrel_free.settings. A file that is missing, unreadable or
+    not well-formed is written afresh with the defaults; a stored window size is brought within
+    the editor's limits and onto its aspect ratio.
+*/
+class PluginSettingState
+{
+public:
+    PluginSettingState() = default;
+    virtual ~PluginSettingState() = default;
+
+    // The settings file; creates its folder and a default file when they are missing.
+    juce::File getSettingsFile();
+
+    // Writes presetLocation, windowWidth and windowHeight into the settings file, keeping any
+    // other attributes and children it has.
+    void saveSettings();
+
+    // The start-up read: the preset folder and the window size from the settings file.
+    void loadSettings();
+
+    // Where presets live unless the user chooses another folder (created when first needed).
+    static juce::File getDefaultPresetFolder();
+
+    // The editor's size limits: its design size, 0.4 to 8 times it, with a fixed aspect ratio.
+    static constexpr float designWidth = 1030.0f;
+    static constexpr float designHeight = 490.0f;
+    static constexpr float minimumScale = 0.4f;
+    static constexpr float maximumScale = 8.0f;
+
+    juce::String currentPresetPath;
+    juce::String saveAsFolder;
+    juce::Value presetName { juce::var ("Preset") };
+    juce::Value presetLocation { juce::var (juce::String()) };
+    int windowWidth = 824;
+    int windowHeight = 392;
+    int defaultWindowWidth = 824;
+    int defaultWindowHeight = 392;
+
+private:
+    std::unique_ptr<juce::XmlElement> createDefaultSettings() const;
+    std::pair<int, int> windowSizeWithinLimits (int width) const;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginSettingState)
+};

@@ -1,0 +1,189 @@
+#include "plugin/VekParamBase.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr const char* snapA = "snap_a";
+    constexpr const char* snapB = "snap_b";
+
+    const char* snapshotName (int index) noexcept { return index == 0 ? snapA : snapB; }
+    const char* otherSnapshotName (int index) noexcept { return index == 0 ? snapB : snapA; }
+}
+
+VekParamBase::VekParamBase()
+{
+    undoManager = std::make_unique<juce::UndoManager> (30000, 30);
+
+    parameterTable = std::make_unique<ParameterTable>();
+    buildParameterTable (*parameterTable);
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        rangeEndMap[row] = parameterTable->ranges.getReference (row).end;
+}
+
+VekParamBase::~VekParamBase()
+{
+    undoManager.reset();
+    parameterTable.reset();
+}
+
+float VekParamBase::getLiveValue (int row) const
+{
+    const auto* parameter = valueTreeState->getParameter (parameterIds[row]);
+
+    if (parameter == nullptr)
+        return 0.0f;
+
+    // A host can set a parameter to NaN; no saved state or snapshot keeps such a value.
+    const auto value = parameter->getValue();
+    return std::isfinite (value) ? value : getDefaultNormalised (row);
+}
+
+float VekParamBase::getDefaultNormalised (int row) const
+{
+    return parameterTable->defaultValues[row] / rangeEndMap.at (row);
+}
+
+float VekParamBase::getSnapshotValue (const char* child, int row) const
+{
+    const auto snapshot = snapshotTree.getChildWithName (child);
+    return (float) snapshot.getProperty (parameterTable->ids[row]).toString().getDoubleValue();
+}
+
+void VekParamBase::setSnapshotValue (const char* child, int row, double value)
+{
+    auto snapshot = snapshotTree.getChildWithName (child);
+
+    if (snapshot.isValid())
+        snapshot.setProperty (parameterTable->ids[row], value, nullptr);
+}
+
+void VekParamBase::createSnapshotTree()
+{
+    snapshotTree = juce::ValueTree ("snapshot");
+    snapshotTree.addChild (juce::ValueTree (snapA), 0, nullptr);
+    snapshotTree.addChild (juce::ValueTree (snapB), 1, nullptr);
+    resetSnapshots();
+}
+
+void VekParamBase::storeLiveValues (const char* child)
+{
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        setSnapshotValue (child, row, getLiveValue (row));
+}
+
+void VekParamBase::recallSnapshot (const char* child)
+{
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        setParameterValue (row, getSnapshotValue (child, row));
+}
+
+void VekParamBase::switchSnapshot (int index)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    recalling = true;
+    snapshot_index = index;
+    storeLiveValues (otherSnapshotName (index));
+    recallSnapshot (snapshotName (index));
+    recalling = false;
+}
+
+void VekParamBase::copySnapshot()
+{
+    const juce::ScopedLock lock (stateLock);
+
+    const auto active = snapshot_index.toString().getIntValue();
+    storeLiveValues (snapshotName (active));
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        setSnapshotValue (otherSnapshotName (active), row, getSnapshotValue (snapshotName (active), row));
+}
+
+void VekParamBase::resetSnapshots()
+{
+    const juce::ScopedLock lock (stateLock);
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+    {
+        const auto value = (double) getDefaultNormalised (row);
+        setSnapshotValue (snapA, row, value);
+        setSnapshotValue (snapB, row, value);
+    }
+}
+
+// The parameter state copies host changes into its tree only on its own timer. Until then a
+// write of the value the tree still holds would be no change at all, so the tree is brought up
+// to the live value first (outside the undo history, which then records the real step).
+void VekParamBase::alignTreeWithLiveValue (int row)
+{
+    auto* parameter = valueTreeState->getParameter (parameterIds[row]);
+    auto tree = valueTreeState->state.getChildWithProperty ("id", parameterIds[row]);
+
+    if (parameter == nullptr || ! tree.isValid())
+        return;
+
+    const auto live = parameter->convertFrom0to1 (parameter->getValue());
+
+    if ((float) tree.getProperty ("value") != live)
+        tree.setProperty ("value", live, nullptr);
+}
+
+void VekParamBase::setParameterValue (int index, float normalised)
+{
+    if (! juce::isPositiveAndBelow (index, parameterIds.size()) || ! std::isfinite (normalised))
+        return;
+
+    auto* parameter = valueTreeState->getParameter (parameterIds[index]);
+
+    if (parameter == nullptr)
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+
+    const auto plain = (double) (rangeEndMap.at (index) * normalised);
+    alignTreeWithLiveValue (index);
+    valueTreeState->getParameterAsValue (parameterIds[index]) = plain;
+
+    // A change racing in from another thread can still leave the parameter elsewhere.
+    const auto target = parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue ((float) plain));
+
+    if (parameter->getValue() != target)
+        parameter->setValueNotifyingHost (target);
+}
+
+void VekParamBase::startTimerAtLeast (int timerID, int milliseconds) noexcept
+{
+    if (! juce::isPositiveAndBelow (timerID, numTimers))
+        return;
+
+    timerDeadlines[(size_t) timerID].store (juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds);
+    startTimer (timerID, milliseconds);
+}
+
+bool VekParamBase::deadlineReached (int timerID) noexcept
+{
+    if (! juce::isPositiveAndBelow (timerID, numTimers))
+        return true;
+
+    const auto remaining = (juce::int32) (timerDeadlines[(size_t) timerID].load() - juce::Time::getMillisecondCounter());
+
+    if (remaining <= 0)
+        return true;
+
+    startTimer (timerID, remaining);
+    return false;
+}
+
+bool VekParamBase::undo()
+{
+    const juce::ScopedLock lock (stateLock);
+    return undoManager->undo();
+}
+
+bool VekParamBase::redo()
+{
+    const juce::ScopedLock lock (stateLock);
+    return undoManager->redo();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "plugin/ParameterTable.h"
+#include "plugin/VekAB_CompareHandler.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The parameter model behind the processor: the parameter state with its undo manager, the
+    parameter table, A/B snapshots, the load flags and the output lock.
+
+    Every parameter write of the plug-in core goes through setParameterValue, so each one reaches
+    the engine, the host and the undo manager like a control gesture. Snapshot operations, state
+    loads and undo steps hold stateLock, which serialises them with host state calls arriving on
+    other threads.
+*/
+class VekParamBase : public juce::MultiTimer,
+                     public juce::AudioProcessorValueTreeState::Listener,
+                     public VekAB_CompareHandler
+{
+public:
+    enum TimerId
+    {
+        undoGroupTimer = 0, // begins a new undo transaction 50 ms after the last change
+        busyTimer = 1,      // clears busyFlag after a load or a compare click
+        recallTimer = 2     // clears recalling after a load
+    };
+
+    static constexpr int undoGroupMs = 50;
+    static constexpr int busyAfterLoadMs = 300;
+    static constexpr int busyAfterCompareMs = 40;
+    static constexpr int recallAfterLoadMs = 80;
+
+    VekParamBase();
+    ~VekParamBase() override;
+
+    void timerCallback (int) override {}
+
+    void switchSnapshot (int index) override;
+    void copySnapshot() override;
+    void resetSnapshots() override;
+
+    // Sets host parameter `index` from a normalised value, through the parameter state and the
+    // undo manager. Non-finite values and unknown rows are ignored.
+    void setParameterValue (int index, float normalised);
+
+    // Undo and redo of whole steps, serialised with loads and snapshot operations.
+    bool undo();
+    bool redo();
+
+    // The live normalised value of a row (its default while the host has it at a non-number).
+    float getLiveValue (int row) const;
+
+    // The normalised default of a row, in single precision.
+    float getDefaultNormalised (int row) const;
+
+    // Starts or restarts one of the timers so that it fires no earlier than the given time from
+    // now; callable from any thread. JUCE's timer thread can fire a freshly started timer early
+    // (by up to the time it had been sleeping), so timerCallback checks the deadline with
+    // deadlineReached before acting.
+    void startTimerAtLeast (int timerID, int milliseconds) noexcept;
+
+    // In timerCallback: true when the timer's deadline has come; otherwise re-arms it for the
+    // time left.
+    bool deadlineReached (int timerID) noexcept;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::unique_ptr<juce::UndoManager> undoManager;
+    std::unique_ptr<ParameterTable> parameterTable;
+    juce::StringArray parameterIds;
+
+    // Set on the thread of a state load, read by the editor on the message thread.
+    std::atomic<bool> busyFlag { false };
+    juce::Value recalling { juce::var (false) };
+    juce::Value outLock { juce::var (false) };
+
+    // Held by snapshot operations, undo steps and state reads and writes (any thread); recursive.
+    juce::CriticalSection stateLock;
+
+protected:
+    // Builds the two snapshots from the defaults; called once the parameters exist.
+    void createSnapshotTree();
+
+    float getSnapshotValue (const char* child, int row) const;
+    void setSnapshotValue (const char* child, int row, double value);
+
+private:
+    static constexpr int numTimers = 3;
+
+    void storeLiveValues (const char* child);
+    void recallSnapshot (const char* child);
+    void alignTreeWithLiveValue (int row);
+
+    // Millisecond-counter time at which each timer may act; written by any thread.
+    std::array<std::atomic<juce::uint32>, numTimers> timerDeadlines {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekParamBase)
+};

@@ -1,0 +1,322 @@
+#include "OfflineRender.h"
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace juce
+{
+    // JUCE's own message pump; public builds without modal loops declare it only internally.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    enum class Format { vst3, lv2 };
+
+    const char* nameOf (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
+
+    void pumpMessagesFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    // One hosted instance of the built plug-in, prepared for 48 kHz and 512-sample blocks.
+    struct Hosted
+    {
+        Hosted (PluginHost& host, Format formatIn)
+            : format (formatIn)
+        {
+            juce::String error;
+            const juce::FileSearchPath lv2Folder (juce::File (TAVREL_LV2_BUNDLE).getParentDirectory().getFullPathName());
+
+            plugin = format == Format::vst3 ? host.loadVst3 (juce::File (TAVREL_VST3_BUNDLE), sampleRate, blockSize, error)
+                                            : host.loadLv2 (TAVREL_LV2_URI, lv2Folder, sampleRate, blockSize, error);
+            EXPECT_NE (plugin, nullptr) << nameOf (format) << ": " << error;
+        }
+
+        juce::AudioProcessorParameter& parameter (const juce::String& id)
+        {
+            auto* found = PluginHost::findParameter (*plugin, id);
+            EXPECT_NE (found, nullptr) << nameOf (format) << ": " << id;
+            return *found;
+        }
+
+        void prepare() { plugin->prepareToPlay (sampleRate, blockSize); }
+
+        // Lets the plug-in take parameter changes that reach it only with audio (LV2).
+        void processSilence()
+        {
+            juce::AudioBuffer<float> silence (2, blockSize);
+            silence.clear();
+            renderInBlocks (*plugin, silence, blockSize);
+            pumpMessagesFor (20);
+        }
+
+        juce::MemoryBlock hostState()
+        {
+            juce::MemoryBlock block;
+            plugin->getStateInformation (block);
+            return block;
+        }
+
+        Format format;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+
+    // JUCE writes binary data as text in the form "<size>.<characters>".
+    bool isJuceBase64 (const juce::String& text)
+    {
+        const auto size = text.upToFirstOccurrenceOf (".", false, false);
+        return size.isNotEmpty() && size.containsOnly ("0123456789") && text.length() > size.length() + 1;
+    }
+
+    // The plug-in's own state element inside what a JUCE host stores: the VST3 host keeps the
+    // component state as text inside its XML; the LV2 host keeps the plug-in's text as a quoted
+    // literal of its Turtle document.
+    std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock block;
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        {
+            if (const auto* component = xml->getChildByName ("IComponent"))
+                block.fromBase64Encoding (component->getAllSubText());
+        }
+        else
+        {
+            juce::StringArray pieces;
+            pieces.addTokens (hostState.toString(), "\"", {});
+
+            for (int i = 1; i < pieces.size() && block.isEmpty(); i += 2)
+                if (isJuceBase64 (pieces[i]))
+                    block.fromBase64Encoding (pieces[i]);
+        }
+
+        if (block.getSize() < 9 || std::memcmp (block.getData(), "VC2!", 4) != 0)
+            return nullptr;
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+        return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, length));
+    }
+
+    struct Setting
+    {
+        const char* id;
+        float normalised;
+    };
+
+    // A setting far from the defaults, with two whole-number parameters off their defaults.
+    const Setting customSetting[] = {
+        { "simple_timerange", 0.0f },   { "simple_delaytime", 0.3f },      { "delayshared_feedback", 0.7f },
+        { "simple_timepingpong", 1.0f }, { "simple_timeoffset", 0.2f },     { "delayshared_fbhp", 0.1f },
+        { "lofi_onoff", 1.0f },         { "lofi_bitreduce", 0.5f },        { "lofi_downsamp", 0.2f },
+        { "postfilter_onoff", 1.0f },   { "postfilter_hplp_locut", 0.2f }, { "input_drive", 0.4f },
+        { "output_limit", 1.0f },       { "output_wet", 0.9f },            { "delaymain_pan", 0.3f },
+    };
+
+    juce::AudioBuffer<float> testInput()
+    {
+        juce::AudioBuffer<float> input (2, (int) sampleRate * 2);
+        juce::Random random (17);
+
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto burst = t > 0.6 && t < 1.0 ? 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 300.0 * t) : 0.0f;
+            input.setSample (0, i, burst + (i % 12000 == 0 ? 0.9f : 0.0f) + 0.02f * (random.nextFloat() - 0.5f));
+            input.setSample (1, i, burst + (i % 16000 == 5 ? -0.7f : 0.0f) + 0.02f * (random.nextFloat() - 0.5f));
+        }
+
+        return input;
+    }
+
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+    {
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        ASSERT_TRUE (stream->openedOk());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), sampleRate, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio;
+
+        if (reader != nullptr)
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+
+        return audio;
+    }
+
+    // tavrel-render on the given input with the given settings.
+    juce::AudioBuffer<float> renderWithTheRenderer (const juce::AudioBuffer<float>& input, const Setting* settings, size_t count)
+    {
+        const juce::TemporaryFile in (".wav"), out (".wav");
+        writeWav (in.getFile(), input);
+
+        juce::StringArray command { TAVREL_RENDER, "--in", in.getFile().getFullPathName(), "--out",
+                                    out.getFile().getFullPathName(), "--block", juce::String (blockSize) };
+
+        for (size_t i = 0; i < count; ++i)
+            command.addArray ({ "--set", juce::String (settings[i].id) + "=" + juce::String (settings[i].normalised, 7) });
+
+        juce::ChildProcess renderer;
+        EXPECT_TRUE (renderer.start (command));
+        const auto output = renderer.readAllProcessOutput();
+        EXPECT_TRUE (renderer.waitForProcessToFinish (60000));
+        EXPECT_EQ (renderer.getExitCode(), 0u) << output;
+        return readWav (out.getFile());
+    }
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return INFINITY;
+
+        float largest = 0.0f;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+        return largest;
+    }
+
+    class RealHosts : public testing::TestWithParam<Format>
+    {
+    protected:
+        PluginHost host;
+    };
+}
+
+TEST_P (RealHosts, LoadsAsAStereoEffectWithItsParameters)
+{
+    Hosted hosted (host, GetParam());
+    ASSERT_NE (hosted.plugin, nullptr);
+    auto& plugin = *hosted.plugin;
+
+    EXPECT_EQ (plugin.getName(), "Tavrel_free");
+    EXPECT_EQ (plugin.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin.getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE (plugin.acceptsMidi());
+
+    const char* ids[] = { "input_level", "delay_enginetype", "simple_timerange", "ducker_sens", "postfilter_filtertype",
+                          "output_wet", "output_bypass" };
+
+    for (const auto* id : ids)
+        EXPECT_NE (PluginHost::findParameter (plugin, id), nullptr) << nameOf (GetParam()) << ": " << id;
+
+    // The host adds its own bypass to the 35 parameters.
+    EXPECT_EQ (plugin.getParameters().size(), 36);
+    EXPECT_FLOAT_EQ (hosted.parameter ("output_wet").getValue(), 0.8f);
+    EXPECT_FLOAT_EQ (hosted.parameter ("simple_timerange").getValue(), 0.5f);
+}
+
+TEST_P (RealHosts, WholeNumberParametersHaveTheirStepsAndReachThePlugInExactly)
+{
+    struct Case
+    {
+        const char* id;
+        int steps;
+    };
+
+    const Case cases[] = { { "delay_enginetype", 6 }, { "simple_timerange", 3 }, { "postfilter_filtertype", 4 } };
+
+    Hosted hosted (host, GetParam());
+    ASSERT_NE (hosted.plugin, nullptr);
+    hosted.prepare();
+
+    for (const auto& c : cases)
+    {
+        auto& parameter = hosted.parameter (c.id);
+        EXPECT_TRUE (parameter.isDiscrete()) << c.id;
+        EXPECT_EQ (parameter.getNumSteps(), c.steps) << c.id;
+
+        for (int step = c.steps - 1; step >= 0; --step)
+        {
+            const auto normalised = (float) step / (float) (c.steps - 1);
+            EXPECT_EQ (parameter.getText (normalised, 20), juce::String (step)) << c.id << " step " << step;
+            EXPECT_FLOAT_EQ (parameter.getValueForText (juce::String (step)), normalised) << c.id << " step " << step;
+
+            parameter.setValueNotifyingHost (normalised);
+            hosted.processSilence();
+
+            const auto state = pluginStateIn (hosted.hostState());
+            ASSERT_NE (state, nullptr);
+            EXPECT_EQ (state->getDoubleAttribute (c.id), (double) normalised) << c.id << " step " << step;
+        }
+    }
+}
+
+TEST_P (RealHosts, TheStateRoundTripsThroughTheHost)
+{
+    Hosted source (host, GetParam());
+    ASSERT_NE (source.plugin, nullptr);
+    source.prepare();
+
+    for (const auto& setting : customSetting)
+        source.parameter (setting.id).setValueNotifyingHost (setting.normalised);
+
+    source.processSilence();
+    const auto saved = source.hostState();
+    const auto expected = pluginStateIn (saved);
+    ASSERT_NE (expected, nullptr);
+    EXPECT_EQ (expected->getDoubleAttribute ("simple_delaytime"), (double) 0.3f);
+
+    Hosted restored (host, GetParam());
+    ASSERT_NE (restored.plugin, nullptr);
+    restored.prepare();
+    restored.plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    restored.processSilence();
+
+    const auto state = pluginStateIn (restored.hostState());
+    ASSERT_NE (state, nullptr);
+
+    for (int i = 0; i < expected->getNumAttributes(); ++i)
+        EXPECT_EQ (state->getStringAttribute (expected->getAttributeName (i)), expected->getAttributeValue (i))
+            << expected->getAttributeName (i);
+
+    EXPECT_TRUE (state->getFirstChildElement()->isEquivalentTo (expected->getFirstChildElement(), false));
+    EXPECT_FLOAT_EQ (restored.parameter ("lofi_bitreduce").getValue(), 0.5f);
+}
+
+TEST_P (RealHosts, TheAudioMatchesTheCommandLineRenderer)
+{
+    Hosted hosted (host, GetParam());
+    ASSERT_NE (hosted.plugin, nullptr);
+    hosted.prepare();
+
+    for (const auto& setting : customSetting)
+        hosted.parameter (setting.id).setValueNotifyingHost (setting.normalised);
+
+    const auto input = testInput();
+    auto hostedOutput = input;
+    renderInBlocks (*hosted.plugin, hostedOutput, blockSize);
+
+    const auto reference = renderWithTheRenderer (input, customSetting, std::size (customSetting));
+
+    ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
+    EXPECT_GT (largestDifference (hostedOutput, input), 0.01f) << "the setting must change the sound";
+    EXPECT_EQ (largestDifference (hostedOutput, reference), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RealHosts, testing::Values (Format::vst3, Format::lv2),
+                          [] (const testing::TestParamInfo<Format>& info) { return std::string (nameOf (info.param)); });

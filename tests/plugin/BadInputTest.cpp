@@ -1,0 +1,213 @@
+#include "PluginTestSupport.h"
+
+#include "plugin/PluginStateFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace PluginTestSupport;
+
+namespace
+{
+    // The fixtures' own setting: continuous rows at 0.25, switches on (bypass off), choices at
+    // their first or second step; its snapshots hold 0.5 everywhere.
+    constexpr float customInputLevel = 0.25f;
+
+    enum class Outcome
+    {
+        ignored,           // nothing changes
+        applied,           // the fixture's setting is taken in full
+        appliedPartly      // the valid values are taken, the others keep their values
+    };
+
+    struct Case
+    {
+        const char* file;
+        Outcome outcome;
+        bool snapshotsReplaced;
+    };
+
+    void expectAllFinite (Tavrel_freeAudioProcessor& processor, const char* name)
+    {
+        for (auto value : allNormalisedValues (processor))
+            EXPECT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << name;
+
+        for (int row = 0; row < ParameterTable::numParameters; ++row)
+            for (const auto* snapshot : { "snap_a", "snap_b" })
+            {
+                const auto value = (double) processor.snapshotTree.getChildWithName (snapshot)[processor.parameterIds[row]];
+                EXPECT_TRUE (std::isfinite (value) && value >= 0.0 && value <= 1.0) << name << " " << snapshot;
+            }
+    }
+
+    void prepareAndRender (Tavrel_freeAudioProcessor& processor)
+    {
+        processor.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (channel, i, std::sin (0.05f * (float) (i + block * 256)) * 0.5f);
+
+            processor.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+        }
+    }
+}
+
+TEST (BadInput, HostBlobsThatAreBrokenOrHostileNeverCrashOrPoisonTheSettings)
+{
+    const Case cases[] = {
+        { "state/truncated-block.bin", Outcome::ignored, false },
+        { "state/oversized-block.bin", Outcome::applied, true },
+        { "state/wrong-magic.bin", Outcome::ignored, false },
+        { "state/length-beyond-data.bin", Outcome::applied, true },
+        { "state/non-xml-text.bin", Outcome::ignored, false },
+        { "state/doctype-entity-bomb.bin", Outcome::ignored, false },
+        { "state/nan-and-huge-values.bin", Outcome::appliedPartly, true },
+        { "state/version-too-large-for-int.bin", Outcome::applied, true },
+        { "state/foreign-child-element.bin", Outcome::applied, false },
+        { "state/snapshot-with-nan.bin", Outcome::applied, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        processor.copySnapshot(); // both snapshots hold the defaults
+        const auto before = allNormalisedValues (processor);
+        const auto blob = fileContents (fixture (c.file));
+
+        const auto result = processor.restoreState (blob.getData(), (int) blob.getSize());
+
+        expectAllFinite (processor, c.file);
+        EXPECT_EQ (result.accepted, c.outcome != Outcome::ignored) << c.file;
+        EXPECT_EQ (result.snapshotsTaken, c.snapshotsReplaced) << c.file;
+
+        const auto snapshotInputLevel = (double) processor.snapshotTree.getChildWithName ("snap_a")["input_level"];
+        EXPECT_EQ (snapshotInputLevel, c.snapshotsReplaced ? 0.5 : 1.0) << c.file;
+
+        switch (c.outcome)
+        {
+            case Outcome::ignored:
+                EXPECT_EQ (allNormalisedValues (processor), before) << c.file;
+                EXPECT_FALSE (processor.busyFlag.load()) << c.file;
+                break;
+
+            case Outcome::applied:
+                EXPECT_EQ (result.rejectedValues, 0) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "input_level"), customInputLevel) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "input_lp"), customInputLevel) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "lofi_onoff"), 1.0f) << c.file;
+                EXPECT_EQ (processor.presetName.toString(), "Custom") << c.file;
+                break;
+
+            case Outcome::appliedPartly:
+                EXPECT_EQ (result.rejectedValues, 8) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "input_level"), 1.0f) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "input_lp"), 1.0f) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "simple_delaytime"), 0.5f) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "delay_enginetype"), 0.0f) << c.file;
+                EXPECT_EQ (normalisedValue (processor, "delayshared_feedback"), customInputLevel) << c.file;
+                break;
+        }
+
+        prepareAndRender (processor);
+    }
+}
+
+TEST (BadInput, PresetFilesThatAreEmptyBinaryOrMalformedAreRejected)
+{
+    ScopedTemporaryHome home;
+    const auto deep = home.getFolder().getChildFile ("deeply-nested.vekpreset");
+    {
+        juce::String text ("<TAVRELFREE input_level=\"0.5\">");
+        text << juce::String::repeatedString ("<a>", 200000) << juce::String::repeatedString ("</a>", 200000) << "</TAVRELFREE>";
+        deep.replaceWithText (text);
+    }
+
+    const juce::File cases[] = { fixture ("state/empty.vekpreset"), fixture ("state/binary.vekpreset"), deep,
+                                 home.getFolder().getChildFile ("missing.vekpreset") };
+
+    for (const auto& file : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        const auto before = allNormalisedValues (processor);
+
+        const auto result = processor.loadPresetFile (file);
+
+        EXPECT_FALSE (result.accepted) << file.getFileName();
+        EXPECT_EQ (allNormalisedValues (processor), before) << file.getFileName();
+        EXPECT_FALSE ((bool) processor.recalling.getValue()) << file.getFileName();
+        EXPECT_TRUE (processor.busyFlag.load()) << file.getFileName();
+    }
+}
+
+TEST (BadInput, DocumentTypesAndEntitiesAreRefused)
+{
+    const char* cases[] = {
+        "<!DOCTYPE TAVRELFREE><TAVRELFREE/>",
+        "<?xml version=\"1.0\"?><!doctype x [<!ENTITY e \"1\">]><TAVRELFREE input_level=\"&e;\"/>",
+        "<TAVRELFREE><!ENTITY e \"1\"></TAVRELFREE>",
+    };
+
+    for (const auto* text : cases)
+        EXPECT_EQ (PluginStateFormat::parseXml (juce::String (text)), nullptr) << text;
+
+    EXPECT_NE (PluginStateFormat::parseXml (juce::String ("<TAVRELFREE presetName=\"a &amp; b &#65;\"/>")), nullptr);
+}
+
+TEST (BadInput, ShortOrForeignBlocksChangeNothingAtAll)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", { 'V', 'C', '2', '!', 1, 0, 0, 0 } },
+        { "nine bytes, one text byte", { 'V', 'C', '2', '!', 1, 0, 0, 0, '<' } },
+        { "length zero", { 'V', 'C', '2', '!', 0, 0, 0, 0, '<', 'a', '/', '>', 0 } },
+        { "negative length", { 'V', 'C', '2', '!', 0xFF, 0xFF, 0xFF, 0xFF, '<', 'a', '/', '>', 0 } },
+        { "invalid UTF-8", { 'V', 'C', '2', '!', 5, 0, 0, 0, '<', 'a', 0xC3, '/', '>', 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        const auto before = stateOf (processor);
+
+        processor.setStateInformation (c.bytes.data(), (int) c.bytes.size());
+
+        EXPECT_EQ (stateOf (processor), before) << c.name;
+        EXPECT_FALSE (processor.busyFlag.load()) << c.name;
+    }
+
+    Tavrel_freeAudioProcessor processor;
+    processor.setStateInformation (nullptr, 100);
+    processor.setStateInformation (cases[2].bytes.data(), -5);
+}
+
+TEST (BadInput, AParameterAHostSetsToNaNIsSavedAndStoredAsItsDefault)
+{
+    Tavrel_freeAudioProcessor processor;
+    setFromHost (processor, "output_wet", std::nanf (""));
+    setFromHost (processor, "output_bypass", std::nanf (""));
+    prepareAndRender (processor);
+
+    const auto state = processor.createStateXml();
+    EXPECT_EQ (state.getStringAttribute ("output_wet"), "0.80000001192092895508");
+    EXPECT_EQ (state.getStringAttribute ("output_bypass"), "0");
+
+    processor.switchSnapshot (1);
+    expectAllFinite (processor, "NaN from the host");
+    EXPECT_EQ ((double) processor.snapshotTree.getChildWithName ("snap_a")["output_wet"], (double) 0.8f);
+}

@@ -1,0 +1,103 @@
+#include "PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace juce
+{
+    // JUCE's own message pump; public builds without modal loops declare it only internally.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace PluginTestSupport
+{
+    ScopedTemporaryHome::ScopedTemporaryHome()
+        : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
+          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("tavrel-home", "", false))
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ScopedTemporaryHome::~ScopedTemporaryHome()
+    {
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File ScopedTemporaryHome::getSettingsFile() const
+    {
+        return folder.getChildFile (".config/VEK-Plugins/Tavrel_free.settings");
+    }
+
+    juce::File fixture (const juce::String& relativePath)
+    {
+        return juce::File (TAVREL_FIXTURES_DIR).getChildFile (relativePath);
+    }
+
+    void pumpMessagesFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
+    juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)
+    {
+        auto* result = processor.valueTreeState->getParameter (id);
+        EXPECT_NE (result, nullptr) << id;
+        return *result;
+    }
+
+    void setFromHost (Tavrel_freeAudioProcessor& processor, const juce::String& id, float normalised)
+    {
+        parameter (processor, id).setValueNotifyingHost (normalised);
+    }
+
+    float normalisedValue (Tavrel_freeAudioProcessor& processor, const juce::String& id)
+    {
+        return parameter (processor, id).getValue();
+    }
+
+    std::vector<float> allNormalisedValues (Tavrel_freeAudioProcessor& processor)
+    {
+        std::vector<float> values;
+
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    juce::MemoryBlock stateOf (Tavrel_freeAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::MemoryBlock fileContents (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
+        return block;
+    }
+
+    // Every test runs with HOME in a temporary folder; tests that look at the settings file
+    // make their own.
+    class TemporaryHomeForAllTests : public testing::Environment
+    {
+    public:
+        void SetUp() override { home = std::make_unique<ScopedTemporaryHome>(); }
+        void TearDown() override { home.reset(); }
+
+    private:
+        std::unique_ptr<ScopedTemporaryHome> home;
+    };
+
+    [[maybe_unused]] const auto* const temporaryHome = testing::AddGlobalTestEnvironment (new TemporaryHomeForAllTests);
+}

@@ -1,0 +1,232 @@
+#include "PluginTestSupport.h"
+
+#include "common/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace PluginTestSupport;
+
+namespace
+{
+    constexpr int blockSize = 128;
+
+    juce::AudioBuffer<float> testBlock (int index)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (channel, i, 0.5f * std::sin (0.031f * (float) (i + index * blockSize) + (float) channel));
+
+        return block;
+    }
+
+    // Runs one block through a processor and returns its output.
+    juce::AudioBuffer<float> run (Tavrel_freeAudioProcessor& processor, int index)
+    {
+        auto block = testBlock (index);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        return block;
+    }
+
+    // The gain between a faded output and the same output unfaded (least squares).
+    double gainBetween (const juce::AudioBuffer<float>& faded, const juce::AudioBuffer<float>& reference)
+    {
+        double product = 0.0, energy = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                product += (double) faded.getSample (channel, i) * reference.getSample (channel, i);
+                energy += (double) reference.getSample (channel, i) * reference.getSample (channel, i);
+            }
+
+        return product / energy;
+    }
+
+    bool equalBitForBit (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) blockSize) != 0)
+                return false;
+
+        return true;
+    }
+
+    // Two processors fed the same blocks; `faded` has its bypass switched, `reference` not.
+    struct FadePair
+    {
+        // A dry level below 1 makes every processed block differ from its input.
+        explicit FadePair (double sampleRate)
+        {
+            for (auto* processor : { &faded, &reference })
+            {
+                processor->setParameterValue (31, 0.9f);
+                processor->prepareToPlay (sampleRate, blockSize);
+            }
+        }
+
+        // Whether the next block passed the input untouched, and otherwise its gain. The
+        // reference skips the blocks that the faded engine skipped, so both engines stay alike.
+        std::pair<double, bool> next()
+        {
+            const auto out = run (faded, index);
+
+            if (equalBitForBit (out, testBlock (index++)))
+                return { 0.0, true };
+
+            return { gainBetween (out, run (reference, index - 1)), false };
+        }
+
+        Tavrel_freeAudioProcessor faded, reference;
+        int index = 0;
+    };
+}
+
+TEST (BypassFade, FadesOutOverTheLengthInBlocksThenPassesTheInputBitForBit)
+{
+    struct Case
+    {
+        double sampleRate;
+        int lengthInBlocks; // floor (0.0005 * rate)
+    };
+
+    const Case cases[] = { { 44100.0, 22 }, { 48000.0, 24 }, { 96000.0, 48 }, { 22050.0, 11 } };
+
+    for (const auto& c : cases)
+    {
+        FadePair pair (c.sampleRate);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (pair.next().first, 1.0) << c.sampleRate;
+
+        pair.faded.setParameterValue (34, 1.0f);
+
+        for (int block = 1; block < c.lengthInBlocks; ++block)
+        {
+            const auto [gain, passed] = pair.next();
+            EXPECT_NEAR (gain, 1.0 - (double) block / c.lengthInBlocks, 1.0e-5) << c.sampleRate << " block " << block;
+            EXPECT_FALSE (passed);
+        }
+
+        // The last step lands on 0 within rounding; from the first exact 0 the input passes.
+        const auto last = pair.next();
+
+        if (! last.second)
+        {
+            EXPECT_NEAR (last.first, 0.0, 1.0e-5) << c.sampleRate;
+        }
+
+        const auto settled = last.second ? last : pair.next();
+        EXPECT_TRUE (settled.second) << c.sampleRate;
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE (pair.next().second) << c.sampleRate;
+    }
+}
+
+TEST (BypassFade, FadesBackInFromBypassedAndEndsUnscaled)
+{
+    FadePair pair (44100.0);
+    pair.faded.setParameterValue (34, 1.0f);
+
+    for (int i = 0; i < 30; ++i)
+        pair.next();
+
+    ASSERT_TRUE (pair.next().second);
+    pair.faded.setParameterValue (34, 0.0f);
+
+    for (int block = 1; block < 22; ++block)
+        EXPECT_NEAR (pair.next().first, (double) block / 22.0, 1.0e-5) << block;
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR (pair.next().first, 1.0, 1.0e-6);
+}
+
+TEST (BypassFade, AChangeHalfWayContinuesFromTheGainReached)
+{
+    FadePair pair (44100.0);
+    pair.faded.setParameterValue (34, 1.0f);
+
+    for (int block = 1; block <= 11; ++block)
+        pair.next();
+
+    pair.faded.setParameterValue (34, 0.0f);
+
+    // From 11/22 back up to 1 over 22 blocks.
+    for (int block = 1; block <= 21; ++block)
+        EXPECT_NEAR (pair.next().first, 0.5 + 0.5 * block / 22.0, 1.0e-5) << block;
+}
+
+TEST (BypassFade, BelowTwoKilohertzTheBypassActsAtTheNextBlock)
+{
+    FadePair pair (1000.0);
+    pair.faded.setParameterValue (34, 1.0f);
+    EXPECT_TRUE (pair.next().second);
+}
+
+TEST (BypassFade, ABypassedStateLoadedBeforePreparationStartsBypassedWithoutAFade)
+{
+    Tavrel_freeAudioProcessor processor;
+    const auto element = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" output_bypass=\"1\"/>");
+    processor.readStateXml (element.get());
+    processor.prepareToPlay (48000.0, blockSize);
+
+    const auto out = run (processor, 0);
+    EXPECT_TRUE (equalBitForBit (out, testBlock (0)));
+}
+
+TEST (Processor, EmptyBlocksAndExtraOutputChannelsAreHandled)
+{
+    Tavrel_freeAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+
+    juce::AudioBuffer<float> wide (4, blockSize);
+    wide.clear();
+    for (int channel = 0; channel < 4; ++channel)
+        juce::FloatVectorOperations::fill (wide.getWritePointer (channel), 0.25f, blockSize);
+
+    processor.processBlock (wide, midi);
+
+    for (int channel = 2; channel < 4; ++channel)
+        EXPECT_EQ (wide.getMagnitude (channel, 0, blockSize), 0.0f) << channel;
+}
+
+TEST (Processor, BlocksOfAnyLengthUpToTheLargestHostBlocksRunWithoutFaults)
+{
+    Tavrel_freeAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+
+    for (const int length : { 1, 7, 512, 4096, 8192, 3, 9000 })
+    {
+        auto block = TestSignals::sine (length, 440.0, 48000.0, 0.5f);
+        processor.processBlock (block, midi);
+        EXPECT_TRUE (TestSignals::allFinite (block)) << length;
+    }
+}
+
+TEST (Processor, ConstructionGivesTheEngineEveryDefaultAndStartsTheUndoTimer)
+{
+    Tavrel_freeAudioProcessor processor;
+
+    EXPECT_TRUE (processor.isTimerRunning (VekParamBase::undoGroupTimer));
+    pumpMessagesFor (150);
+    EXPECT_FALSE (processor.isTimerRunning (VekParamBase::undoGroupTimer));
+
+    // With every default in place the dry signal passes at unit gain until the first echo.
+    processor.prepareToPlay (48000.0, 512);
+    auto block = TestSignals::impulse (512, 0, 1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_FLOAT_EQ (block.getSample (0, 0), 1.0f);
+    EXPECT_FLOAT_EQ (block.getSample (1, 0), 1.0f);
+}

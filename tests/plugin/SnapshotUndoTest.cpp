@@ -1,0 +1,269 @@
+#include "PluginTestSupport.h"
+
+#include "plugin/PluginStateFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace PluginTestSupport;
+
+namespace
+{
+    double snapshotValue (Tavrel_freeAudioProcessor& processor, const char* snapshot, const char* id)
+    {
+        return (double) processor.snapshotTree.getChildWithName (snapshot)[id];
+    }
+
+    float plainValue (Tavrel_freeAudioProcessor& processor, const char* id)
+    {
+        auto& p = parameter (processor, id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    std::vector<float> defaults (Tavrel_freeAudioProcessor& processor)
+    {
+        std::vector<float> values;
+
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getDefaultValue());
+
+        return values;
+    }
+}
+
+TEST (Snapshots, SwitchingToBRecallsTheDefaultsAndBackToARestoresTheLiveValues)
+{
+    Tavrel_freeAudioProcessor processor;
+    setFromHost (processor, "input_drive", 0.7f);
+    setFromHost (processor, "delay_enginetype", 0.6f);
+    setFromHost (processor, "output_wet", 0.1f);
+    const auto live = allNormalisedValues (processor);
+
+    processor.switchSnapshot (1);
+
+    EXPECT_EQ ((int) processor.snapshot_index.getValue(), 1);
+    EXPECT_EQ (allNormalisedValues (processor), defaults (processor));
+    EXPECT_FLOAT_EQ ((float) snapshotValue (processor, "snap_a", "input_drive"), 0.7f);
+    EXPECT_FALSE ((bool) processor.recalling.getValue());
+
+    processor.switchSnapshot (0);
+
+    EXPECT_EQ ((int) processor.snapshot_index.getValue(), 0);
+    EXPECT_EQ (allNormalisedValues (processor), live);
+    EXPECT_EQ (plainValue (processor, "delay_enginetype"), 3.0f);
+}
+
+TEST (Snapshots, SwitchingToTheSameSnapshotTwiceLosesTheOther)
+{
+    Tavrel_freeAudioProcessor processor;
+    setFromHost (processor, "input_drive", 0.7f);
+
+    processor.switchSnapshot (1);
+    processor.switchSnapshot (1);
+
+    EXPECT_EQ (snapshotValue (processor, "snap_a", "input_drive"), 0.0);
+    processor.switchSnapshot (0);
+    EXPECT_EQ (normalisedValue (processor, "input_drive"), 0.0f);
+}
+
+TEST (Snapshots, ChoicesSurviveASwitch)
+{
+    struct Case
+    {
+        const char* id;
+        float plain;
+        double stored;
+    };
+
+    const Case cases[] = { { "delay_enginetype", 3.0f, (double) (3.0f / 5.0f) },
+                           { "postfilter_filtertype", 2.0f, (double) (2.0f / 3.0f) },
+                           { "simple_timerange", 0.0f, 0.0 } };
+
+    for (const auto& c : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        setFromHost (processor, c.id, parameter (processor, c.id).convertTo0to1 (c.plain));
+
+        processor.switchSnapshot (1);
+        EXPECT_EQ (snapshotValue (processor, "snap_a", c.id), c.stored) << c.id;
+
+        processor.switchSnapshot (0);
+        EXPECT_EQ (plainValue (processor, c.id), c.plain) << c.id;
+    }
+}
+
+TEST (Snapshots, DefaultsAreStoredAsDoublesOfTheSinglePrecisionValues)
+{
+    Tavrel_freeAudioProcessor processor;
+
+    EXPECT_EQ (snapshotValue (processor, "snap_a", "output_wet"), (double) 0.8f);
+    EXPECT_EQ (snapshotValue (processor, "snap_b", "simple_timerange"), 0.5);
+    EXPECT_EQ (processor.snapshotTree.getChild (0).getType().toString(), "snap_a");
+    EXPECT_EQ (processor.snapshotTree.getChild (1).getType().toString(), "snap_b");
+}
+
+TEST (Snapshots, CopyTakesTheLiveValuesIntoBothWithoutChangingParameters)
+{
+    Tavrel_freeAudioProcessor processor;
+    processor.snapshot_index = 1;
+    setFromHost (processor, "input_level", 0.3f);
+    const auto live = allNormalisedValues (processor);
+
+    processor.copySnapshot();
+
+    EXPECT_EQ (allNormalisedValues (processor), live);
+    EXPECT_FLOAT_EQ ((float) snapshotValue (processor, "snap_b", "input_level"), 0.3f);
+    EXPECT_FLOAT_EQ ((float) snapshotValue (processor, "snap_a", "input_level"), 0.3f);
+}
+
+TEST (Snapshots, ResetPutsTheDefaultsInBothAndLeavesEverythingElse)
+{
+    Tavrel_freeAudioProcessor processor;
+    setFromHost (processor, "input_level", 0.3f);
+    processor.copySnapshot();
+    processor.snapshot_index = 1;
+
+    processor.resetSnapshots();
+
+    EXPECT_EQ ((int) processor.snapshot_index.getValue(), 1);
+    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_level"), 0.3f);
+    EXPECT_EQ (snapshotValue (processor, "snap_a", "input_level"), 1.0);
+    EXPECT_EQ (snapshotValue (processor, "snap_b", "input_level"), 1.0);
+
+    processor.switchSnapshot (0);
+    EXPECT_EQ (normalisedValue (processor, "input_level"), 1.0f);
+}
+
+TEST (Snapshots, ARecallSetsEveryParameterEvenWhenTheParameterStateLagsBehind)
+{
+    Tavrel_freeAudioProcessor processor;
+    processor.copySnapshot(); // both hold the defaults; input_level 1
+
+    // The host moves the parameter; the parameter state's tree still says 1.
+    setFromHost (processor, "input_level", 0.3f);
+    processor.switchSnapshot (1);
+    EXPECT_EQ (normalisedValue (processor, "input_level"), 1.0f);
+
+    setFromHost (processor, "output_wet", 0.1f);
+    const auto* state = "<TAVRELFREE pluginVersion=\"112\" output_wet=\"0.80000001192092895508\"/>";
+    const auto element = juce::parseXML (state);
+    processor.readStateXml (element.get());
+    EXPECT_EQ (normalisedValue (processor, "output_wet"), 0.8f);
+}
+
+TEST (UndoGrouping, ChangesLessThan50msApartAreOneStepAndFurtherApartAreTwo)
+{
+    Tavrel_freeAudioProcessor processor;
+    pumpMessagesFor (200);
+    processor.undoManager->clearUndoHistory();
+
+    processor.setParameterValue (0, 0.1f);
+    pumpMessagesFor (15);
+    processor.setParameterValue (1, 0.2f);
+    processor.setParameterValue (2, 0.3f);
+    pumpMessagesFor (200);
+    processor.setParameterValue (0, 0.9f);
+    pumpMessagesFor (200);
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_level"), 0.1f);
+    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_drive"), 0.2f);
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_EQ (normalisedValue (processor, "input_level"), 1.0f);
+    EXPECT_EQ (normalisedValue (processor, "input_drive"), 0.0f);
+    EXPECT_EQ (normalisedValue (processor, "input_hp"), 0.0f);
+    EXPECT_FALSE (processor.undoManager->canUndo());
+
+    ASSERT_TRUE (processor.redo());
+    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_hp"), 0.3f);
+}
+
+TEST (UndoGrouping, AHostGestureBecomesAnUndoStepOnceTheParameterStateHasCaughtUp)
+{
+    Tavrel_freeAudioProcessor processor;
+    pumpMessagesFor (200);
+    processor.undoManager->clearUndoHistory();
+
+    setFromHost (processor, "delaymain_pan", 0.2f);
+    pumpMessagesFor (700);
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_EQ (normalisedValue (processor, "delaymain_pan"), 0.5f);
+}
+
+TEST (UndoGrouping, ASnapshotRecallIsUndoneInOneStep)
+{
+    Tavrel_freeAudioProcessor processor;
+    for (int row = 0; row < 10; ++row)
+        processor.setParameterValue (row, 0.0f);
+    pumpMessagesFor (200);
+
+    const auto before = allNormalisedValues (processor);
+    processor.switchSnapshot (1);
+    pumpMessagesFor (200);
+    EXPECT_NE (allNormalisedValues (processor), before);
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_EQ (allNormalisedValues (processor), before);
+}
+
+TEST (UndoGrouping, AStateLoadIsUndoneInOneStepAndClearsItsFlagsOnTime)
+{
+    Tavrel_freeAudioProcessor processor;
+    pumpMessagesFor (200);
+    const auto before = allNormalisedValues (processor);
+
+    const auto element = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" input_level=\"0.5\" output_dry=\"0.25\"/>");
+    processor.recalling = true;
+    processor.readStateXml (element.get());
+    EXPECT_TRUE (processor.busyFlag.load());
+
+    pumpMessagesFor (150);
+    EXPECT_FALSE ((bool) processor.recalling.getValue());
+    EXPECT_TRUE (processor.busyFlag.load());
+
+    pumpMessagesFor (300);
+    EXPECT_FALSE (processor.busyFlag.load());
+
+    ASSERT_TRUE (processor.undo());
+    EXPECT_EQ (allNormalisedValues (processor), before);
+}
+
+TEST (StateThreads, HostStateCallsFromAnotherThreadNeverSeeAHalfWrittenState)
+{
+    Tavrel_freeAudioProcessor processor;
+    const auto validBlock = stateOf (processor);
+    std::atomic<bool> running { true };
+    std::atomic<int> malformed { 0 };
+
+    std::thread host ([&]
+    {
+        while (running)
+        {
+            juce::MemoryBlock block;
+            processor.getStateInformation (block);
+            const auto state = PluginStateFormat::readBlock (block.getData(), (int) block.getSize());
+
+            if (state == nullptr || state->getNumAttributes() != 40 || state->getNumChildElements() != 1
+                || state->getChildElement (0)->getNumChildElements() != 2)
+                ++malformed;
+
+            processor.setStateInformation (validBlock.getData(), (int) validBlock.getSize());
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        processor.switchSnapshot (i % 2);
+        processor.copySnapshot();
+        processor.setParameterValue (i % 35, (float) (i % 7) / 7.0f);
+        pumpMessagesFor (1);
+    }
+
+    running = false;
+    host.join();
+    EXPECT_EQ (malformed.load(), 0);
+}

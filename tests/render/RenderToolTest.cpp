@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdlib>
+
+// tavrel-render driven as a user drives it: as a separate program, through its command line.
+namespace
+{
+    struct RenderRun
+    {
+        int exitCode;
+        juce::String output; // standard output and error together
+    };
+
+    class RenderTool : public testing::Test
+    {
+    protected:
+        // The renderer's plug-in keeps a settings file in HOME: each test gives it its own.
+        RenderTool()
+        {
+            folder.getChildFile ("home").createDirectory();
+            setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~RenderTool() override
+        {
+            setenv ("HOME", previousHome.toRawUTF8(), 1);
+            folder.deleteRecursively();
+        }
+
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+        RenderRun render (juce::StringArray arguments) const
+        {
+            arguments.insert (0, TAVREL_RENDER);
+            juce::ChildProcess process;
+            EXPECT_TRUE (process.start (arguments));
+            const auto output = process.readAllProcessOutput();
+            EXPECT_TRUE (process.waitForProcessToFinish (60000));
+            return { (int) process.getExitCode(), output };
+        }
+
+        // A WAV file of the given sample format holding `audio`.
+        void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits) const
+        {
+            juce::WavAudioFormat wav;
+            target.deleteFile();
+            auto stream = target.createOutputStream();
+            ASSERT_NE (stream, nullptr);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.release(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+
+        struct Wav
+        {
+            juce::AudioBuffer<float> audio;
+            double rate = 0;
+            int bits = 0;
+            bool isFloat = false;
+        };
+
+        Wav readWav (const juce::File& source) const
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (source.createInputStream().release(), true));
+            Wav result;
+
+            if (reader != nullptr)
+            {
+                result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+                reader->read (&result.audio, 0, result.audio.getNumSamples(), 0, true, true);
+                result.rate = reader->sampleRate;
+                result.bits = (int) reader->bitsPerSample;
+                result.isFloat = reader->usesFloatingPointData;
+            }
+
+            return result;
+        }
+
+        static juce::AudioBuffer<float> tone (int channels, int samples)
+        {
+            juce::AudioBuffer<float> audio (channels, samples);
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < samples; ++i)
+                    audio.setSample (c, i, 0.5f * std::sin (0.01f * (float) i * (float) (c + 1)));
+
+            return audio;
+        }
+
+        const juce::String previousHome { std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "" };
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-render", "", false);
+    };
+}
+
+TEST_F (RenderTool, BadCommandLinesFailWithOneLineAndWriteNothing)
+{
+    writeWav (file ("in.wav"), tone (2, 1000), 44100.0, 24);
+    writeWav (file ("three.wav"), tone (3, 1000), 44100.0, 16);
+    file ("text.wav").replaceWithText ("not audio");
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+    };
+
+    const auto out = file ("out.wav").getFullPathName();
+    const auto in = file ("in.wav").getFullPathName();
+
+    const Case cases[] = {
+        { "unknown option", { "--out", out, "--louder" } },
+        { "stray argument", { "--out", out, "extra" } },
+        { "no output", { "--tempo", "120" } },
+        { "output twice", { "--out", out, "--out", out } },
+        { "option without value", { "--out", out, "--rate" } },
+        { "unknown parameter", { "--out", out, "--set", "delay_time=0.5" } },
+        { "value above 1", { "--out", out, "--set", "input_level=1.5" } },
+        { "value below 0", { "--out", out, "--set", "input_level=-0.1" } },
+        { "value not a number", { "--out", out, "--set", "input_level=half" } },
+        { "value missing", { "--out", out, "--set", "input_level" } },
+        { "block of 0", { "--out", out, "--block", "0" } },
+        { "block too long", { "--out", out, "--block", "9000" } },
+        { "block not whole", { "--out", out, "--block", "12.5" } },
+        { "rate too low", { "--out", out, "--rate", "100" } },
+        { "rate with a file", { "--in", in, "--out", out, "--rate", "48000" } },
+        { "negative tail", { "--out", out, "--tail", "-1" } },
+        { "tempo of 0", { "--out", out, "--tempo", "0" } },
+        { "missing input", { "--in", file ("none.wav").getFullPathName(), "--out", out } },
+        { "input not a WAV", { "--in", file ("text.wav").getFullPathName(), "--out", out } },
+        { "three channels", { "--in", file ("three.wav").getFullPathName(), "--out", out } },
+        { "missing state", { "--out", out, "--state", file ("none.bin").getFullPathName() } },
+        { "missing preset", { "--out", out, "--preset", file ("none.vekpreset").getFullPathName() } },
+        { "preset is a folder", { "--out", out, "--preset", folder.getFullPathName() } },
+        { "output folder missing", { "--out", file ("no/such/out.wav").getFullPathName() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = render (c.arguments);
+        const auto lines = juce::StringArray::fromLines (run.output.trim());
+
+        EXPECT_EQ (run.exitCode, 2) << c.name << ": " << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("tavrel-render: error: ")) << c.name << ": " << run.output;
+        EXPECT_FALSE (file ("out.wav").exists()) << c.name;
+    }
+}
+
+TEST_F (RenderTool, ReadsEverySupportedWavFormatAndWritesFloatStereoAtTheSameRate)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int bits;
+        double rate;
+    };
+
+    const Case cases[] = { { "16-bit stereo", 2, 16, 44100.0 }, { "24-bit mono", 1, 24, 48000.0 },
+                           { "32-bit float stereo", 2, 32, 96000.0 }, { "16-bit mono", 1, 16, 22050.0 } };
+
+    for (const auto& c : cases)
+    {
+        const auto input = file ("in.wav");
+        writeWav (input, tone (c.channels, 3000), c.rate, c.bits);
+
+        const auto run = render ({ "--in", input.getFullPathName(), "--out", file ("out.wav").getFullPathName(), "--host-bypass" });
+        ASSERT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
+
+        const auto written = readWav (file ("out.wav"));
+        const auto source = readWav (input);
+        EXPECT_EQ (written.audio.getNumChannels(), 2) << c.name;
+        EXPECT_EQ (written.audio.getNumSamples(), 3000) << c.name;
+        EXPECT_EQ (written.rate, c.rate) << c.name;
+        EXPECT_EQ (written.bits, 32) << c.name;
+        EXPECT_TRUE (written.isFloat) << c.name;
+
+        // Bypassed by the host, the file passes unchanged; mono is played on both channels.
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 3000; i += 97)
+                EXPECT_EQ (written.audio.getSample (channel, i), source.audio.getSample (juce::jmin (channel, c.channels - 1), i))
+                    << c.name << " channel " << channel << " sample " << i;
+    }
+}
+
+TEST_F (RenderTool, TheDemoSignalTailAndSummaryAreAsAsked)
+{
+    const auto run = render ({ "--out", file ("demo.wav").getFullPathName(), "--rate", "44100", "--tail", "1.5" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto written = readWav (file ("demo.wav"));
+    EXPECT_EQ (written.rate, 44100.0);
+    EXPECT_EQ (written.audio.getNumSamples(), (int) std::round (44100.0 * 5.5));
+
+    // The summary gives each channel's peak and RMS of the file written.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto peak = written.audio.getMagnitude (channel, 0, written.audio.getNumSamples());
+        const auto rms = written.audio.getRMSLevel (channel, 0, written.audio.getNumSamples());
+        const auto line = run.output.fromFirstOccurrenceOf (channel == 0 ? "left" : "right", false, false)
+                              .upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (line.contains ("peak " + juce::String (peak, 6))) << run.output;
+        EXPECT_TRUE (line.contains ("RMS " + juce::String (rms, 6))) << run.output;
+    }
+}
+
+TEST_F (RenderTool, SavedStatesLoadBackAndRandomBlocksRepeat)
+{
+    const auto out1 = file ("a.wav").getFullPathName();
+    const auto out2 = file ("b.wav").getFullPathName();
+    const auto state = file ("state.bin").getFullPathName();
+
+    auto run = render ({ "--out", out1, "--block", "random", "--set", "simple_delaytime=0.2", "--set", "lofi_onoff=1",
+                         "--save-state", state });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    ASSERT_TRUE (file ("state.bin").existsAsFile());
+
+    run = render ({ "--out", out2, "--block", "random", "--state", state });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (run.output.contains ("warning")) << run.output;
+
+    juce::MemoryBlock first, second;
+    file ("a.wav").loadFileAsData (first);
+    file ("b.wav").loadFileAsData (second);
+    EXPECT_EQ (first, second);
+}
+
+TEST_F (RenderTool, RejectedStatesAndPresetsWarnAndRenderingGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        const char* warning;
+    };
+
+    const juce::File fixtures (TAVREL_FIXTURES_DIR);
+    const auto out = file ("out.wav").getFullPathName();
+
+    const Case cases[] = {
+        { "foreign blob", { "--state", fixtures.getChildFile ("state/wrong-magic.bin").getFullPathName() }, "was not applied" },
+        { "binary preset", { "--preset", fixtures.getChildFile ("state/binary.vekpreset").getFullPathName() }, "was not applied" },
+        { "empty preset", { "--preset", fixtures.getChildFile ("state/empty.vekpreset").getFullPathName() }, "was not applied" },
+        { "values out of range", { "--state", fixtures.getChildFile ("state/nan-and-huge-values.bin").getFullPathName() },
+          "8 values" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--out", out });
+        const auto run = render (arguments);
+
+        EXPECT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("tavrel-render: warning: ")) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (c.warning)) << c.name << ": " << run.output;
+        EXPECT_TRUE (file ("out.wav").existsAsFile()) << c.name;
+        file ("out.wav").deleteFile();
+    }
+}
+
+TEST_F (RenderTool, LaterSettingsWinOverEarlierOnes)
+{
+    const auto preset = file ("quiet.vekpreset");
+    preset.replaceWithText ("<TAVRELFREE pluginVersion=\"112\" presetName=\"Quiet\" output_dry=\"0\" output_wet=\"0\"/>");
+
+    // The preset mutes everything; a later --set brings the dry signal back.
+    auto run = render ({ "--out", file ("muted.wav").getFullPathName(), "--preset", preset.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    run = render ({ "--out", file ("dry.wav").getFullPathName(), "--preset", preset.getFullPathName(), "--set", "output_dry=1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto muted = readWav (file ("muted.wav"));
+    const auto dry = readWav (file ("dry.wav"));
+    const auto late = (int) (48000 * 1.0);
+    EXPECT_LT (muted.audio.getMagnitude (0, late, muted.audio.getNumSamples() - late), 1.0e-6f);
+    EXPECT_GT (dry.audio.getMagnitude (0, late, dry.audio.getNumSamples() - late), 0.1f);
+}
