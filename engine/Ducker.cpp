@@ -1,17 +1,13 @@
 #include "Ducker.h"
 
-#include "engine/EngineLimits.h"
+#include "engine/AttackReleaseStep.h"
 #include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-Ducker::Ducker()
-    : workBuffer (2, EngineLimits::maxBlockSamples)
-{
-    workBuffer.clear();
-}
+Ducker::Ducker() = default;
 
 float Ducker::coefficientFor (float ms, float sampleRate) noexcept
 {
@@ -37,35 +33,24 @@ void Ducker::setReleaseMs (float ms) noexcept
     duckerReleaseCoefficient = coefficientFor (ms, duckerSampleRate);
 }
 
-void Ducker::growWorkBuffers (int numSamples)
-{
-    if (numSamples <= workBuffer.getNumSamples())
-        return;
-
-    workBuffer.setSize (2, numSamples);
-    workBuffer.clear();
-}
-
 void Ducker::process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
 {
     // A non-finite state must not outlive the block that caused it.
     if (! std::isfinite (duckerState))
         duckerState = 0.0f;
 
-    const int capacity = workBuffer.getNumSamples();
-
-    for (int done = 0; done < numSamples; done += capacity)
+    for (int done = 0; done < numSamples; done += chunkLength)
     {
-        const int n = std::min (capacity, numSamples - done);
-        processPiece (left + done, right + done, keyLeft + done, keyRight + done, n);
+        const int n = std::min (chunkLength, numSamples - done);
+        processChunk (left + done, right + done, keyLeft + done, keyRight + done, n);
     }
 }
 
-// Level detection and gain are whole-block loops; only the smoothing runs sample by sample.
-void Ducker::processPiece (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
+// Level detection and gain are vector loops; only the smoothing runs sample by sample.
+void Ducker::processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
 {
-    float* over = workBuffer.getWritePointer (0);
-    float* state = workBuffer.getWritePointer (1);
+    float over[chunkLength];
+    float state[chunkLength];
     measureKey (keyLeft, keyRight, over, numSamples);
     followKey (over, state, numSamples);
     applyGain (left, right, state, numSamples);
@@ -85,12 +70,11 @@ namespace
         constexpr float largest = std::numeric_limits<float>::max();
         const F l = magnitude (keyLeft);
         const F r = magnitude (keyRight);
-        const F key = FastMath::select (l > r, l, r) * sensitivity;
+        const F key = maxOf (l, r) * sensitivity;
         const auto usable = (key > 0.0f) & (key <= largest);
         const F level = FastMath::select (usable, 20.0f * FastMath::log10 (FastMath::select (usable, key, F {} + 1.0f)),
                                           F {} + silentKeyDb);
-        const F above = level - threshold;
-        return FastMath::select (above > 0.0f, above, F {});
+        return maxOf (level - threshold, F {});
     }
 }
 
@@ -111,22 +95,22 @@ void Ducker::measureKey (const float* keyLeft, const float* keyRight, float* ove
 void Ducker::followKey (const float* over, float* state, int numSamples) noexcept
 {
     constexpr float snapToZero = 1.0e-8f;
-    const float attack = duckerAttackCoefficient;
-    const float release = duckerReleaseCoefficient;
-    float s = duckerState;
+    const AttackReleaseStep step (duckerAttackCoefficient, duckerReleaseCoefficient);
+    Float4 s = float4 (duckerState);
 
     for (int i = 0; i < numSamples; ++i)
     {
+        s = step.next (s, float4 (over[i]));
+
         // Both the level over the threshold and the state are never negative, so only the upper
         // bound of the snap to zero needs a test.
-        const float o = over[i];
-        const float c = o > s ? attack : release;
-        s = o + (s - o) * c;
-        s = s <= snapToZero ? 0.0f : s;
-        state[i] = s;
+        if (s[0] <= snapToZero)
+            s = Float4 {};
+
+        state[i] = s[0];
     }
 
-    duckerState = s;
+    duckerState = s[0];
 }
 
 // gain = 10^((ratio - 1) state / 20)

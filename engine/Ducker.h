@@ -8,8 +8,7 @@
     the key's peak (the larger channel, times the sensitivity) in dB above the threshold is
     smoothed by a one-pole with separate attack and release coefficients, and every smoothed dB
     lowers the wet signal by (1 - duckerRatio) dB. Single-threaded: the engine applies settings
-    on the audio thread. Its work buffer is allocated before any audio runs; a longer block is
-    processed in pieces.
+    on the audio thread. Needs no work memory, so any block length runs in one go.
 */
 struct Ducker
 {
@@ -19,9 +18,6 @@ struct Ducker
     void setSensitivity (float gain) noexcept { duckerSensitivity = gain; }
     void setAttackMs (float ms) noexcept;
     void setReleaseMs (float ms) noexcept;
-
-    // Preparation-time growth; never called on the audio thread.
-    void growWorkBuffers (int numSamples);
 
     // Scales both channels in place, sample by sample, from the key's two channels.
     void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
@@ -42,11 +38,12 @@ struct Ducker
     bool duckerKeyFromInput = false;
 
 private:
-    void processPiece (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+    // Short enough that the vector passes over one chunk run beside the follower's chain over the
+    // chunk before (a longer chunk serialises them); a multiple of four.
+    static constexpr int chunkLength = 16;
+
+    void processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
     void measureKey (const float* keyLeft, const float* keyRight, float* over, int numSamples) const noexcept;
     void followKey (const float* over, float* state, int numSamples) noexcept;
     void applyGain (float* left, float* right, const float* state, int numSamples) const noexcept;
-
-    // Channel 0: the key's level over the threshold; channel 1: the follower's state.
-    juce::AudioBuffer<float> workBuffer;
 };

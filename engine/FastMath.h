@@ -56,8 +56,7 @@ namespace FastMath
     F exp10 (F x) noexcept
     {
         constexpr float lowest = -37.62874f, highest = 38.2308f;
-        x = select (x > lowest, x, F {} + lowest);
-        x = select (x < highest, x, F {} + highest);
+        x = minOf (maxOf (x, F {} + lowest), F {} + highest);
 
         const auto n = truncate (x * log2Of10 + 128.5f) - 128;
         const F whole = toFloat (n);

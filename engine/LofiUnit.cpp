@@ -1,9 +1,7 @@
 #include "LofiUnit.h"
 
-#include "engine/EngineLimits.h"
 #include "engine/FastMath.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -16,8 +14,7 @@ namespace
     {
         using FastMath::select;
         constexpr float wholeAbove = 8388608.0f;
-        F bounded = select (x > -wholeAbove, x, F {} - wholeAbove);
-        bounded = select (bounded < wholeAbove, bounded, F {} + wholeAbove);
+        const F bounded = minOf (maxOf (x, F {} - wholeAbove), F {} + wholeAbove);
         const F whole = FastMath::toFloat (FastMath::truncate (bounded));
         const F fraction = bounded - whole;
         const F rounded = whole + select (fraction >= 0.5f, F {} + 1.0f, F {}) - select (fraction <= -0.5f, F {} + 1.0f, F {});
@@ -25,11 +22,28 @@ namespace
         return select (magnitude < wholeAbove, rounded, x);
     }
 
-    template <typename F>
-    F quantise (F x, float levels, float inverseLevels) noexcept
+    template <typename F, typename Levels>
+    F quantise (F x, Levels levels, Levels inverseLevels) noexcept
     {
         return roundHalfAwayFromZero ((x + 1.0f) * levels) * inverseLevels - 1.0f;
     }
+
+    // One step of sample and hold: the phase advances, and once it reaches 1 the sample is taken
+    // (with its companion) and the phase drops back by its whole part (below 1 the whole part is
+    // 0); otherwise the last ones are held.
+    template <typename F>
+    void holdStep (F& phase, F increment, F& held, F& heldCompanion, F sample, F companion) noexcept
+    {
+        using FastMath::select;
+        phase = phase + increment;
+        const auto taken = phase >= 1.0f;
+        phase = phase - FastMath::toFloat (FastMath::truncate (phase));
+        held = select (taken, sample, held);
+        heldCompanion = select (taken, companion, heldCompanion);
+    }
+
+    // A left and a right value in the first two lanes, the other two lanes set to rest.
+    inline Float4 pair (float left, float right, float rest = 0.0f) noexcept { return Float4 { left, right, rest, rest }; }
 }
 
 //==============================================================================
@@ -47,32 +61,12 @@ void VekSampleRateReducer::setAmount (float p) noexcept
 
 void VekSampleRateReducer::processBlock (float* samples, float* companions, int numSamples) noexcept
 {
-    float ph = phase;
-    float held = heldSample;
-    float heldOther = heldCompanion;
-    const float step = increment;
-
     for (int i = 0; i < numSamples; ++i)
     {
-        ph += step;
-
-        if (ph >= 1.0f)
-        {
-            do
-                ph -= 1.0f;
-            while (ph >= 1.0f);
-
-            held = samples[i];
-            heldOther = companions[i];
-        }
-
-        samples[i] = held;
-        companions[i] = heldOther;
+        holdStep (phase, increment, heldSample, heldCompanion, samples[i], companions[i]);
+        samples[i] = heldSample;
+        companions[i] = heldCompanion;
     }
-
-    phase = ph;
-    heldSample = held;
-    heldCompanion = heldOther;
 }
 
 //==============================================================================
@@ -95,11 +89,7 @@ void LofiQuantiser::quantiseBlock (float* samples, int numSamples) const noexcep
 
 //==============================================================================
 LofiUnit::LofiUnit()
-    : normalisedBuffer (2, EngineLimits::maxBlockSamples),
-      envelopeBuffer (2, EngineLimits::maxBlockSamples)
 {
-    normalisedBuffer.clear();
-    envelopeBuffer.clear();
     envelopeFilterLeft.setCutoff (envelopeCutoff);
     envelopeFilterRight.setCutoff (envelopeCutoff);
 }
@@ -130,72 +120,58 @@ void LofiUnit::setHoldAmount (float p) noexcept
     reducerRight.setAmount (p);
 }
 
-void LofiUnit::growWorkBuffers (int numSamples)
-{
-    if (numSamples <= normalisedBuffer.getNumSamples())
-        return;
-
-    normalisedBuffer.setSize (2, numSamples);
-    envelopeBuffer.setSize (2, numSamples);
-    normalisedBuffer.clear();
-    envelopeBuffer.clear();
-}
-
+// The compander, the hold, the quantiser and the expansion, one sample at a time with both
+// channels side by side in one register: every step but the envelope's then runs beside the
+// envelope's chain (a division and a filter step) instead of after it.
 void LofiUnit::process (float* left, float* right, int numSamples) noexcept
 {
     restoreNonFiniteState();
 
-    const int capacity = normalisedBuffer.getNumSamples();
-
-    for (int done = 0; done < numSamples; done += capacity)
-        processPiece (left + done, right + done, std::min (capacity, numSamples - done));
-}
-
-void LofiUnit::processPiece (float* left, float* right, int numSamples) noexcept
-{
-    compand (left, right, numSamples);
-    reducerLeft.processBlock (normalisedBuffer.getWritePointer (0), envelopeBuffer.getWritePointer (0), numSamples);
-    reducerRight.processBlock (normalisedBuffer.getWritePointer (1), envelopeBuffer.getWritePointer (1), numSamples);
-    quantiserLeft.quantiseBlock (normalisedBuffer.getWritePointer (0), numSamples);
-    quantiserRight.quantiseBlock (normalisedBuffer.getWritePointer (1), numSamples);
-    expand (left, right, numSamples);
-}
-
-// Divides each sample by the envelope reached before it, then lets the envelope follow the
-// magnitude of the divided signal. The envelope used for the division is kept for the expansion.
-void LofiUnit::compand (const float* left, const float* right, int numSamples) noexcept
-{
-    float* normalL = normalisedBuffer.getWritePointer (0);
-    float* normalR = normalisedBuffer.getWritePointer (1);
-    float* envL = envelopeBuffer.getWritePointer (0);
-    float* envR = envelopeBuffer.getWritePointer (1);
-    auto filterL = envelopeFilterLeft;
-    auto filterR = envelopeFilterRight;
-    float eL = envelopeLeft;
-    float eR = envelopeRight;
+    const Float4 g = pair (envelopeFilterLeft.coefficient, envelopeFilterRight.coefficient);
+    const Float4 bias = pair (envelopeFilterLeft.denormalBias, envelopeFilterRight.denormalBias);
+    const Float4 increment = pair (reducerLeft.increment, reducerRight.increment);
+    const Float4 levels = pair (quantiserLeft.levels, quantiserRight.levels, 1.0f);
+    const Float4 inverseLevels = pair (quantiserLeft.inverseLevels, quantiserRight.inverseLevels, 1.0f);
+    Float4 state = pair (envelopeFilterLeft.state[0], envelopeFilterRight.state[0]);
+    Float4 envelope = pair (envelopeLeft, envelopeRight, 1.0f);
+    Float4 phase = pair (reducerLeft.phase, reducerRight.phase);
+    Float4 held = pair (reducerLeft.heldSample, reducerRight.heldSample);
+    Float4 heldEnvelope = pair (reducerLeft.heldCompanion, reducerRight.heldCompanion, 1.0f);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float xL = left[i] / eL;
-        const float xR = right[i] / eR;
-        normalL[i] = xL;
-        normalR[i] = xR;
-        envL[i] = eL;
-        envR[i] = eR;
-        eL = std::max (envelopeFloor, filterL.lowPass (std::abs (xL), 0));
-        eR = std::max (envelopeFloor, filterR.lowPass (std::abs (xR), 0));
+        // |x| = |input| / envelope feeds the envelope's chain; x itself is the same quotient
+        // with the input's sign, exactly as input / envelope.
+        const Float4 input = pair (left[i], right[i]);
+        const Float4 size = magnitude (input) / envelope;
+        const Float4 normalised = withSignOf (size, input);
+        holdStep (phase, increment, held, heldEnvelope, normalised, envelope);
+        envelope = followMagnitude (size, state, g, bias);
+        const Float4 output = quantise (held, levels, inverseLevels) * heldEnvelope;
+        left[i] = output[0];
+        right[i] = output[1];
     }
 
-    envelopeFilterLeft = filterL;
-    envelopeFilterRight = filterR;
-    envelopeLeft = eL;
-    envelopeRight = eR;
+    envelopeFilterLeft.state[0] = state[0];
+    envelopeFilterRight.state[0] = state[1];
+    envelopeLeft = envelope[0];
+    envelopeRight = envelope[1];
+    reducerLeft.phase = phase[0];
+    reducerRight.phase = phase[1];
+    reducerLeft.heldSample = held[0];
+    reducerRight.heldSample = held[1];
+    reducerLeft.heldCompanion = heldEnvelope[0];
+    reducerRight.heldCompanion = heldEnvelope[1];
 }
 
-void LofiUnit::expand (float* left, float* right, int numSamples) noexcept
+// The envelope filter's low-pass step on |x| (the one-pole's own arithmetic), never below the
+// floor: the envelope for the next sample.
+Float4 LofiUnit::followMagnitude (Float4 size, Float4& state, Float4 g, Float4 bias) noexcept
 {
-    juce::FloatVectorOperations::multiply (left, normalisedBuffer.getReadPointer (0), envelopeBuffer.getReadPointer (0), numSamples);
-    juce::FloatVectorOperations::multiply (right, normalisedBuffer.getReadPointer (1), envelopeBuffer.getReadPointer (1), numSamples);
+    const Float4 v = (size - state) * g;
+    const Float4 y = state + v;
+    state = v + y + bias;
+    return maxOf (y, float4 (envelopeFloor));
 }
 
 // A non-finite input must not stay in the recursive state once the input is finite again.

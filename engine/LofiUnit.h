@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/OnePoleFilter.h"
+#include "engine/SimdFloat.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -49,7 +50,7 @@ struct LofiQuantiser
     magnitude of the divided signal, never below -48 dB), held and quantised, and multiplied back
     by the envelope it was divided by (held with it), so the grid step scales with the signal and
     a sound after silence comes out at its own level.
-    Work buffers are allocated before any audio runs; a longer block is processed in pieces.
+    Needs no work memory, so it takes blocks of any length.
 */
 class LofiUnit
 {
@@ -60,9 +61,6 @@ public:
     void setBitDepth (int bits) noexcept;
     void setHoldAmount (float p) noexcept;
 
-    // Preparation-time growth; never called on the audio thread.
-    void growWorkBuffers (int numSamples);
-
     // Transforms both channels in place.
     void process (float* left, float* right, int numSamples) noexcept;
 
@@ -70,8 +68,6 @@ public:
     static constexpr float envelopeCutoff = 16.0f;
 
     float sampleRate = 44100.0f;
-    juce::AudioBuffer<float> normalisedBuffer;
-    juce::AudioBuffer<float> envelopeBuffer;
     VekSampleRateReducer reducerLeft, reducerRight;
     LofiQuantiser quantiserLeft, quantiserRight;
     OnePoleFilter envelopeFilterLeft, envelopeFilterRight;
@@ -79,9 +75,7 @@ public:
     float envelopeRight = 1.0f;
 
 private:
-    void processPiece (float* left, float* right, int numSamples) noexcept;
-    void compand (const float* left, const float* right, int numSamples) noexcept;
-    void expand (float* left, float* right, int numSamples) noexcept;
+    static Float4 followMagnitude (Float4 size, Float4& state, Float4 g, Float4 bias) noexcept;
     void restoreNonFiniteState() noexcept;
 
     JUCE_LEAK_DETECTOR (LofiUnit)

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined (__SSE__)
+ #include <xmmintrin.h>
+#endif
+
 /** Floats side by side in one register, so that one instruction works on all of them (GCC and
     Clang vector extensions: SSE on x86, NEON on ARM).
 */
@@ -26,6 +30,10 @@ inline StereoFloat loadStereo (const float* source) noexcept
 inline void storeStereo (float* destination, StereoFloat v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
 inline Float4 float4 (float all) noexcept { return Float4 { all, all, all, all }; }
+inline Int4 int4 (int all) noexcept { return Int4 { all, all, all, all }; }
+
+// 0, 1, 2, 3: the lane numbers.
+inline Int4 laneIndices() noexcept { return Int4 { 0, 1, 2, 3 }; }
 
 inline Float4 loadFloat4 (const float* source) noexcept
 {
@@ -36,12 +44,58 @@ inline Float4 loadFloat4 (const float* source) noexcept
 
 inline void storeFloat4 (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
-// Swaps the two floats of each stereo pair: left, right, left, right becomes right, left, ...
-inline Float4 swapPairs (Float4 v) noexcept
+inline void storeInt4 (int* destination, Int4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
+
+// Lane by lane a > b ? a : b and a < b ? a : b, so a NaN in a gives b (one instruction each on SSE).
+inline Float4 maxOf (Float4 a, Float4 b) noexcept
 {
-   #if defined (__clang__)
-    return __builtin_shufflevector (v, v, 1, 0, 3, 2);
+   #if defined (__SSE__)
+    return (Float4) _mm_max_ps ((__m128) a, (__m128) b);
    #else
-    return __builtin_shuffle (v, Int4 { 1, 0, 3, 2 });
+    return a > b ? a : b;
    #endif
 }
+
+inline Float4 minOf (Float4 a, Float4 b) noexcept
+{
+   #if defined (__SSE__)
+    return (Float4) _mm_min_ps ((__m128) a, (__m128) b);
+   #else
+    return a < b ? a : b;
+   #endif
+}
+
+// The same for single floats, for code written once for both.
+inline float maxOf (float a, float b) noexcept { return a > b ? a : b; }
+inline float minOf (float a, float b) noexcept { return a < b ? a : b; }
+
+inline Float4 magnitude (Float4 v) noexcept { return (Float4) ((Int4) v & 0x7fffffff); }
+
+// The magnitude of each lane of size with the sign of the same lane of sign (size's own sign bit clear).
+inline Float4 withSignOf (Float4 size, Float4 sign) noexcept { return (Float4) ((Int4) size | ((Int4) sign & (int) 0x80000000)); }
+
+inline Float4 toFloat4 (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
+// Towards zero, as a cast of each lane would.
+inline Int4 truncateToInt4 (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
+
+#if defined (__clang__)
+ #define TAVREL_SHUFFLE2(a, b, i0, i1, i2, i3) __builtin_shufflevector (a, b, i0, i1, i2, i3)
+ #define TAVREL_SHUFFLE1(a, i0, i1, i2, i3) __builtin_shufflevector (a, a, i0, i1, i2, i3)
+#else
+ #define TAVREL_SHUFFLE2(a, b, i0, i1, i2, i3) __builtin_shuffle (a, b, Int4 { i0, i1, i2, i3 })
+ #define TAVREL_SHUFFLE1(a, i0, i1, i2, i3) __builtin_shuffle (a, Int4 { i0, i1, i2, i3 })
+#endif
+
+// Swaps the two floats of each stereo pair: left, right, left, right becomes right, left, ...
+inline Float4 swapPairs (Float4 v) noexcept { return TAVREL_SHUFFLE1 (v, 1, 0, 3, 2); }
+
+// Two channels of four samples into two stereo pairs each: a0 b0 a1 b1 and a2 b2 a3 b3.
+inline Float4 interleaveFirstHalves (Float4 a, Float4 b) noexcept { return TAVREL_SHUFFLE2 (a, b, 0, 4, 1, 5); }
+inline Float4 interleaveSecondHalves (Float4 a, Float4 b) noexcept { return TAVREL_SHUFFLE2 (a, b, 2, 6, 3, 7); }
+
+// Four stereo pairs (two vectors of two) into the left samples and the right samples.
+inline Float4 leftsOfPairs (Float4 first, Float4 second) noexcept { return TAVREL_SHUFFLE2 (first, second, 0, 2, 4, 6); }
+inline Float4 rightsOfPairs (Float4 first, Float4 second) noexcept { return TAVREL_SHUFFLE2 (first, second, 1, 3, 5, 7); }
+
+#undef TAVREL_SHUFFLE1
+#undef TAVREL_SHUFFLE2

@@ -2,7 +2,6 @@
 
 #include "engine/EngineCurves.h"
 #include "engine/FilterMath.h"
-#include "engine/VectorOps.h"
 
 #include <cmath>
 
@@ -53,34 +52,33 @@ void Tavrel_DelayModeMainProc::reset()
     simpleDelay.clear();
 }
 
+// The unit takes no modulation source (it ignores the buffer and the flags).
 void Tavrel_DelayModeMainProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&,
-                                             juce::AudioBuffer<float>& modulation,
-                                             bool* sourceOneOn, bool* sourceTwoOn, int numSamples)
+                                             juce::AudioBuffer<float>&, bool*, bool*, int numSamples)
+{
+    processStageScaled (buffer, numSamples, 1.0f, 1.0f);
+}
+
+// The pan before the delay, the gain (only above 0 dB), the pan after the delay and the output
+// level all become one input and one output factor per channel, applied by the unit itself.
+void Tavrel_DelayModeMainProc::processStageScaled (juce::AudioBuffer<float>& buffer, int numSamples,
+                                                   float inputScale, float outputScale)
 {
     followHostTempo();
     maxBlockSize = juce::jmax (maxBlockSize, numSamples);
 
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getWritePointer (1);
     const float level = outputLevelRamp.nextValue();
     const float gain = gainRamp.nextValue();
     const float pan = panRamp.nextValue();
-
-    if (panBeforeDelay)
-    {
-        VectorOps::scale (left, 1.0f - pan, numSamples);
-        VectorOps::scale (right, pan, numSamples);
-    }
-
-    simpleDelay.process (left, right, modulation, *sourceOneOn, *sourceTwoOn, numSamples);
-
-    // Gain (only above 0 dB), the pan when it acts after the delay, and the output level, as one
-    // factor per channel.
     const float output = (gain > 1.0f ? gain : 1.0f) * (level * outputTrim);
-    const float panLeft = panBeforeDelay ? 1.0f : 1.0f - pan;
-    const float panRight = panBeforeDelay ? 1.0f : pan;
-    VectorOps::scale (left, panLeft * output, numSamples);
-    VectorOps::scale (right, panRight * output, numSamples);
+
+    VekSimpleDelayUnit::Gains gains;
+    gains.inputLeft = (panBeforeDelay ? 1.0f - pan : 1.0f) * inputScale;
+    gains.inputRight = (panBeforeDelay ? pan : 1.0f) * inputScale;
+    gains.outputLeft = ((panBeforeDelay ? 1.0f : 1.0f - pan) * output) * outputScale;
+    gains.outputRight = ((panBeforeDelay ? 1.0f : pan) * output) * outputScale;
+
+    simpleDelay.processWithGains (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, gains);
 }
 
 void Tavrel_DelayModeMainProc::followHostTempo()

@@ -23,6 +23,11 @@ public:
                        bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
+    // processStage with the block scaled by inputScale on its way into the delay and by
+    // outputScale on its way out. Both must be powers of two: folded into the gains the stage
+    // applies anyway, they then change no result and cost no pass of their own.
+    void processStageScaled (juce::AudioBuffer<float>& buffer, int numSamples, float inputScale, float outputScale);
+
     // 10^(dB / 20) with dB = 20 (20^v - 1) / 19: 1 at v = 0, 10 at v = 1.
     static float gainFor (float v) noexcept;
 

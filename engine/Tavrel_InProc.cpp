@@ -50,10 +50,14 @@ void Tavrel_InProc::prepareToPlay (double newSampleRate, int samplesPerBlock)
 void Tavrel_InProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>&,
                                   bool*, bool*, int numSamples)
 {
+    processMeasuredBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, blockPeak (buffer, numSamples));
+}
+
+void Tavrel_InProc::processMeasuredBlock (float* left, float* right, int numSamples, float peak) noexcept
+{
     maxBlockSize = juce::jmax (maxBlockSize, numSamples);
     restStatesIfNotFinite();
 
-    const float peak = blockPeak (buffer, numSamples);
     const float level = levelRamp.nextValue();
     const float drive = driveRamp.nextValue();
 
@@ -74,8 +78,6 @@ void Tavrel_InProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     filtersActive = true;
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getWritePointer (1);
     OnePoleKernel::lowCutThenHighCut (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples,
                                       drive, level);
 }
@@ -116,7 +118,7 @@ void Tavrel_InProc::restStatesIfNotFinite() noexcept
         OnePoleKernel::restIfNotFinite (*filter);
 }
 
-float Tavrel_InProc::blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) const noexcept
+float Tavrel_InProc::blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     return juce::jmax (VectorOps::maxMagnitude (buffer.getReadPointer (0), numSamples),
                        VectorOps::maxMagnitude (buffer.getReadPointer (1), numSamples));

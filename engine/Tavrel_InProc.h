@@ -23,6 +23,10 @@ public:
                        bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
+    // processStage for a block whose largest magnitude (over both channels) the caller has
+    // already measured, so that no extra pass over the block is needed for the silence test.
+    void processMeasuredBlock (float* left, float* right, int numSamples, float peak) noexcept;
+
     static constexpr float silenceThreshold = 1.8e-6f;
     static constexpr double gainRampSeconds = 0.0004;
 
@@ -39,7 +43,7 @@ private:
     static void setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float hz) noexcept;
     void setFilterRates (float rate) noexcept;
     void restStatesIfNotFinite() noexcept;
-    float blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) const noexcept;
+    static float blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };

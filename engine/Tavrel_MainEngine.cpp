@@ -3,6 +3,7 @@
 #include "engine/EngineCurves.h"
 #include "engine/EngineLimits.h"
 #include "engine/FilterMath.h"
+#include "engine/SimdFloat.h"
 #include "engine/Tavrel_DelayModeMainProc.h"
 #include "engine/Tavrel_InProc.h"
 #include "engine/Tavrel_PostFilterProc.h"
@@ -150,8 +151,6 @@ void Tavrel_MainEngine::growWorkBuffers (int numSamples)
     }
 
     limiter.growWorkBuffers (numSamples);
-    lofi.growWorkBuffers (numSamples);
-    ducker.growWorkBuffers (numSamples);
 }
 
 //==============================================================================
@@ -238,29 +237,29 @@ void Tavrel_MainEngine::processPiece (juce::AudioBuffer<float>& block, juce::Mid
     float* left = block.getWritePointer (0);
     float* right = block.getWritePointer (1);
 
-    makeDryCopy (left, right, numSamples);
+    const float inputPeak = makeDryCopy (left, right, numSamples);
 
-    if (ducker.duckerOn)
+    if (ducker.duckerOn && ducker.duckerKeyFromInput)
         captureDuckerKey (left, right, numSamples);
 
-    runStage (*inputStage, block, midi, numSamples);
+    inputStage->processMeasuredBlock (left, right, numSamples, inputPeak);
 
     if (lofiOn && ! lofiPost)
         lofi.process (left, right, numSamples);
 
-    VectorOps::scale (left, 0.5f, numSamples);
-    VectorOps::scale (right, 0.5f, numSamples);
-    runStage (*delayStage, block, midi, numSamples);
-    VectorOps::scale (left, 2.0f, numSamples);
-    VectorOps::scale (right, 2.0f, numSamples);
+    runDelayStage (block, numSamples);
 
     if (lofiOn && lofiPost)
         lofi.process (left, right, numSamples);
 
     runStage (*postFilterStage, block, midi, numSamples);
 
+    // A key from the dry signal is the dry copy itself, which stays untouched until the mix.
     if (ducker.duckerOn && numSamples > 0)
-        ducker.process (left, right, keyBuffer.getReadPointer (0), keyBuffer.getReadPointer (1), numSamples);
+    {
+        const auto& key = ducker.duckerKeyFromInput ? keyBuffer : dryBuffer;
+        ducker.process (left, right, key.getReadPointer (0), key.getReadPointer (1), numSamples);
+    }
 
     mixWetAndDry (left, right, numSamples);
 
@@ -268,19 +267,48 @@ void Tavrel_MainEngine::processPiece (juce::AudioBuffer<float>& block, juce::Mid
         limiter.process (left, right, numSamples);
 }
 
-void Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples) noexcept
+// The dry copy (the input times the dry level) and the input's largest magnitude for the input
+// stage's silence test, in one pass.
+float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples) noexcept
 {
     const float gain = dryGainRamp.nextValue();
-    VectorOps::scale (dryBuffer.getWritePointer (0), left, gain, numSamples);
-    VectorOps::scale (dryBuffer.getWritePointer (1), right, gain, numSamples);
+    const Float4 gain4 = float4 (gain);
+    float* dryL = dryBuffer.getWritePointer (0);
+    float* dryR = dryBuffer.getWritePointer (1);
+    Float4 peak4 {};
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const Float4 l = loadFloat4 (left + i), r = loadFloat4 (right + i);
+        storeFloat4 (dryL + i, l * gain4);
+        storeFloat4 (dryR + i, r * gain4);
+        peak4 = maxOf (maxOf (magnitude (l), magnitude (r)), peak4);
+    }
+
+    float peak = juce::jmax (juce::jmax (peak4[0], peak4[1]), juce::jmax (peak4[2], peak4[3]));
+
+    for (; i < numSamples; ++i)
+    {
+        dryL[i] = left[i] * gain;
+        dryR[i] = right[i] * gain;
+        peak = juce::jmax (peak, std::abs (left[i]), std::abs (right[i]));
+    }
+
+    return peak;
 }
 
 void Tavrel_MainEngine::captureDuckerKey (const float* left, const float* right, int numSamples) noexcept
 {
-    const float* sourceL = ducker.duckerKeyFromInput ? left : dryBuffer.getReadPointer (0);
-    const float* sourceR = ducker.duckerKeyFromInput ? right : dryBuffer.getReadPointer (1);
-    VectorOps::copy (keyBuffer.getWritePointer (0), sourceL, numSamples);
-    VectorOps::copy (keyBuffer.getWritePointer (1), sourceR, numSamples);
+    VectorOps::copy (keyBuffer.getWritePointer (0), left, numSamples);
+    VectorOps::copy (keyBuffer.getWritePointer (1), right, numSamples);
+}
+
+// The wet path is halved on its way into the delay stage and doubled on its way out; the stage
+// folds both into its own gains.
+void Tavrel_MainEngine::runDelayStage (juce::AudioBuffer<float>& block, int numSamples)
+{
+    delayStage->processStageScaled (block, numSamples, 0.5f, 2.0f);
 }
 
 void Tavrel_MainEngine::runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples)

@@ -63,9 +63,10 @@ private:
     void growWorkBuffers (int numSamples);
 
     void processPiece (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
-    void makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
+    float makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
     void captureDuckerKey (const float* left, const float* right, int numSamples) noexcept;
     void runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
+    void runDelayStage (juce::AudioBuffer<float>& block, int numSamples);
     void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
     void updateMeters (const float* left, const float* right, int numSamples) noexcept;
 

@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined (__SSE__)
- #include <xmmintrin.h>
-#endif
-
 namespace
 {
     constexpr double feedbackRampSeconds = 0.0004;
@@ -30,32 +26,27 @@ namespace
     }
 
     // Limits each lane to [low, high]; NaN gives low.
-    inline Float4 clamp (Float4 x, Float4 low, Float4 high) noexcept
-    {
-       #if defined (__SSE__)
-        return (Float4) _mm_min_ps (_mm_max_ps ((__m128) x, (__m128) low), (__m128) high);
-       #else
-        const Float4 raised = x > low ? x : low;
-        return raised < high ? raised : high;
-       #endif
-    }
-
-    inline Float4 absolute (Float4 x) noexcept { return (Float4) ((Int4) x & 0x7fffffff); }
+    inline Float4 clamp (Float4 x, Float4 low, Float4 high) noexcept { return minOf (maxOf (x, low), high); }
 
     // Non-finite samples become 0: x - x is 0 only for finite x.
     inline float finiteOrZero (float x) noexcept { return (x - x) == 0.0f ? x : 0.0f; }
+    inline Float4 finiteOrZero (Float4 x) noexcept { return (x - x) == 0.0f ? x : Float4 {}; }
 
     // The ring positions a delay of d samples reads from: the sample whole (d) back and the one
     // before it, with the allpass coefficient 1 minus the fractional part of d.
-    inline void setTap (int& newer, int& older, float& coefficient, float delaySamples, int writePosition,
-                        int lineLength) noexcept
+    struct Taps
     {
-        const int whole = (int) delaySamples;
-        const int n = writePosition - whole;
-        newer = n < 0 ? n + lineLength : n;
-        const int o = newer - 1;
-        older = o < 0 ? o + lineLength : o;
-        coefficient = 1.0f - (delaySamples - (float) whole);
+        Int4 newer, older;
+        Float4 coefficient;
+    };
+
+    inline Taps tapsFor (Float4 delaySamples, Int4 writeAt, int lineLength) noexcept
+    {
+        const Int4 whole = truncateToInt4 (delaySamples);
+        const Int4 n = writeAt - whole;
+        const Int4 newer = n + ((n < 0) & lineLength);
+        const Int4 o = newer - 1;
+        return { newer, o + ((o < 0) & lineLength), 1.0f - (delaySamples - toFloat4 (whole)) };
     }
 }
 
@@ -109,8 +100,8 @@ Float4 VekSimpleDelayUnit::saturate (Float4 x) noexcept
     const Float4 bounded = clamp (x, float4 (-8.0f), float4 (8.0f));
     // A square below 1e-36 vanishes against 135135 anyway; raising the magnitude to 1e-18 first
     // changes no result and keeps the square out of the slow denormal range in near-silence.
-    const Float4 magnitude = clamp (absolute (bounded), float4 (1.0e-18f), float4 (8.0f));
-    const Float4 s = magnitude * magnitude;
+    const Float4 raised = maxOf (magnitude (bounded), float4 (1.0e-18f));
+    const Float4 s = raised * raised;
     const Float4 numerator = (((s + 378.0f) * s + 17325.0f) * s + 135135.0f) * bounded;
     const Float4 denominator = ((28.0f * s + 3150.0f) * s + 62370.0f) * s + 135135.0f;
     return clamp (numerator / denominator, float4 (-1.0f), float4 (1.0f));
@@ -268,8 +259,13 @@ void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept
 //==============================================================================
 void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
+    processWithGains (left, right, numSamples, Gains {});
+}
+
+void VekSimpleDelayUnit::processWithGains (float* left, float* right, int numSamples, const Gains& gains) noexcept
+{
     restStatesIfNotFinite();
-    const BlockSettings block = startBlock (numSamples);
+    const BlockSettings block = startBlock (numSamples, gains);
 
     if (pingPongOn)
         processSamples<true> (left, right, numSamples, block);
@@ -277,10 +273,17 @@ void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<f
         processSamples<false> (left, right, numSamples, block);
 }
 
-VekSimpleDelayUnit::BlockSettings VekSimpleDelayUnit::startBlock (int numSamples) noexcept
+VekSimpleDelayUnit::BlockSettings VekSimpleDelayUnit::startBlock (int numSamples, const Gains& gains) noexcept
 {
     BlockSettings block {};
+    block.gains = gains;
     block.time = delayTimeRamp.nextValue();
+
+    if (block.time != timeGlideTarget)
+    {
+        timeGlideError = ((double) timeGlideTarget + timeGlideError) - (double) block.time;
+        timeGlideTarget = block.time;
+    }
 
     // The right time follows the left one times a factor that moves from the previous block's
     // factor to this one's across the block; a factor resting at 1 leaves it a copy of the left.
@@ -324,99 +327,122 @@ void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSampl
 {
     // Every read reaches at least shortestTime back, so a run of samples no longer than that
     // never reads what the same run writes: each step below can then go over the whole run.
-    const int runLength = juce::jlimit (1, maxRunLength, juce::jmin ((int) (shortestTime * sampleRate), lineLength - 2));
+    // Runs also end where the write position wraps, so each one writes consecutive samples.
+    const int longestRun = juce::jlimit (1, maxRunLength, juce::jmin ((int) (shortestTime * sampleRate), lineLength - 2));
+    // Once the glide has arrived and the right factor rests, every sample of the block has the
+    // same delays: the reads are then consecutive samples from positions worked out once per run
+    // (and runs also end where a read position wraps). Otherwise each sample's taps are found.
+    const bool steady = timeGlideError == 0.0 && block.offsetFactorStep == 0.0f;
+    const SteadyDelays delays = steady ? steadyDelays<pingPong> (block) : SteadyDelays {};
 
-    for (int start = 0; start < numSamples; start += runLength)
-        processRun<pingPong> (left + start, right + start, juce::jmin (runLength, numSamples - start), start, block);
-}
-
-template <bool pingPong>
-void VekSimpleDelayUnit::processRun (float* left, float* right, int numSamples, int offsetInBlock,
-                                     const BlockSettings& block) noexcept
-{
-    Run run;
-    glideTimes (run, numSamples, block.time);
-    findTaps<pingPong> (run, numSamples, offsetInBlock, block);
-    readAndFilter<pingPong> (run, numSamples, block);
-    saturateFeedback (run, numSamples, block);
-    writeLines<pingPong> (run, left, right, numSamples);
-}
-
-// The 1 Hz glide of the left time, in closed form: with e = state - target, each sample gives
-// target + (1 - g) e and multiplies e by 1 - 2g. Also the write position of every sample.
-void VekSimpleDelayUnit::glideTimes (Run& run, int numSamples, float time) noexcept
-{
-    if (time != timeGlideTarget)
+    for (int done = 0; done < numSamples;)
     {
-        timeGlideError = ((double) timeGlideTarget + timeGlideError) - (double) time;
-        timeGlideTarget = time;
-    }
+        Run run;
+        int n = juce::jmin (longestRun, numSamples - done, juce::jmax (1, lineLength - writePosition));
 
-    if (timeGlideError == 0.0)
-    {
-        std::fill (run.glided, run.glided + numSamples, time);
-    }
-    else
-    {
-        const double target = time;
-        const double g = timeGlide.coefficient;
-        const double keep = 1.0 - g;
-        const double decay = 1.0 - 2.0 * g;
-        double error = timeGlideError;
-
-        for (int i = 0; i < numSamples; ++i)
+        if (steady)
         {
-            run.glided[i] = (float) (target + keep * error);
-            error *= decay;
+            const auto taps = steadyTapsAt (delays);
+            n = juce::jmin (n, taps.samplesBeforeWrap);
+            readAndFilter<pingPong> (taps, run, n, block);
+        }
+        else
+        {
+            glideTimes (run, n, block.time);
+            findTaps<pingPong> (run, n, done, block);
+            readAndFilter<pingPong> (GatheredTaps { delayLines.getReadPointer (0), delayLines.getReadPointer (1), run }, run, n, block);
         }
 
-        // Far below a float step of any delay time: the glide has arrived.
-        constexpr double settled = 1.0e-15;
-        timeGlideError = std::abs (error) < settled ? 0.0 : error;
+        saturateFeedback (run, n, block);
+        writeLines<pingPong> (run, left + done, right + done, n, block.gains);
+        writePosition = writePosition + n >= lineLength ? 0 : writePosition + n;
+        done += n;
     }
-
-    // After the extra last sample of a fresh line, writing goes on at 0.
-    const int length = lineLength;
-    const bool onExtraSample = writePosition == length;
-    const int first = onExtraSample ? -1 : writePosition;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int position = first + i;
-        run.writeAt[i] = position >= length ? position - length : position;
-    }
-
-    if (onExtraSample)
-        run.writeAt[0] = length;
-
-    const int next = first + numSamples;
-    writePosition = next >= length ? next - length : next;
 }
 
+// The delay in samples on each side when it stays the same for the whole block, worked out as
+// findTaps would for every sample.
 template <bool pingPong>
-void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) noexcept
+VekSimpleDelayUnit::SteadyDelays VekSimpleDelayUnit::steadyDelays (const BlockSettings& block) const noexcept
 {
-    const float rate = sampleRate;
+    const float timeL = clampNanSafe (block.time, shortestTime, longestTime);
+    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (block.time * block.firstOffsetFactor, shortestTime, longestTime);
     const float longestDelay = (float) (lineLength - 2);
-    const int length = lineLength;
+    return { juce::jmin (timeL * sampleRate, longestDelay), juce::jmin (timeR * sampleRate, longestDelay) };
+}
+
+// The left time glides towards the block's time with a 1 Hz one-pole, in closed form: with
+// e = state - target, each sample gives target + (1 - g) e and multiplies e by 1 - 2g. The run
+// is padded to whole groups of four with the target.
+void VekSimpleDelayUnit::glideTimes (Run& run, int numSamples, float time) noexcept
+{
+    std::fill (run.glided, run.glided + maxRunLength, time);
+
+    if (timeGlideError == 0.0)
+        return;
+
+    const double target = time;
+    const double g = timeGlide.coefficient;
+    const double keep = 1.0 - g;
+    const double decay = 1.0 - 2.0 * g;
+    double error = timeGlideError;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float timeL = clampNanSafe (run.glided[i], shortestTime, longestTime);
-        const float factor = block.firstOffsetFactor + (float) (offsetInBlock + i) * block.offsetFactorStep;
-        const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (run.glided[i] * factor, shortestTime, longestTime);
-
-        setTap (run.newerL[i], run.olderL[i], run.coefficients[2 * i], juce::jmin (timeL * rate, longestDelay), run.writeAt[i], length);
-        setTap (run.newerR[i], run.olderR[i], run.coefficients[2 * i + 1], juce::jmin (timeR * rate, longestDelay), run.writeAt[i], length);
+        run.glided[i] = (float) (target + keep * error);
+        error *= decay;
     }
+
+    // Far below a float step of any delay time: the glide has arrived.
+    constexpr double settled = 1.0e-15;
+    timeGlideError = std::abs (error) < settled ? 0.0 : error;
+}
+
+// The whole delay and the allpass coefficient of every sample of a run whose times move.
+template <bool pingPong>
+void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) const noexcept
+{
+    const Float4 rate = float4 (sampleRate);
+    const Float4 longestDelay = float4 ((float) (lineLength - 2));
+    const Float4 shortest = float4 (shortestTime), longest = float4 (longestTime);
+
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        const Float4 glided = loadFloat4 (run.glided + i);
+        const Float4 timeL = clamp (glided, shortest, longest);
+        const Float4 factor = block.firstOffsetFactor + toFloat4 (offsetInBlock + i + laneIndices()) * block.offsetFactorStep;
+        const Float4 timeR = pingPong ? 2.0f * timeL : clamp (glided * factor, shortest, longest);
+        const Int4 writeAt = writePosition + i + laneIndices();
+        const Taps left = tapsFor (minOf (timeL * rate, longestDelay), writeAt, lineLength);
+        const Taps right = tapsFor (minOf (timeR * rate, longestDelay), writeAt, lineLength);
+
+        storeInt4 (run.newerL + i, left.newer);
+        storeInt4 (run.olderL + i, left.older);
+        storeInt4 (run.newerR + i, right.newer);
+        storeInt4 (run.olderR + i, right.older);
+        storeFloat4 (run.coefficients + 2 * i, interleaveFirstHalves (left.coefficient, right.coefficient));
+        storeFloat4 (run.coefficients + 2 * i + 4, interleaveSecondHalves (left.coefficient, right.coefficient));
+    }
+}
+
+// With steady delays the four read positions move on with the write position: consecutive
+// samples up to the first end of the ring.
+VekSimpleDelayUnit::SteadyTaps VekSimpleDelayUnit::steadyTapsAt (const SteadyDelays& delays) const noexcept
+{
+    const Taps left = tapsFor (float4 (delays.left), int4 (writePosition), lineLength);
+    const Taps right = tapsFor (float4 (delays.right), int4 (writePosition), lineLength);
+    const float* lineL = delayLines.getReadPointer (0);
+    const float* lineR = delayLines.getReadPointer (1);
+    const int nearestEnd = juce::jmax (left.newer[0], left.older[0], right.newer[0], right.older[0]);
+
+    return { lineL + left.newer[0], lineL + left.older[0], lineR + right.newer[0], lineR + right.older[0],
+             stereoFloat (left.coefficient[0], right.coefficient[0]), lineLength - nearestEnd };
 }
 
 // The allpass reads, then the feedback path up to the saturator: gain, dip, low cut, high cut.
-template <bool pingPong>
-void VekSimpleDelayUnit::readAndFilter (Run& run, int numSamples, const BlockSettings& block) noexcept
+template <bool pingPong, typename TapSource>
+void VekSimpleDelayUnit::readAndFilter (const TapSource& taps, Run& run, int numSamples, const BlockSettings& block) noexcept
 {
-    const float* const lineL = delayLines.getReadPointer (0);
-    const float* const lineR = delayLines.getReadPointer (1);
     const StereoFloat bias = stereoFloat (denormalBias);
     const StereoFloat feedback = stereoFloat (block.feedback);
     const StereoFloat dip = stereoFloat (block.dip);
@@ -426,13 +452,14 @@ void VekSimpleDelayUnit::readAndFilter (Run& run, int numSamples, const BlockSet
     StereoFloat highCutState = stereoFloat (feedbackHighCut.state[0], feedbackHighCut.state[1]);
     // The previous allpass outputs; the stored states carry the bias on top of them.
     StereoFloat previous = stereoFloat (allpassState[0], allpassState[1]) - bias;
+    StereoFloat previousNewer = taps.olderBeforeRun();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const StereoFloat c = loadStereo (run.coefficients + 2 * i);
-        const StereoFloat newer = stereoFloat (lineL[run.newerL[i]], lineR[run.newerR[i]]);
-        const StereoFloat older = stereoFloat (lineL[run.olderL[i]], lineR[run.olderR[i]]);
-        const StereoFloat wet = (c * newer + older - c * bias) - c * previous;
+        const StereoFloat c = taps.coefficient (i);
+        const StereoFloat newer = taps.newer (i);
+        const StereoFloat wet = (c * newer + taps.older (i, previousNewer) - c * bias) - c * previous;
+        previousNewer = newer;
         previous = wet;
         storeStereo (run.wet + 2 * i, wet);
 
@@ -467,37 +494,38 @@ void VekSimpleDelayUnit::saturateFeedback (Run& run, int numSamples, const Block
     }
 }
 
-// Input plus feedback into the lines (a non-finite sum is written as 0), the wet signal out.
+// Input plus feedback into the lines at the write position (a non-finite sum is written as 0),
+// the wet signal out.
 template <bool pingPong>
-void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, int numSamples) noexcept
+void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, int numSamples, const Gains& gains) noexcept
 {
-    float* const lineL = delayLines.getWritePointer (0);
-    float* const lineR = delayLines.getWritePointer (1);
+    float* const toLeft = delayLines.getWritePointer (0, writePosition);
+    float* const toRight = delayLines.getWritePointer (1, writePosition);
+    const Float4 inputGainL = float4 (gains.inputLeft), inputGainR = float4 (gains.inputRight);
+    const Float4 outputGainL = float4 (gains.outputLeft), outputGainR = float4 (gains.outputRight);
+    int i = 0;
 
-    const auto writeSample = [&] (int i, float& toLeft, float& toRight)
+    for (; i + 4 <= numSamples; i += 4)
     {
-        const float inputL = pingPong ? pingPongInputGain * (left[i] + right[i]) : left[i];
-        const float inputR = pingPong ? inputL : right[i];
-        toLeft = finiteOrZero (inputL + run.feedback[2 * i]);
-        toRight = finiteOrZero (inputR + run.feedback[2 * i + 1]);
-        left[i] = run.wet[2 * i];
-        right[i] = run.wet[2 * i + 1];
-    };
-
-    const int first = run.writeAt[0];
-
-    // Unless the run crosses the end of the ring, it writes consecutive samples.
-    if (run.writeAt[numSamples - 1] == first + numSamples - 1)
-    {
-        float* const toLeft = lineL + first;
-        float* const toRight = lineR + first;
-
-        for (int i = 0; i < numSamples; ++i)
-            writeSample (i, toLeft[i], toRight[i]);
+        const Float4 feedback1 = loadFloat4 (run.feedback + 2 * i), feedback2 = loadFloat4 (run.feedback + 2 * i + 4);
+        const Float4 wet1 = loadFloat4 (run.wet + 2 * i), wet2 = loadFloat4 (run.wet + 2 * i + 4);
+        const Float4 l = loadFloat4 (left + i) * inputGainL, r = loadFloat4 (right + i) * inputGainR;
+        const Float4 inputL = pingPong ? pingPongInputGain * (l + r) : l;
+        const Float4 inputR = pingPong ? inputL : r;
+        storeFloat4 (toLeft + i, finiteOrZero (inputL + leftsOfPairs (feedback1, feedback2)));
+        storeFloat4 (toRight + i, finiteOrZero (inputR + rightsOfPairs (feedback1, feedback2)));
+        storeFloat4 (left + i, leftsOfPairs (wet1, wet2) * outputGainL);
+        storeFloat4 (right + i, rightsOfPairs (wet1, wet2) * outputGainR);
     }
-    else
+
+    for (; i < numSamples; ++i)
     {
-        for (int i = 0; i < numSamples; ++i)
-            writeSample (i, lineL[run.writeAt[i]], lineR[run.writeAt[i]]);
+        const float l = left[i] * gains.inputLeft, r = right[i] * gains.inputRight;
+        const float inputL = pingPong ? pingPongInputGain * (l + r) : l;
+        const float inputR = pingPong ? inputL : r;
+        toLeft[i] = finiteOrZero (inputL + run.feedback[2 * i]);
+        toRight[i] = finiteOrZero (inputR + run.feedback[2 * i + 1]);
+        left[i] = run.wet[2 * i] * gains.outputLeft;
+        right[i] = run.wet[2 * i + 1] * gains.outputRight;
     }
 }

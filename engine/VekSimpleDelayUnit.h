@@ -25,6 +25,16 @@ public:
     void clear() override;
     void setParameter (int index, float value) override;
 
+    // Gains folded into the unit's own passes: each channel's input is scaled on its way into the
+    // lines and the wet signal on its way out, so the owner needs no passes of its own for them.
+    struct Gains
+    {
+        float inputLeft = 1.0f, inputRight = 1.0f, outputLeft = 1.0f, outputRight = 1.0f;
+    };
+
+    // process with the given gains around the unit.
+    void processWithGains (float* left, float* right, int numSamples, const Gains& gains) noexcept;
+
     // Turns range, value, sync and tempo into new targets of the delay time and the feedback dip.
     void computeDelayTime() noexcept;
 
@@ -78,43 +88,82 @@ private:
         float firstOffsetFactor, offsetFactorStep;
         float feedback, dip;
         float ownFeedback, crossFeedback;
+        Gains gains;
     };
 
     void allocateDelayLines();
     void clearDelayLines() noexcept;
     void setRampLengths() noexcept;
     void restStatesIfNotFinite() noexcept;
-    BlockSettings startBlock (int numSamples) noexcept;
+    BlockSettings startBlock (int numSamples, const Gains& gains) noexcept;
     void advanceFeedbackFilters() noexcept;
     float nextDip() noexcept;
 
-    static constexpr int maxRunLength = 64;
+    // A multiple of four: the steps below work on four samples at a time.
+    static constexpr int maxRunLength = 128;
 
     // A run of samples worked through step by step (see processSamples); pairs are left, right.
     struct Run
     {
-        float glided[maxRunLength];                      // the left time in seconds
-        int writeAt[maxRunLength];                       // where each sample is written
-        int newerL[maxRunLength], olderL[maxRunLength];  // where the left line is read
-        int newerR[maxRunLength], olderR[maxRunLength];  // where the right line is read
-        float coefficients[2 * maxRunLength];            // allpass coefficient pairs
-        alignas (16) float wet[2 * maxRunLength];        // allpass output pairs
+        alignas (16) float glided[maxRunLength];             // the left time in seconds
+        alignas (16) int newerL[maxRunLength], olderL[maxRunLength];  // where the left line is read
+        alignas (16) int newerR[maxRunLength], olderR[maxRunLength];  // where the right line is read
+        alignas (16) float coefficients[2 * maxRunLength];   // allpass coefficient pairs
+        alignas (16) float wet[2 * maxRunLength];            // allpass output pairs
         // Band-limited feedback pairs, then what they add to the lines.
         alignas (16) float feedback[2 * maxRunLength];
+    };
+
+    // The read positions and coefficients of a run whose times move, one per sample.
+    struct GatheredTaps
+    {
+        const float* lineL;
+        const float* lineR;
+        const Run& run;
+
+        StereoFloat newer (int i) const noexcept { return stereoFloat (lineL[run.newerL[i]], lineR[run.newerR[i]]); }
+        StereoFloat olderBeforeRun() const noexcept { return stereoFloat (0.0f); }
+        StereoFloat older (int i, StereoFloat) const noexcept { return stereoFloat (lineL[run.olderL[i]], lineR[run.olderR[i]]); }
+        StereoFloat coefficient (int i) const noexcept { return loadStereo (run.coefficients + 2 * i); }
+    };
+
+    // The reads of a run whose times stay put: consecutive samples, one coefficient pair. The
+    // run ends before any read position wraps, so each older sample is the newer sample of the
+    // step before (the first one is the sample before the run's first newer one).
+    struct SteadyTaps
+    {
+        const float* newerL;
+        const float* olderL;
+        const float* newerR;
+        const float* olderR;
+        StereoFloat coefficients;
+        int samplesBeforeWrap;
+
+        StereoFloat newer (int i) const noexcept { return stereoFloat (newerL[i], newerR[i]); }
+        StereoFloat olderBeforeRun() const noexcept { return stereoFloat (olderL[0], olderR[0]); }
+        StereoFloat older (int, StereoFloat previousNewer) const noexcept { return previousNewer; }
+        StereoFloat coefficient (int) const noexcept { return coefficients; }
+    };
+
+    // Delays in samples, left and right.
+    struct SteadyDelays
+    {
+        float left, right;
     };
 
     template <bool pingPong>
     void processSamples (float* left, float* right, int numSamples, const BlockSettings& block) noexcept;
     template <bool pingPong>
-    void processRun (float* left, float* right, int numSamples, int offsetInBlock, const BlockSettings& block) noexcept;
+    SteadyDelays steadyDelays (const BlockSettings& block) const noexcept;
     void glideTimes (Run& run, int numSamples, float time) noexcept;
     template <bool pingPong>
-    void findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) noexcept;
-    template <bool pingPong>
-    void readAndFilter (Run& run, int numSamples, const BlockSettings& block) noexcept;
+    void findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) const noexcept;
+    SteadyTaps steadyTapsAt (const SteadyDelays& delays) const noexcept;
+    template <bool pingPong, typename TapSource>
+    void readAndFilter (const TapSource& taps, Run& run, int numSamples, const BlockSettings& block) noexcept;
     void saturateFeedback (Run& run, int numSamples, const BlockSettings& block) noexcept;
     template <bool pingPong>
-    void writeLines (const Run& run, float* left, float* right, int numSamples) noexcept;
+    void writeLines (const Run& run, float* left, float* right, int numSamples, const Gains& gains) noexcept;
 
     OffsetSmoother offsetSmoother;
     BlockRamp delayTimeRamp;

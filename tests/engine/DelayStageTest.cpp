@@ -192,3 +192,45 @@ TEST (DelayStage, InvalidRatesAreIgnored)
         EXPECT_NEAR (echoPosition (*stage, 48000.0, 0.316227766), 0.316227766 * 48000.0, 1.0) << rate;
     }
 }
+
+// Halving the block before the stage and doubling it after (as the engine does) can be folded
+// into the stage's own gains: powers of two change no bit of the result.
+TEST (DelayStage, ScalingAroundTheStageChangesNoBit)
+{
+    struct Case { const char* name; std::vector<Setting> settings; };
+    const Case cases[] = {
+        { "pan after the delay", { { "delaymain_pan", 0.3f } } },
+        { "pan before the delay", { { "delaymain_pan", 0.7f }, { "delaymain_panlocation", 0.0f } } },
+        { "ping-pong, gain and level", { { "simple_timepingpong", 1.0f }, { "delaymain_gain", 0.6f }, { "delaymain_out", 0.4f },
+                                         { "simple_delaytime", 0.1f }, { "delayshared_xfeedback", 0.5f } } },
+        { "moving right offset", { { "simple_timeoffset", 0.8f }, { "simple_timerange", 0.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const double rate = 48000.0;
+        auto plain = makeDelayStage (rate, c.settings);
+        auto scaled = makeDelayStage (rate, c.settings);
+        const auto input = EngineTest::sineBurst ((int) rate, 440.0, rate, 0.9f, 0, (int) rate);
+
+        for (int start = 0; start + 300 <= input.getNumSamples(); start += 300)
+        {
+            juce::AudioBuffer<float> viaScaling (2, 300), viaPlainStage (2, 300);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                viaScaling.copyFrom (ch, 0, input, ch, start, 300);
+                viaPlainStage.copyFrom (ch, 0, input, ch, start, 300);
+            }
+
+            viaPlainStage.applyGain (0.5f);
+            EngineTest::processBlock (*plain, viaPlainStage, 300);
+            viaPlainStage.applyGain (2.0f);
+            scaled->processStageScaled (viaScaling, 300, 0.5f, 2.0f);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 300; ++i)
+                    ASSERT_EQ (viaScaling.getSample (ch, i), viaPlainStage.getSample (ch, i))
+                        << c.name << ", channel " << ch << ", sample " << start + i;
+        }
+    }
+}
