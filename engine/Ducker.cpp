@@ -35,6 +35,19 @@ void Ducker::setReleaseMs (float ms) noexcept
 
 void Ducker::process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
 {
+    processAfter (left, right, keyLeft, keyRight, numSamples, NoFilterStep {});
+}
+
+void Ducker::process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples,
+                      LowCutThenHighCutStep filtersBefore) noexcept
+{
+    processAfter (left, right, keyLeft, keyRight, numSamples, filtersBefore);
+}
+
+template <typename Before>
+void Ducker::processAfter (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples,
+                           Before before) noexcept
+{
     // A non-finite state must not outlive the block that caused it.
     if (! std::isfinite (duckerState))
         duckerState = 0.0f;
@@ -42,17 +55,22 @@ void Ducker::process (float* left, float* right, const float* keyLeft, const flo
     for (int done = 0; done < numSamples; done += chunkLength)
     {
         const int n = std::min (chunkLength, numSamples - done);
-        processChunk (left + done, right + done, keyLeft + done, keyRight + done, n);
+        processChunk (left + done, right + done, keyLeft + done, keyRight + done, n, before);
     }
+
+    before.finish();
 }
 
-// Level detection and gain are vector loops; only the smoothing runs sample by sample.
-void Ducker::processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
+// Level detection and gain are vector loops; only the smoothing (with the filters before the
+// ducker) runs sample by sample.
+template <typename Before>
+void Ducker::processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples,
+                           Before& before) noexcept
 {
     float over[chunkLength];
     float state[chunkLength];
     measureKey (keyLeft, keyRight, over, numSamples);
-    followKey (over, state, numSamples);
+    followKey (over, state, numSamples, left, right, before);
     applyGain (left, right, state, numSamples);
 }
 
@@ -91,8 +109,9 @@ void Ducker::measureKey (const float* keyLeft, const float* keyRight, float* ove
 }
 
 // The one-pole follower of the level over the threshold: attack while it rises, release while
-// it falls.
-void Ducker::followKey (const float* over, float* state, int numSamples) noexcept
+// it falls. The filters before the ducker step through the same samples.
+template <typename Before>
+void Ducker::followKey (const float* over, float* state, int numSamples, float* left, float* right, Before& before) noexcept
 {
     constexpr float snapToZero = 1.0e-8f;
     const AttackReleaseStep step (duckerAttackCoefficient, duckerReleaseCoefficient);
@@ -108,6 +127,10 @@ void Ducker::followKey (const float* over, float* state, int numSamples) noexcep
             s = Float4 {};
 
         state[i] = s[0];
+
+        const StereoFloat filtered = before.next (stereoFloat (left[i], right[i]));
+        left[i] = filtered[0];
+        right[i] = filtered[1];
     }
 
     duckerState = s[0];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/OnePoleKernel.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** Lowers the wet signal while a key signal is loud.
@@ -22,6 +24,11 @@ struct Ducker
     // Scales both channels in place, sample by sample, from the key's two channels.
     void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
 
+    // The same after the given filters, which run in the follower's loop: their work then
+    // overlaps the follower's chain instead of adding to it.
+    void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples,
+                  LowCutThenHighCutStep filtersBefore) noexcept;
+
     // 99 % of a step is followed after the given time.
     static float coefficientFor (float ms, float sampleRate) noexcept;
 
@@ -42,8 +49,14 @@ private:
     // chunk before (a longer chunk serialises them); a multiple of four.
     static constexpr int chunkLength = 16;
 
-    void processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+    template <typename Before>
+    void processAfter (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples,
+                       Before before) noexcept;
+    template <typename Before>
+    void processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples,
+                       Before& before) noexcept;
     void measureKey (const float* keyLeft, const float* keyRight, float* over, int numSamples) const noexcept;
-    void followKey (const float* over, float* state, int numSamples) noexcept;
+    template <typename Before>
+    void followKey (const float* over, float* state, int numSamples, float* left, float* right, Before& before) noexcept;
     void applyGain (float* left, float* right, const float* state, int numSamples) const noexcept;
 };

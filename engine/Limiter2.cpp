@@ -81,8 +81,14 @@ void Limiter2::process (float* left, float* right, int numSamples) noexcept
 // leaves the ring, holdLength samples older.
 void Limiter2::processPiece (float* left, float* right, int numSamples) noexcept
 {
-    detectPeaks (left, right, numSamples);
-    followEnvelope (numSamples);
+    const bool onlyCeiling = detectPeaks (left, right, numSamples);
+
+    if (onlyCeiling && windowHoldsOnlyCeiling())
+        followCeiling (numSamples);
+    else
+        followEnvelope (numSamples);
+
+    divideIntoGains (numSamples);
     delayThroughRing (left, ring.getWritePointer (0), numSamples);
     delayThroughRing (right, ring.getWritePointer (1), numSamples);
     writeIndex = (writeIndex + numSamples) & ringMask;
@@ -92,14 +98,27 @@ void Limiter2::processPiece (float* left, float* right, int numSamples) noexcept
     juce::FloatVectorOperations::multiply (right, gain, numSamples);
 }
 
-// The detector never looks below the ceiling; a NaN sample counts as the ceiling.
-void Limiter2::detectPeaks (const float* left, const float* right, int numSamples) noexcept
+// The detector never looks below the ceiling; a NaN sample counts as the ceiling. True when no
+// sample of the block rises above the ceiling.
+bool Limiter2::detectPeaks (const float* left, const float* right, int numSamples) noexcept
 {
     float* peak = peakBuffer.getWritePointer (0);
     const float floor = ceiling;
+    float highest = floor;
 
     for (int i = 0; i < numSamples; ++i)
+    {
         peak[i] = std::max (floor, std::max (std::abs (left[i]), std::abs (right[i])));
+        highest = std::max (highest, peak[i]);
+    }
+
+    return highest == floor;
+}
+
+// True when the window is empty or holds the ceiling alone.
+bool Limiter2::windowHoldsOnlyCeiling() const noexcept
+{
+    return windowFront == windowBack || windowPeaks[(size_t) windowFront] == ceiling;
 }
 
 // The held peak is the largest peak of the last holdLength + 1 samples, so a peak stays held
@@ -132,8 +151,7 @@ void Limiter2::followEnvelope (int numSamples) noexcept
             front = (front + 1) & ringMask;
 
         held = windowPeaks[(size_t) front];
-        const float c = held > env ? attack : release;
-        env = held + (env - held) * c;
+        env = nextEnvelope (env, held, attack, release);
         gain[i] = env;
     }
 
@@ -142,7 +160,50 @@ void Limiter2::followEnvelope (int numSamples) noexcept
     windowBack = back;
     heldPeak = held;
     envelope = env;
+}
 
+// followEnvelope for a block whose peaks and window hold nothing but the ceiling: the held peak
+// stays the ceiling, the window ends as the ceiling taken at the block's last sample, and once
+// the envelope stops moving it keeps its value for the rest of the block.
+void Limiter2::followCeiling (int numSamples) noexcept
+{
+    float* gain = gainBuffer.getWritePointer (0);
+    const float attack = attackEnvelope.coefficient;
+    const float release = releaseEnvelope.coefficient;
+    const float held = ceiling;
+    float env = envelope;
+    int i = 0;
+
+    for (; i < numSamples; ++i)
+    {
+        const float next = nextEnvelope (env, held, attack, release);
+        gain[i] = next;
+
+        if (next == env)
+            break;
+
+        env = next;
+    }
+
+    std::fill (gain + i, gain + numSamples, env);
+
+    samplePosition += (std::uint32_t) numSamples;
+    windowPeaks[(size_t) windowFront] = held;
+    windowPositions[(size_t) windowFront] = samplePosition - 1;
+    windowBack = (windowFront + 1) & ringMask;
+    heldPeak = held;
+    envelope = env;
+}
+
+float Limiter2::nextEnvelope (float env, float held, float attack, float release) noexcept
+{
+    const float c = held > env ? attack : release;
+    return held + (env - held) * c;
+}
+
+void Limiter2::divideIntoGains (int numSamples) noexcept
+{
+    float* gain = gainBuffer.getWritePointer (0);
     const float target = ceiling;
 
     for (int i = 0; i < numSamples; ++i)

@@ -80,8 +80,12 @@ public:
 
 private:
     void processPiece (float* left, float* right, int numSamples) noexcept;
-    void detectPeaks (const float* left, const float* right, int numSamples) noexcept;
+    bool detectPeaks (const float* left, const float* right, int numSamples) noexcept;
+    bool windowHoldsOnlyCeiling() const noexcept;
     void followEnvelope (int numSamples) noexcept;
+    void followCeiling (int numSamples) noexcept;
+    static float nextEnvelope (float env, float held, float attack, float release) noexcept;
+    void divideIntoGains (int numSamples) noexcept;
     void delayThroughRing (float* samples, float* line, int numSamples) const noexcept;
     static void copyIntoRing (float* line, int position, const float* source, int numSamples) noexcept;
     static void copyOutOfRing (float* destination, const float* line, int position, int numSamples) noexcept;

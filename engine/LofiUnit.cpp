@@ -2,6 +2,7 @@
 
 #include "engine/FastMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -120,48 +121,106 @@ void LofiUnit::setHoldAmount (float p) noexcept
     reducerRight.setAmount (p);
 }
 
-// The compander, the hold, the quantiser and the expansion, one sample at a time with both
-// channels side by side in one register: every step but the envelope's then runs beside the
-// envelope's chain (a division and a filter step) instead of after it.
 void LofiUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    restoreNonFiniteState();
+    processAfter (left, right, numSamples, NoFilterStep {});
+}
 
+void LofiUnit::process (float* left, float* right, int numSamples, LowCutThenHighCutStep filtersBefore) noexcept
+{
+    processAfter (left, right, numSamples, filtersBefore);
+}
+
+// In chunks: the compander and the hold sample by sample, then the quantiser and the expansion
+// over the whole chunk, so that the per-sample loop carries little beside the envelope's chain.
+template <typename FiltersBefore>
+void LofiUnit::processAfter (float* left, float* right, int numSamples, FiltersBefore before) noexcept
+{
+    restoreNonFiniteState();
+    Lanes lanes = loadLanes();
+    HeldChunk chunk;
+
+    for (int done = 0; done < numSamples; done += chunkLength)
+    {
+        const int n = std::min (chunkLength, numSamples - done);
+        compandAndHold (left + done, right + done, n, before, lanes, chunk);
+        quantiseAndExpand (chunk, left + done, right + done, n);
+    }
+
+    storeLanes (lanes);
+    before.finish();
+}
+
+// Both channels side by side in one register: |x| = |input| / envelope feeds the envelope's
+// chain (a division and a filter step); x itself is the same quotient with the input's sign,
+// exactly as input / envelope. x is held with the envelope it was divided by.
+template <typename FiltersBefore>
+void LofiUnit::compandAndHold (const float* left, const float* right, int numSamples, FiltersBefore& before,
+                               Lanes& lanes, HeldChunk& chunk) const noexcept
+{
     const Float4 g = pair (envelopeFilterLeft.coefficient, envelopeFilterRight.coefficient);
     const Float4 bias = pair (envelopeFilterLeft.denormalBias, envelopeFilterRight.denormalBias);
     const Float4 increment = pair (reducerLeft.increment, reducerRight.increment);
-    const Float4 levels = pair (quantiserLeft.levels, quantiserRight.levels, 1.0f);
-    const Float4 inverseLevels = pair (quantiserLeft.inverseLevels, quantiserRight.inverseLevels, 1.0f);
-    Float4 state = pair (envelopeFilterLeft.state[0], envelopeFilterRight.state[0]);
-    Float4 envelope = pair (envelopeLeft, envelopeRight, 1.0f);
-    Float4 phase = pair (reducerLeft.phase, reducerRight.phase);
-    Float4 held = pair (reducerLeft.heldSample, reducerRight.heldSample);
-    Float4 heldEnvelope = pair (reducerLeft.heldCompanion, reducerRight.heldCompanion, 1.0f);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // |x| = |input| / envelope feeds the envelope's chain; x itself is the same quotient
-        // with the input's sign, exactly as input / envelope.
-        const Float4 input = pair (left[i], right[i]);
-        const Float4 size = magnitude (input) / envelope;
+        const StereoFloat filtered = before.next (stereoFloat (left[i], right[i]));
+        const Float4 input = pair (filtered[0], filtered[1]);
+        const Float4 size = magnitude (input) / lanes.envelope;
         const Float4 normalised = withSignOf (size, input);
-        holdStep (phase, increment, held, heldEnvelope, normalised, envelope);
-        envelope = followMagnitude (size, state, g, bias);
-        const Float4 output = quantise (held, levels, inverseLevels) * heldEnvelope;
-        left[i] = output[0];
-        right[i] = output[1];
+        holdStep (lanes.phase, increment, lanes.held, lanes.heldEnvelope, normalised, lanes.envelope);
+        lanes.envelope = followMagnitude (size, lanes.state, g, bias);
+        storeStereo (chunk.samples + 2 * i, StereoFloat { lanes.held[0], lanes.held[1] });
+        storeStereo (chunk.envelopes + 2 * i, StereoFloat { lanes.heldEnvelope[0], lanes.heldEnvelope[1] });
+    }
+}
+
+// The held samples onto the grid and back up by their envelopes, two stereo samples at a time.
+void LofiUnit::quantiseAndExpand (const HeldChunk& chunk, float* left, float* right, int numSamples) const noexcept
+{
+    const Float4 levels { quantiserLeft.levels, quantiserRight.levels, quantiserLeft.levels, quantiserRight.levels };
+    const Float4 inverseLevels { quantiserLeft.inverseLevels, quantiserRight.inverseLevels,
+                                 quantiserLeft.inverseLevels, quantiserRight.inverseLevels };
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const float* samples = chunk.samples + 2 * i;
+        const float* envelopes = chunk.envelopes + 2 * i;
+        const Float4 first = quantise (loadFloat4 (samples), levels, inverseLevels) * loadFloat4 (envelopes);
+        const Float4 second = quantise (loadFloat4 (samples + 4), levels, inverseLevels) * loadFloat4 (envelopes + 4);
+        storeFloat4 (left + i, leftsOfPairs (first, second));
+        storeFloat4 (right + i, rightsOfPairs (first, second));
     }
 
-    envelopeFilterLeft.state[0] = state[0];
-    envelopeFilterRight.state[0] = state[1];
-    envelopeLeft = envelope[0];
-    envelopeRight = envelope[1];
-    reducerLeft.phase = phase[0];
-    reducerRight.phase = phase[1];
-    reducerLeft.heldSample = held[0];
-    reducerRight.heldSample = held[1];
-    reducerLeft.heldCompanion = heldEnvelope[0];
-    reducerRight.heldCompanion = heldEnvelope[1];
+    for (; i < numSamples; ++i)
+    {
+        left[i] = quantise (chunk.samples[2 * i], quantiserLeft.levels, quantiserLeft.inverseLevels) * chunk.envelopes[2 * i];
+        right[i] = quantise (chunk.samples[2 * i + 1], quantiserRight.levels, quantiserRight.inverseLevels) * chunk.envelopes[2 * i + 1];
+    }
+}
+
+LofiUnit::Lanes LofiUnit::loadLanes() const noexcept
+{
+    return { pair (envelopeFilterLeft.state[0], envelopeFilterRight.state[0]),
+             pair (envelopeLeft, envelopeRight, 1.0f),
+             pair (reducerLeft.phase, reducerRight.phase),
+             pair (reducerLeft.heldSample, reducerRight.heldSample),
+             pair (reducerLeft.heldCompanion, reducerRight.heldCompanion, 1.0f) };
+}
+
+void LofiUnit::storeLanes (const Lanes& lanes) noexcept
+{
+    envelopeFilterLeft.state[0] = lanes.state[0];
+    envelopeFilterRight.state[0] = lanes.state[1];
+    envelopeLeft = lanes.envelope[0];
+    envelopeRight = lanes.envelope[1];
+    reducerLeft.phase = lanes.phase[0];
+    reducerRight.phase = lanes.phase[1];
+    reducerLeft.heldSample = lanes.held[0];
+    reducerRight.heldSample = lanes.held[1];
+    reducerLeft.heldCompanion = lanes.heldEnvelope[0];
+    reducerRight.heldCompanion = lanes.heldEnvelope[1];
 }
 
 // The envelope filter's low-pass step on |x| (the one-pole's own arithmetic), never below the

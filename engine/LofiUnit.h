@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OnePoleFilter.h"
+#include "engine/OnePoleKernel.h"
 #include "engine/SimdFloat.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -64,6 +64,10 @@ public:
     // Transforms both channels in place.
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // The same after the given filters, which run in the compander's loop: their work then
+    // overlaps the envelope's chain instead of adding to it.
+    void process (float* left, float* right, int numSamples, LowCutThenHighCutStep filtersBefore) noexcept;
+
     static constexpr float envelopeFloor = 0.00398107f;
     static constexpr float envelopeCutoff = 16.0f;
 
@@ -75,6 +79,30 @@ public:
     float envelopeRight = 1.0f;
 
 private:
+    // Both channels' running state side by side (left in lane 0, right in lane 1), kept in
+    // registers while a block runs.
+    struct Lanes
+    {
+        Float4 state, envelope, phase, held, heldEnvelope;
+    };
+
+    static constexpr int chunkLength = 16;
+
+    // One chunk's held samples and the envelopes held with them, as left, right pairs.
+    struct HeldChunk
+    {
+        alignas (16) float samples[2 * chunkLength];
+        alignas (16) float envelopes[2 * chunkLength];
+    };
+
+    template <typename FiltersBefore>
+    void processAfter (float* left, float* right, int numSamples, FiltersBefore before) noexcept;
+    template <typename FiltersBefore>
+    void compandAndHold (const float* left, const float* right, int numSamples, FiltersBefore& before,
+                         Lanes& lanes, HeldChunk& chunk) const noexcept;
+    void quantiseAndExpand (const HeldChunk& chunk, float* left, float* right, int numSamples) const noexcept;
+    Lanes loadLanes() const noexcept;
+    void storeLanes (const Lanes& lanes) noexcept;
     static Float4 followMagnitude (Float4 size, Float4& state, Float4 g, Float4 bias) noexcept;
     void restoreNonFiniteState() noexcept;
 

@@ -48,27 +48,7 @@ struct OnePoleKernel
     static void lowCutThenHighCut (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
                                    OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
                                    float* left, float* right, int numSamples,
-                                   float firstGain = 1.0f, float secondGain = 1.0f) noexcept
-    {
-        const auto lowCut = forPair (lowCutLeft, lowCutRight);
-        const auto highCut = forPair (highCutLeft, highCutRight);
-        const StereoFloat gain1 = stereoFloat (firstGain), gain2 = stereoFloat (secondGain);
-        StereoFloat lowCutState = stereoFloat (lowCutLeft.state[0], lowCutRight.state[0]);
-        StereoFloat highCutState = stereoFloat (highCutLeft.state[0], highCutRight.state[0]);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const StereoFloat filtered = highCut.lowPass (lowCut.highPass (stereoFloat (left[i], right[i]), lowCutState), highCutState);
-            const StereoFloat y = filtered * gain1 * gain2;
-            left[i] = y[0];
-            right[i] = y[1];
-        }
-
-        lowCutLeft.state[0] = lowCutState[0];
-        lowCutRight.state[0] = lowCutState[1];
-        highCutLeft.state[0] = highCutState[0];
-        highCutRight.state[0] = highCutState[1];
-    }
+                                   float firstGain = 1.0f, float secondGain = 1.0f) noexcept;
 
     StereoFloat g, twoG, bias;
 
@@ -77,4 +57,76 @@ private:
         : g (coefficient), twoG (coefficient + coefficient), bias (denormalBias)
     {
     }
+};
+
+/** The stereo low cut and high cut of OnePoleKernel::lowCutThenHighCut one sample at a time, so
+    that another per-sample loop can run it beside its own work. The states stay in registers
+    until finish() stores them back into the filter records.
+*/
+class LowCutThenHighCutStep
+{
+public:
+    LowCutThenHighCutStep (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
+                           OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
+                           float firstGain = 1.0f, float secondGain = 1.0f) noexcept
+        : lowCutL (lowCutLeft), lowCutR (lowCutRight), highCutL (highCutLeft), highCutR (highCutRight),
+          lowCut (OnePoleKernel::forPair (lowCutLeft, lowCutRight)),
+          highCut (OnePoleKernel::forPair (highCutLeft, highCutRight)),
+          gain1 (stereoFloat (firstGain)), gain2 (stereoFloat (secondGain)),
+          lowCutState (stereoFloat (lowCutLeft.state[0], lowCutRight.state[0])),
+          highCutState (stereoFloat (highCutLeft.state[0], highCutRight.state[0]))
+    {
+    }
+
+    StereoFloat next (StereoFloat x) noexcept
+    {
+        const StereoFloat filtered = highCut.lowPass (lowCut.highPass (x, lowCutState), highCutState);
+        return filtered * gain1 * gain2;
+    }
+
+    // A whole stereo block in place, then finish().
+    void processBlock (float* left, float* right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoFloat y = next (stereoFloat (left[i], right[i]));
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+
+        finish();
+    }
+
+    void finish() noexcept
+    {
+        lowCutL.state[0] = lowCutState[0];
+        lowCutR.state[0] = lowCutState[1];
+        highCutL.state[0] = highCutState[0];
+        highCutR.state[0] = highCutState[1];
+    }
+
+private:
+    OnePoleFilter& lowCutL;
+    OnePoleFilter& lowCutR;
+    OnePoleFilter& highCutL;
+    OnePoleFilter& highCutR;
+    const OnePoleKernel lowCut, highCut;
+    const StereoFloat gain1, gain2;
+    StereoFloat lowCutState, highCutState;
+};
+
+inline void OnePoleKernel::lowCutThenHighCut (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
+                                              OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
+                                              float* left, float* right, int numSamples,
+                                              float firstGain, float secondGain) noexcept
+{
+    LowCutThenHighCutStep (lowCutLeft, lowCutRight, highCutLeft, highCutRight, firstGain, secondGain)
+        .processBlock (left, right, numSamples);
+}
+
+/** A filter step that leaves the signal as it is, for code written for filters run beside it. */
+struct NoFilterStep
+{
+    StereoFloat next (StereoFloat x) const noexcept { return x; }
+    void finish() const noexcept {}
 };

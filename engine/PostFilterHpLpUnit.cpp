@@ -20,9 +20,14 @@ float PostFilterHpLpUnit::highCutFrequency (float v) noexcept { return 300.0f + 
 
 void PostFilterHpLpUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
+    startBlock().processBlock (left, right, numSamples);
+}
+
+LowCutThenHighCutStep PostFilterHpLpUnit::startBlock() noexcept
+{
     restStatesIfNotFinite();
     advanceCutoffs();
-    OnePoleKernel::lowCutThenHighCut (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
+    return { lowCutLeft, lowCutRight, highCutLeft, highCutRight };
 }
 
 void PostFilterHpLpUnit::setSampleRate (float newRate)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BlockRamp.h"
-#include "engine/OnePoleFilter.h"
+#include "engine/OnePoleKernel.h"
 #include "engine/PostFilterProcBase.h"
 
 /** The HP/LP post filter: a one-pole high-pass low cut followed by a one-pole low-pass high cut
@@ -15,6 +15,10 @@ public:
     void process (float* left, float* right, juce::AudioBuffer<float>& modulation,
                   bool sourceOneOn, bool sourceTwoOn, int numSamples) override;
     void setSampleRate (float newRate) override;
+
+    // process for a caller that runs the filters in its own per-sample loop: the cutoffs take
+    // their block step, and the block's filters come back as a per-sample step.
+    LowCutThenHighCutStep startBlock() noexcept;
     void setParameter (int index, float value) override;
 
     enum Setting { lowCutSetting = 0, highCutSetting = 1 };

@@ -55,11 +55,17 @@ void Tavrel_InProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void Tavrel_InProc::processMeasuredBlock (float* left, float* right, int numSamples, float peak) noexcept
 {
+    if (startMeasuredBlock (numSamples, peak))
+        filterStep().processBlock (left, right, numSamples);
+}
+
+bool Tavrel_InProc::startMeasuredBlock (int numSamples, float peak) noexcept
+{
     maxBlockSize = juce::jmax (maxBlockSize, numSamples);
     restStatesIfNotFinite();
 
-    const float level = levelRamp.nextValue();
-    const float drive = driveRamp.nextValue();
+    blockLevel = levelRamp.nextValue();
+    blockDrive = driveRamp.nextValue();
 
     if (peak <= silenceThreshold)
     {
@@ -74,12 +80,16 @@ void Tavrel_InProc::processMeasuredBlock (float* left, float* right, int numSamp
 
         levelRamp.nextValue();
         driveRamp.nextValue();
-        return;
+        return false;
     }
 
     filtersActive = true;
-    OnePoleKernel::lowCutThenHighCut (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples,
-                                      drive, level);
+    return true;
+}
+
+LowCutThenHighCutStep Tavrel_InProc::filterStep() noexcept
+{
+    return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, blockDrive, blockLevel };
 }
 
 void Tavrel_InProc::parameterChanged (const juce::String& parameterID, float value)

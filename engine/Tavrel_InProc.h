@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/BlockRamp.h"
-#include "engine/OnePoleFilter.h"
+#include "engine/OnePoleKernel.h"
 #include "engine/VekFxProcessorBase.h"
 
 /** The first stage of the wet path: a one-pole low cut, a one-pole high cut, the drive gain and
@@ -26,6 +26,12 @@ public:
     // processStage for a block whose largest magnitude (over both channels) the caller has
     // already measured, so that no extra pass over the block is needed for the silence test.
     void processMeasuredBlock (float* left, float* right, int numSamples, float peak) noexcept;
+
+    // processMeasuredBlock in two halves, for a caller that runs the filters in its own loop:
+    // the block's gain steps and silence test (false: the block passes untouched), then the
+    // filters and gains as a per-sample step.
+    bool startMeasuredBlock (int numSamples, float peak) noexcept;
+    LowCutThenHighCutStep filterStep() noexcept;
 
     static constexpr float silenceThreshold = 1.8e-6f;
     static constexpr double gainRampSeconds = 0.0004;
@@ -52,6 +58,8 @@ private:
     BlockRamp levelRamp;
     BlockRamp driveRamp;
     bool filtersActive = true;
+    float blockLevel = 1.0f;
+    float blockDrive = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_InProc)
 };

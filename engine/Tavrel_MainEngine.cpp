@@ -242,24 +242,20 @@ void Tavrel_MainEngine::processPiece (juce::AudioBuffer<float>& block, juce::Mid
     if (ducker.duckerOn && ducker.duckerKeyFromInput)
         captureDuckerKey (left, right, numSamples);
 
-    inputStage->processMeasuredBlock (left, right, numSamples, inputPeak);
-
     if (lofiOn && ! lofiPost)
-        lofi.process (left, right, numSamples);
+        runInputStageAndLofi (left, right, numSamples, inputPeak);
+    else
+        inputStage->processMeasuredBlock (left, right, numSamples, inputPeak);
 
     runDelayStage (block, numSamples);
 
     if (lofiOn && lofiPost)
         lofi.process (left, right, numSamples);
 
-    runStage (*postFilterStage, block, midi, numSamples);
-
-    // A key from the dry signal is the dry copy itself, which stays untouched until the mix.
     if (ducker.duckerOn && numSamples > 0)
-    {
-        const auto& key = ducker.duckerKeyFromInput ? keyBuffer : dryBuffer;
-        ducker.process (left, right, key.getReadPointer (0), key.getReadPointer (1), numSamples);
-    }
+        runPostFilterAndDucker (left, right, numSamples);
+    else
+        runStage (*postFilterStage, block, midi, numSamples);
 
     mixWetAndDry (left, right, numSamples);
 
@@ -296,6 +292,32 @@ float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int
     }
 
     return peak;
+}
+
+// The input stage's filters run inside the lo-fi unit's loop, beside the compander's envelope.
+void Tavrel_MainEngine::runInputStageAndLofi (float* left, float* right, int numSamples, float inputPeak) noexcept
+{
+    if (! inputStage->startMeasuredBlock (numSamples, inputPeak))
+    {
+        lofi.process (left, right, numSamples);
+        return;
+    }
+
+    lofi.process (left, right, numSamples, inputStage->filterStep());
+}
+
+// The post filter runs inside the ducker's loop, beside the ducker's follower. A key from the dry
+// signal is the dry copy itself, which stays untouched until the mix.
+void Tavrel_MainEngine::runPostFilterAndDucker (float* left, float* right, int numSamples) noexcept
+{
+    const auto& key = ducker.duckerKeyFromInput ? keyBuffer : dryBuffer;
+    const float* keyLeft = key.getReadPointer (0);
+    const float* keyRight = key.getReadPointer (1);
+
+    if (postFilterStage->startBlock (numSamples))
+        ducker.process (left, right, keyLeft, keyRight, numSamples, postFilterStage->filterStep());
+    else
+        ducker.process (left, right, keyLeft, keyRight, numSamples);
 }
 
 void Tavrel_MainEngine::captureDuckerKey (const float* left, const float* right, int numSamples) noexcept

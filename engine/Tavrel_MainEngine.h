@@ -64,6 +64,8 @@ private:
 
     void processPiece (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
     float makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
+    void runInputStageAndLofi (float* left, float* right, int numSamples, float inputPeak) noexcept;
+    void runPostFilterAndDucker (float* left, float* right, int numSamples) noexcept;
     void captureDuckerKey (const float* left, const float* right, int numSamples) noexcept;
     void runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
     void runDelayStage (juce::AudioBuffer<float>& block, int numSamples);

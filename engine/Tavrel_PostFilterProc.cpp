@@ -16,7 +16,9 @@ void Tavrel_PostFilterProc::syncSampleRate()
 
 void Tavrel_PostFilterProc::initialise()
 {
-    filterUnits[hpLpUnit] = std::make_unique<PostFilterHpLpUnit>();
+    auto hpLpFilter = std::make_unique<PostFilterHpLpUnit>();
+    hpLp = hpLpFilter.get();
+    filterUnits[hpLpUnit] = std::move (hpLpFilter);
     filterUnits[threeBandUnit] = std::make_unique<PostFilter3BandEq>();
     filterUnits[svfUnit] = std::make_unique<PostFilterSvf>();
     filterUnits[tiltUnit] = std::make_unique<PostFilterTilt>();
@@ -45,11 +47,19 @@ void Tavrel_PostFilterProc::prepareToPlay (double newSampleRate, int samplesPerB
 void Tavrel_PostFilterProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&,
                                           juce::AudioBuffer<float>& modulation, bool*, bool*, int numSamples)
 {
-    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
+    if (startBlock (numSamples))
+        hpLp->process (buffer.getWritePointer (0), buffer.getWritePointer (1), modulation, false, false, numSamples);
+}
 
-    if (postFilterOn && filterUnits[hpLpUnit] != nullptr)
-        filterUnits[hpLpUnit]->process (buffer.getWritePointer (0), buffer.getWritePointer (1), modulation,
-                                        false, false, numSamples);
+bool Tavrel_PostFilterProc::startBlock (int numSamples) noexcept
+{
+    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
+    return postFilterOn && hpLp != nullptr;
+}
+
+LowCutThenHighCutStep Tavrel_PostFilterProc::filterStep() noexcept
+{
+    return hpLp->startBlock();
 }
 
 void Tavrel_PostFilterProc::parameterChanged (const juce::String& parameterID, float value)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/OnePoleKernel.h"
 #include "engine/PostFilterProcBase.h"
 #include "engine/VekFxProcessorBase.h"
 
 #include <array>
 #include <memory>
+
+class PostFilterHpLpUnit;
 
 /** The post-filter stage: holds the four post-filter units (HP/LP, three-band EQ,
     state-variable filter, tilt) and, while switched on, runs the HP/LP unit on the wet block.
@@ -24,6 +27,12 @@ public:
                        bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
+    // processStage in two halves, for a caller that runs the filters in its own per-sample loop:
+    // whether the stage filters this block at all (if not, the block passes untouched), then the
+    // block's filters as a per-sample step.
+    bool startBlock (int numSamples) noexcept;
+    LowCutThenHighCutStep filterStep() noexcept;
+
     enum UnitIndex { hpLpUnit = 0, threeBandUnit = 1, svfUnit = 2, tiltUnit = 3, numUnits = 4 };
 
 private:
@@ -31,6 +40,7 @@ private:
     int filterType = 0;
     // Destroyed in reverse order: tilt, state-variable, three-band, HP/LP.
     std::array<std::unique_ptr<PostFilterProcBase>, numUnits> filterUnits;
+    PostFilterHpLpUnit* hpLp = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_PostFilterProc)
 };

@@ -1,5 +1,7 @@
 #include "engine/Ducker.h"
 
+#include "StereoFilters.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,5 +141,54 @@ TEST (Ducker, RecoversFromNonFiniteKey)
         ducker.process (wet.data(), wet.data(), key.data(), key.data(), 512);
         EXPECT_TRUE (std::isfinite (ducker.duckerState)) << bad;
         EXPECT_TRUE (std::isfinite (wet.back())) << bad;
+    }
+}
+
+TEST (Ducker, FiltersRunInItsLoopGiveTheResultOfFilteringFirst)
+{
+    struct Case { const char* name; float attackMs; float releaseMs; int blockSize; };
+    const Case cases[] = {
+        { "fast attack, slow release", 3.0f, 2000.0f, 512 },
+        { "slow attack, fast release", 500.0f, 60.0f, 45 },
+        { "single samples", 20.0f, 300.0f, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        Ducker fused, alone;
+        StereoFilters fusedFilters (48000.0f, 400.0f, 9000.0f), firstFilters (48000.0f, 400.0f, 9000.0f);
+        for (auto* ducker : { &fused, &alone })
+        {
+            ducker->setSampleRate (48000.0f);
+            ducker->setSensitivity (1.5f);
+            ducker->setAttackMs (c.attackMs);
+            ducker->setReleaseMs (c.releaseMs);
+        }
+
+        juce::Random random (5);
+        std::vector<float> left (12000), right (12000), keyL (12000), keyR (12000);
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = random.nextFloat() - 0.5f;
+            right[i] = random.nextFloat() - 0.5f;
+            // A key that comes and goes, so that both coefficients are used.
+            const float envelope = (i / 3000) % 2 == 0 ? 0.8f : 0.002f;
+            keyL[i] = envelope * (random.nextFloat() - 0.5f);
+            keyR[i] = envelope * (random.nextFloat() - 0.5f);
+        }
+
+        auto expectedL = left, expectedR = right;
+        for (int start = 0; start < (int) left.size(); start += c.blockSize)
+        {
+            const int n = std::min (c.blockSize, (int) left.size() - start);
+            firstFilters.step().processBlock (expectedL.data() + start, expectedR.data() + start, n);
+            alone.process (expectedL.data() + start, expectedR.data() + start, keyL.data() + start, keyR.data() + start, n);
+            fused.process (left.data() + start, right.data() + start, keyL.data() + start, keyR.data() + start, n,
+                           fusedFilters.step());
+        }
+
+        EXPECT_EQ (left, expectedL) << c.name;
+        EXPECT_EQ (right, expectedR) << c.name;
+        EXPECT_EQ (fusedFilters.states(), firstFilters.states()) << c.name;
+        EXPECT_EQ (fused.duckerState, alone.duckerState) << c.name;
     }
 }

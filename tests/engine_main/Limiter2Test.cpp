@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <functional>
 
 namespace
@@ -29,6 +33,44 @@ namespace
     }
 
     double coefficient (double ms, double rate) { return std::pow (0.01, 1000.0 / (ms * rate)); }
+
+    // The detector as written out, in float: the held peak is the largest max (|L|, |R|), never
+    // below the ceiling, of the last look-ahead + 1 samples; the envelope moves towards it with
+    // the attack while below it and the release otherwise; the output is the input of one
+    // look-ahead earlier times ceiling / envelope.
+    struct ReferenceLimiter
+    {
+        ReferenceLimiter (int lookAhead, float attack, float release)
+            : window ((size_t) lookAhead + 1, 0.0f),
+              delayed ((size_t) lookAhead, { 0.0f, 0.0f }),
+              attackCoefficient (attack),
+              releaseCoefficient (release)
+        {
+        }
+
+        std::array<float, 2> next (float left, float right)
+        {
+            window.push_back (std::max (ceilingGain, std::max (std::abs (left), std::abs (right))));
+            window.pop_front();
+            const float held = *std::max_element (window.begin(), window.end());
+            const float c = held > envelope ? attackCoefficient : releaseCoefficient;
+            envelope = held + (envelope - held) * c;
+            const float gain = ceilingGain / envelope;
+
+            delayed.push_back ({ left, right });
+            const auto out = delayed.front();
+            delayed.pop_front();
+            return { out[0] * gain, out[1] * gain };
+        }
+
+        // Starts with zeros, below every peak taken.
+        std::deque<float> window;
+        std::deque<std::array<float, 2>> delayed;
+        float attackCoefficient, releaseCoefficient;
+        float envelope = 1.0f;
+    };
+
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 }
 
 TEST (Limiter2, EnvelopeCoefficientsFollowTimeAndRate)
@@ -204,5 +246,52 @@ TEST (Limiter2, RecoversFromNonFiniteInput)
         runInBlocks (limiter, buffer, 256);
         EXPECT_TRUE (TestSignals::allFinite (buffer, 256 + 256 + limiter.holdLength)) << bad;
         EXPECT_TRUE (std::isfinite (limiter.envelope)) << bad;
+    }
+}
+
+TEST (Limiter2, MatchesThePlainDetectorSampleForSample)
+{
+    // Quiet stretches long enough for the envelope to come to rest at the ceiling, between
+    // bursts, single peaks and a loud sine.
+    auto signal = [] (int i, double rate) {
+        const double t = i / rate;
+        const float quiet = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t);
+        const int section = (int) (t / 0.6) % 4;
+        if (section == 1 && t - 0.6 * std::floor (t / 0.6) < 0.05)
+            return (i % 2 == 0 ? 3.0f : -2.0f);
+        if (section == 2 && i % 1500 == 7)
+            return 1.2f;
+        if (section == 3 && t - 0.6 * std::floor (t / 0.6) < 0.2)
+            return 4.0f * quiet;
+        return quiet;
+    };
+    struct Case { float rate; int firstBlock; int blockStep; };
+    const Case cases[] = { { 8000.0f, 1, 7 }, { 48000.0f, 512, 0 }, { 48000.0f, 5, 97 }, { 96000.0f, 4096, 0 } };
+    for (const auto& c : cases)
+    {
+        Limiter2 limiter;
+        setUp (limiter, c.rate);
+        ReferenceLimiter reference (limiter.holdLength, limiter.attackEnvelope.coefficient, limiter.releaseEnvelope.coefficient);
+        const int length = (int) (c.rate * 4.8f);
+        juce::AudioBuffer<float> buffer (2, length);
+        std::vector<std::array<float, 2>> expected;
+        for (int i = 0; i < length; ++i)
+        {
+            buffer.setSample (0, i, signal (i, c.rate));
+            buffer.setSample (1, i, -0.5f * signal (i + 11, c.rate));
+            expected.push_back (reference.next (buffer.getSample (0, i), buffer.getSample (1, i)));
+        }
+
+        for (int start = 0, size = c.firstBlock; start < length; start += size, size = (size + c.blockStep) % 2000 + 1)
+        {
+            const int n = std::min (size, length - start);
+            limiter.process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), n);
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_TRUE (sameBits (buffer.getSample (0, i), expected[(size_t) i][0])) << c.rate << " Hz, left sample " << i;
+            ASSERT_TRUE (sameBits (buffer.getSample (1, i), expected[(size_t) i][1])) << c.rate << " Hz, right sample " << i;
+        }
     }
 }

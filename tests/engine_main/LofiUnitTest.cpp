@@ -1,5 +1,6 @@
 #include "engine/LofiUnit.h"
 
+#include "StereoFilters.h"
 #include "common/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -274,5 +275,45 @@ TEST (LofiUnit, RecoversFromNonFiniteInput)
         unit.process (signal.getWritePointer (0), signal.getWritePointer (1), 512);
         unit.process (signal.getWritePointer (0, 512), signal.getWritePointer (1, 512), 4096 - 512);
         EXPECT_TRUE (TestSignals::allFinite (signal, 512)) << bad;
+    }
+}
+
+TEST (LofiUnit, FiltersRunInItsLoopGiveTheResultOfFilteringFirst)
+{
+    struct Case { const char* name; int bits; float p; float firstGain; float secondGain; int blockSize; };
+    const Case cases[] = {
+        { "16 bits, no hold, unity gains", 16, 0.0f, 1.0f, 1.0f, 512 },
+        { "5 bits, light hold, drive and level", 5, 0.3f, 2.5f, 0.2f, 37 },
+        { "2 bits, full hold, odd blocks", 2, 1.0f, 1.0f, 0.7f, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        LofiUnit fused, alone;
+        StereoFilters fusedFilters (44100.0f, 150.0f, 5000.0f), firstFilters (44100.0f, 150.0f, 5000.0f);
+        for (auto* unit : { &fused, &alone })
+        {
+            unit->setSampleRate (44100.0f);
+            unit->setBitDepth (c.bits);
+            unit->setHoldAmount (c.p);
+        }
+
+        auto left = noise (9000, 0.6f, 21), right = noise (9000, 0.6f, 22);
+        auto expectedL = left, expectedR = right;
+        for (int start = 0; start < (int) left.size(); start += c.blockSize)
+        {
+            const int n = std::min (c.blockSize, (int) left.size() - start);
+            firstFilters.step (c.firstGain, c.secondGain).processBlock (expectedL.data() + start, expectedR.data() + start, n);
+            alone.process (expectedL.data() + start, expectedR.data() + start, n);
+            fused.process (left.data() + start, right.data() + start, n, fusedFilters.step (c.firstGain, c.secondGain));
+        }
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (sameBits (left[i], expectedL[i])) << c.name << ", left sample " << i;
+            ASSERT_TRUE (sameBits (right[i], expectedR[i])) << c.name << ", right sample " << i;
+        }
+        EXPECT_EQ (fusedFilters.states(), firstFilters.states()) << c.name;
+        EXPECT_EQ (fused.envelopeLeft, alone.envelopeLeft) << c.name;
+        EXPECT_EQ (fused.envelopeRight, alone.envelopeRight) << c.name;
     }
 }
