@@ -12,6 +12,7 @@ namespace
     constexpr float lowestCutoff = 50.0f;
     constexpr float highestCutoff = 18000.0f;
     constexpr int samplesBetweenUpdates = 16;
+    constexpr double cutoffSmootherPoleHz = 1000.0;
     constexpr int workChannels = 2;
 
     // -1 ... 1, flat around the centre: (2 value - 1)^3.
@@ -20,22 +21,6 @@ namespace
         const float centred = 2.0f * value - 1.0f;
         return centred * centred * centred;
     }
-}
-
-void SvfKernel::CutoffSmoother::setSampleRate (float newRate) noexcept
-{
-    const double c = 2.0 - std::cos (juce::MathConstants<double>::twoPi * 1000.0 / (double) newRate);
-    b = (float) (c - std::sqrt (c * c - 1.0));
-    a = 1.0f - b;
-    aTimesTarget = a * target;
-}
-
-float SvfKernel::CutoffSmoother::next (float newTarget) noexcept
-{
-    target = newTarget;
-    aTimesTarget = a * target;
-    value = b * value + aTimesTarget;
-    return value;
 }
 
 SvfKernel::SvfKernel()
@@ -51,7 +36,7 @@ SvfKernel::SvfKernel()
     for (auto* ramp : { &cutoffRamp, &resonanceRamp, &morphRamp })
         ramp->setLength (BlockRamp::lengthFor (startRate, kernelRampSeconds));
 
-    cutoffSmoother.setSampleRate (startRate);
+    cutoffSmoother.setSampleRate (startRate, cutoffSmootherPoleHz);
 }
 
 void SvfKernel::setSampleRate (float newRate) noexcept
@@ -63,7 +48,7 @@ void SvfKernel::setSampleRate (float newRate) noexcept
 
     // The morph ramp has just ended at its target without stepping: the mix must follow it.
     setMix (morphRamp.target);
-    cutoffSmoother.setSampleRate (newRate);
+    cutoffSmoother.setSampleRate (newRate, cutoffSmootherPoleHz);
     inverseSampleRate = 1.0f / newRate;
     coefficientDirty = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BlockRamp.h"
+#include "engine/OnePoleSmoother.h"
 #include "engine/PostFilterProcBase.h"
 
 #include <array>
@@ -16,15 +17,6 @@
 struct SvfKernel
 {
     static constexpr int modulationTableSize = 2048;
-
-    // One-pole smoother of the modulated cutoff.
-    struct CutoffSmoother
-    {
-        void setSampleRate (float newRate) noexcept;
-        float next (float newTarget) noexcept;
-
-        float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f, value = 0.0f, target = 3500.0f;
-    };
 
     SvfKernel();
 
@@ -43,7 +35,8 @@ struct SvfKernel
     float lowGain = 1.0f, bandGain = 0.0f, highGain = 0.0f;
     int recomputeCounter = 0;
     std::array<float, modulationTableSize> modulationTable;
-    CutoffSmoother cutoffSmoother;
+    // The modulated cutoff, smoothed at each update.
+    OnePoleSmoother cutoffSmoother { 3500.0f };
 
 private:
     struct Coefficients

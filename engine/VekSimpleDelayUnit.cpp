@@ -53,7 +53,7 @@ namespace
 VekSimpleDelayUnit::VekSimpleDelayUnit()
 {
     timeGlide.setCutoff (timeGlideCutoff);
-    offsetSmoother.setSampleRate (sampleRate, delayTimeRampSeconds);
+    offsetSmoother.setSampleRate (sampleRate, 0.5 / delayTimeRampSeconds);
     setRampLengths();
     delayTimeRamp.setTarget (0.5f);
     feedbackRamp.setTarget (0.5f);
@@ -129,7 +129,7 @@ void VekSimpleDelayUnit::setSampleRate (float newRate)
     timeGlideError = 0.0;
 
     setRampLengths();
-    offsetSmoother.setSampleRate (newRate, delayTimeRampSeconds);
+    offsetSmoother.setSampleRate (newRate, 0.5 / delayTimeRampSeconds);
 }
 
 void VekSimpleDelayUnit::setTempo (float bpm)
@@ -229,20 +229,6 @@ void VekSimpleDelayUnit::setRampLengths() noexcept
     feedbackDip.setLength (BlockRamp::lengthFor (sampleRate, dipRampSeconds));
     lowCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
     highCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
-}
-
-void VekSimpleDelayUnit::OffsetSmoother::setSampleRate (float rate, double rampSeconds) noexcept
-{
-    const double c = 2.0 - std::cos (juce::MathConstants<double>::twoPi * (0.5 / rampSeconds) / rate);
-    b = (float) (c - std::sqrt (c * c - 1.0));
-    a = 1.0f - b;
-    aTimesTarget = a * target;
-}
-
-void VekSimpleDelayUnit::OffsetSmoother::setTarget (float newTarget) noexcept
-{
-    target = newTarget;
-    aTimesTarget = a * newTarget;
 }
 
 void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept

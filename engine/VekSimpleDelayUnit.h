@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BlockRamp.h"
+#include "engine/OnePoleSmoother.h"
 #include "engine/SimdFloat.h"
 #include "engine/Tavrel_DelayModeBase.h"
 
@@ -71,16 +72,6 @@ public:
     static constexpr float longestTime = 4.0f;
 
 private:
-    // One-pole smoother of the right-channel time factor, advanced once per block.
-    struct OffsetSmoother
-    {
-        void setSampleRate (float rate, double rampSeconds) noexcept;
-        void setTarget (float newTarget) noexcept;
-        float next() noexcept { return value = b * value + aTimesTarget; }
-
-        float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f, value = 0.0f, target = 1.0f;
-    };
-
     // What the per-sample loop needs of one block, worked out once before it.
     struct BlockSettings
     {
@@ -165,7 +156,9 @@ private:
     template <bool pingPong>
     void writeLines (const Run& run, float* left, float* right, int numSamples, const Gains& gains) noexcept;
 
-    OffsetSmoother offsetSmoother;
+    // The right-channel time factor, advanced once per block; its pole sits at
+    // 0.5 / delayTimeRampSeconds Hz.
+    OnePoleSmoother offsetSmoother { 1.0f };
     BlockRamp delayTimeRamp;
     BlockRamp feedbackRamp;
     BlockRamp crossFeedbackRamp;

@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "common/AllocationCounter.h"
 #include "common/TestSignals.h"
 #include "engine/Tavrel_DelayModeMainProc.h"
 #include "engine/Tavrel_InProc.h"

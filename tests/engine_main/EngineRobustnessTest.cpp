@@ -1,47 +1,13 @@
-#include "EngineHarness.h"
-
+#include "common/AllocationCounter.h"
+#include "common/EngineHarness.h"
 #include "common/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 using namespace EngineHarness;
-
-// Counts allocations made by a thread while it is armed, to show that processing allocates nothing.
-namespace
-{
-    thread_local bool countAllocations = false;
-    std::atomic<int> allocationCount { 0 };
-
-    struct AllocationCounter
-    {
-        AllocationCounter() { allocationCount = 0; countAllocations = true; }
-        ~AllocationCounter() { countAllocations = false; }
-        int count() const { return allocationCount.load(); }
-    };
-
-    void* allocate (std::size_t size)
-    {
-        if (countAllocations)
-            ++allocationCount;
-
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
-    }
-}
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -112,7 +78,7 @@ TEST (MainEngineRobustness, ProcessingNeverAllocates)
     {
         AllocationCounter counter;
         ::operator delete (::operator new (16));
-        seenByCounter = counter.count();
+        seenByCounter = counter.allocations();
     }
     ASSERT_EQ (seenByCounter, 1);
 
@@ -129,7 +95,7 @@ TEST (MainEngineRobustness, ProcessingNeverAllocates)
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
             engine->processEngine (block, midi, n);
         }
-        allocations = counter.count();
+        allocations = counter.allocations();
     }
     EXPECT_EQ (allocations, 0);
 }

@@ -1,5 +1,4 @@
-#include "EngineHarness.h"
-
+#include "common/EngineHarness.h"
 #include "common/TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -225,6 +225,8 @@ TEST_F (FlatButtonLook, RoundedFillWithCornersInTheOffColourAndHoverOutline)
         EXPECT_EQ (countDifferences (image, expected (70, c.h, c.over, c.toggled, 0.7f * (float) c.h)), 0) << c.name;
         EXPECT_NE (countDifferences (image, expected (70, c.h, c.over, c.toggled, (float) roundEven (0.7f * (float) c.h))), 0) << c.name;
         if (! c.over)
+        {
             EXPECT_TRUE (pixelIs (image, 0, 0, juce::Colour (TestButton::off))) << c.name << ": corner";
+        }
     }
 }

@@ -2,93 +2,10 @@
 
 namespace LookTest
 {
-    juce::Image render (int width, int height, const Painter& painter, juce::Colour background)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
-        juce::Graphics g (image);
-
-        if (! background.isTransparent())
-            g.fillAll (background);
-
-        painter (g);
-        return image;
-    }
-
-    int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                    ++count;
-
-        return count;
-    }
-
-    int countDifferences (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return -1;
-
-        return countDifferences (a, b, a.getBounds());
-    }
-
-    int countPainted (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (image.getBounds());
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() != 0)
-                    ++count;
-
-        return count;
-    }
-
-    int countPainted (const juce::Image& image)
-    {
-        return countPainted (image, image.getBounds());
-    }
-
-    ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
-    {
-        const auto actual = image.getPixelAt (x, y);
-        auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
-
-        if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
-            && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true)
-                                             << ", expected " << expected.toDisplayString (true);
-    }
-
-    juce::Image snapshot (juce::Component& component)
-    {
-        return render (component.getWidth(), component.getHeight(),
-                       [&component] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
-    }
-
-    void drawText (juce::Graphics& g, const juce::String& text, const char* typefaceKey, float height,
-                   juce::Colour colour, juce::Rectangle<int> area, juce::Justification justification, float minimumScale)
-    {
-        g.setFont (juce::Font (typefaceKey, height, juce::Font::bold));
-        g.setColour (colour);
-        g.drawFittedText (text, area, justification, 1, minimumScale);
-    }
-
     TestButton::TestButton (juce::LookAndFeel& look, int width, int height, const juce::String& text)
     {
-        button.setLookAndFeel (&look);
-        button.setButtonText (text);
+        setUpTextButton (button, look, text);
         button.setSize (width, height);
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (off));
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (on));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (textOff));
-        button.setColour (juce::TextButton::textColourOnId, juce::Colour (textOn));
     }
 
     TestButton::~TestButton()

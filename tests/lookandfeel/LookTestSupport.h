@@ -1,57 +1,18 @@
 #pragma once
 
-#include "gui/lookandfeel/SharedDefaultLookAndFeel.h"
+#include "common/DrawingTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
-// Offscreen drawing helpers: paint into images, compare pixels and regions.
+// Offscreen drawing helpers (shared with the display suite) and a text button to draw through a look.
 namespace LookTest
 {
-    using Painter = std::function<void (juce::Graphics&)>;
-
-    // A transparent (or filled) ARGB image of the given size with the painter's drawing.
-    juce::Image render (int width, int height, const Painter& painter, juce::Colour background = {});
-
-    // The number of pixels that differ between two images of the same size within the area.
-    int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
-    int countDifferences (const juce::Image& a, const juce::Image& b);
-
-    // The number of pixels within the area that are not fully transparent.
-    int countPainted (const juce::Image& image, juce::Rectangle<int> area);
-    int countPainted (const juce::Image& image);
-
-    // Whether every channel of the pixel is within tolerance of the expected colour.
-    ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 0);
-
-    // A component's own painting, including its look-and-feel, into an image of its size.
-    juce::Image snapshot (juce::Component& component);
-
-    // Text drawn the way every look draws it: fitted, one line, at the given justification and scale.
-    void drawText (juce::Graphics& g, const juce::String& text, const char* typefaceKey, float height,
-                   juce::Colour colour, juce::Rectangle<int> area,
-                   juce::Justification justification = juce::Justification::centred, float minimumScale = 0.3f);
-
-    // Round half to even, as the looks round sizes; the product is taken in single precision.
-    inline int roundEven (float value)    { return (int) std::nearbyint (value); }
-    inline int trunc (float value)        { return (int) value; }
-
-    // Holds the program's default look-and-feel for the length of a test, so that fonts resolve
-    // to the embedded typefaces as they do in the editor.
-    class WithDefaultLook : public ::testing::Test
-    {
-    protected:
-        juce::SharedResourcePointer<SharedDefaultLookAndFeel> defaultLook;
-    };
+    using namespace DrawingTest;
 
     // A text button with the given look, size, text and the four text-button colours set.
-    struct TestButton
+    struct TestButton : public ButtonColours
     {
         TestButton (juce::LookAndFeel& look, int width, int height, const juce::String& text = {});
         ~TestButton();
 
         juce::TextButton button;
-        static constexpr juce::uint32 off = 0xFF203040, on = 0xFF40A0E0, textOff = 0xFFD0C080, textOn = 0xFF20F060;
     };
 }

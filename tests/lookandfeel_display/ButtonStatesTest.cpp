@@ -62,7 +62,7 @@ TEST_F (ButtonStates, FlatButtonTextsWhileHovered)
     {
         auto look = c.look();
         juce::TextButton button;
-        setUp (button, *look, c.text);
+        setUpTextButton (button, *look, c.text);
         button.setClickingTogglesState (false);
         button.setToggleState (c.toggled, juce::dontSendNotification);
         window.add (button, { 20, 20, w, h });
@@ -87,7 +87,7 @@ TEST_F (ButtonStates, FlatButtonWhilePressed)
 {
     VekCLAF_FreezeButton look;
     juce::TextButton button;
-    setUp (button, look, "Rev");
+    setUpTextButton (button, look, "Rev");
     window.add (button, { 20, 20, 60, 20 });
     window.press (button);
     ASSERT_TRUE (button.isDown());
@@ -108,8 +108,8 @@ TEST_F (ButtonStates, KeyboardFocusRaisesTheFlatBackgroundsSaturation)
 {
     Tavrel_CLAF_DelayPanelButton look;
     juce::TextButton button, other;
-    setUp (button, look, "");
-    setUp (other, look, "");
+    setUpTextButton (button, look, "");
+    setUpTextButton (other, look, "");
     window.add (button, { 20, 20, 60, 20 });
     window.add (other, { 20, 60, 60, 20 });
 
@@ -149,7 +149,7 @@ TEST_F (ButtonStates, PanLocationBrightensItsUnlitWordWhileHovered)
 {
     Tavrel_CLAF_PanLocationButton look;
     juce::TextButton button;
-    setUp (button, look, "ignored");
+    setUpTextButton (button, look, "ignored");
     window.add (button, { 20, 20, 40, 21 });
     window.hover (button);
 
@@ -177,7 +177,7 @@ TEST_F (ButtonStates, SwitchTextsWhileHovered)
     {
         auto look = c.look();
         juce::TextButton button;
-        setUp (button, *look, "SIMPLE");
+        setUpTextButton (button, *look, "SIMPLE");
         button.setToggleState (c.toggled, juce::dontSendNotification);
         window.add (button, { 20, 20, w, h });
         window.hover (button);
@@ -196,7 +196,7 @@ TEST_F (ButtonStates, HoverOutlinesOfTwoWordSwitches)
     {
         auto look = factory();
         juce::TextButton button;
-        setUp (button, *look, {});
+        setUpTextButton (button, *look, {});
         window.add (button, { 20, 20, 60, 20 });
 
         const auto before = snapshot (button);
@@ -222,7 +222,7 @@ TEST_F (ButtonStates, HeaderButtonWhileHoveredAndPressed)
 {
     Tavrel_CLAF_MenuButton look;
     juce::TextButton button;
-    setUp (button, look, "Preset 1");
+    setUpTextButton (button, look, "Preset 1");
 
     window.add (button, { 20, 20, 90, 21 });
 
@@ -251,7 +251,7 @@ TEST_F (ButtonStates, CopyButtonTextLitOnlyWhileTheMouseButtonIsHeld)
 {
     VekCALF_CompareCopyButton look;
     juce::TextButton button;
-    setUp (button, look, "A > B");
+    setUpTextButton (button, look, "A > B");
     window.add (button, { 20, 20, 70, 21 });
 
     auto expected = [] (juce::Colour fill, juce::Colour text) {
@@ -276,7 +276,7 @@ TEST_F (ButtonStates, LockIconOutlinedWhileHovered)
 {
     VekCLAF_LockButton look;
     juce::TextButton button;
-    setUp (button, look, {});
+    setUpTextButton (button, look, {});
     button.setToggleState (true, juce::dontSendNotification);
     window.add (button, { 20, 20, 50, 24 });
     window.hover (button);
@@ -297,7 +297,7 @@ TEST_F (ButtonStates, UndoButtonPressedThroughTheFramework)
 {
     VekCLAF_UndoRedoButton look;
     juce::TextButton button;
-    setUp (button, look, "Undo");
+    setUpTextButton (button, look, "Undo");
     button.setComponentID ("undo");
     window.add (button, { 20, 20, 40, 20 });
     window.press (button);
@@ -322,7 +322,7 @@ TEST_F (ButtonStates, FlatOutputButtonOutlineOnlyWhileHovered)
 {
     Tavrel_CLAF_FlatButton look;
     juce::TextButton button;
-    setUp (button, look, "Limit");
+    setUpTextButton (button, look, "Limit");
     window.add (button, { 20, 20, 70, 24 });
 
     const auto before = snapshot (button);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "gui/lookandfeel/SharedDefaultLookAndFeel.h"
+#include "common/DrawingTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
-// A real window on the test display, with the pointer and keyboard driven through its peer.
+// A real window on the test display, with the pointer and keyboard driven through its peer; the
+// offscreen drawing helpers are shared with the offscreen suite.
 namespace DisplayTest
 {
+    using namespace DrawingTest;
+
     // Runs the message loop for the given time.
     void pump (int milliseconds = 60);
 
@@ -34,30 +33,13 @@ namespace DisplayTest
         juce::Point<float> centreOf (juce::Component& control);
     };
 
-    // The control's own painting into an image of its size.
-    juce::Image snapshot (juce::Component& control);
-
-    juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& painter);
-    int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
-    int countDifferences (const juce::Image& a, const juce::Image& b);
-    ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 0);
-
-    void drawText (juce::Graphics& g, const juce::String& text, const char* typefaceKey, float height, juce::Colour colour,
-                   juce::Rectangle<int> area, juce::Justification justification = juce::Justification::centred);
-
-    inline int roundEven (float value)    { return (int) std::nearbyint (value); }
-    inline int trunc (float value)        { return (int) value; }
-
-    // Holds the program's default look-and-feel, so fonts resolve to the embedded faces.
-    class WithWindow : public ::testing::Test
+    // A window on the display, with the program's default look-and-feel held so that fonts
+    // resolve to the embedded faces.
+    class WithWindow : public WithDefaultLook
     {
     protected:
-        juce::SharedResourcePointer<SharedDefaultLookAndFeel> defaultLook;
         Window window;
     };
 
-    constexpr juce::uint32 off = 0xFF203040, on = 0xFF40A0E0, textOff = 0xFFD0C080, textOn = 0xFF20F060;
-
-    // Sets the four text-button colours and the look on a button.
-    void setUp (juce::TextButton& button, juce::LookAndFeel& look, const juce::String& text);
+    constexpr auto off = ButtonColours::off, on = ButtonColours::on, textOff = ButtonColours::textOff, textOn = ButtonColours::textOn;
 }

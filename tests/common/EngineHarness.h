@@ -7,7 +7,8 @@
 #include <initializer_list>
 #include <memory>
 
-// Builds and drives a whole engine the way the processor does.
+// Builds and drives a whole engine the way the processor does; the engine tests and the engine
+// benchmark share it, so it needs nothing of the test framework.
 namespace EngineHarness
 {
     struct Setting
@@ -41,21 +42,22 @@ namespace EngineHarness
         { "simple_timesync", 1.0f }, { "delayshared_xfeedback", 1.0f },
     };
 
-    inline void apply (Tavrel_MainEngine& engine, std::initializer_list<Setting> settings)
+    // Settings are an array of them or a braced list.
+    template <typename Settings>
+    void apply (Tavrel_MainEngine& engine, const Settings& settings)
     {
         for (const auto& s : settings)
             engine.parameterChanged (s.id, s.value);
     }
 
-    template <size_t N>
-    void apply (Tavrel_MainEngine& engine, const Setting (&settings)[N])
+    inline void apply (Tavrel_MainEngine& engine, std::initializer_list<Setting> settings)
     {
-        for (const auto& s : settings)
-            engine.parameterChanged (s.id, s.value);
+        apply<std::initializer_list<Setting>> (engine, settings);
     }
 
     // Constructed, initialised, given the defaults and then the overrides, and prepared.
-    inline std::unique_ptr<Tavrel_MainEngine> make (double rate, int blockSize, std::initializer_list<Setting> overrides = {})
+    template <typename Settings = std::initializer_list<Setting>>
+    std::unique_ptr<Tavrel_MainEngine> make (double rate, int blockSize, const Settings& overrides = {})
     {
         auto engine = std::make_unique<Tavrel_MainEngine>();
         engine->syncSampleRate();

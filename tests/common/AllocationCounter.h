@@ -1,0 +1,17 @@
+#pragma once
+
+// Counts the allocations this thread makes through operator new while a scope is alive. The
+// global operator new is replaced for this in AllocationCounter.cpp, which only the suites that
+// count allocations link (tavrel_add_test_suite (name COUNTS_ALLOCATIONS)).
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    int allocations() const;
+
+private:
+    int countAtStart;
+    bool wasArmed;
+};
