@@ -1,3 +1,5 @@
+#include "common/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -9,9 +11,7 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
 
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tavrel-hosting-home", "", false);
-    home.createDirectory();
+    const auto home = createUniqueTemporaryFolder ("tavrel-hosting-home");
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;

@@ -1,5 +1,7 @@
 #include "PluginTestSupport.h"
 
+#include "common/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,10 +16,8 @@ namespace PluginTestSupport
 {
     ScopedTemporaryHome::ScopedTemporaryHome()
         : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tavrel-home", "", false))
+          folder (createUniqueTemporaryFolder ("tavrel-home"))
     {
-        folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -1,3 +1,5 @@
+#include "common/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -92,7 +94,7 @@ namespace
         }
 
         const juce::String previousHome { std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "" };
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-render", "", false);
+        const juce::File folder = createUniqueTemporaryFolder ("tavrel-render");
     };
 }
 
