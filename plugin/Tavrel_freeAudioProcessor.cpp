@@ -2,6 +2,7 @@
 
 #include "engine/VectorOps.h"
 #include "plugin/PluginStateFormat.h"
+#include "plugin/VekParameterState.h"
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
     bypassRamp.setLength (bypassFadeBlocksBeforePrepare);
     bypassRamp.setTarget (1.0f);
 
-    valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, undoManager.get());
+    valueTreeState = std::make_unique<VekParameterState> (*this, undoManager.get(), stateLock);
     createParameters();
     valueTreeState->state = juce::ValueTree ("TAVREL");
 
