@@ -100,8 +100,9 @@ TEST_F (FlatButtonLooks, SixLooksShareTheFlatBackgroundTwoDrawNone)
         auto look = c.make();
         TestButton t (*look, 40, 16, {});
 
-        for (auto [over, down] : { std::pair<bool, bool> { false, false }, { true, false }, { true, true } })
+        for (const auto& states : { std::pair<bool, bool> { false, false }, { true, false }, { true, true } })
         {
+            const auto over = states.first, down = states.second;
             const auto colour = juce::Colour (0xFF40A0E0);
             const auto image = render (40, 16, [&] (juce::Graphics& g) { look->drawButtonBackground (g, t.button, colour, over, down); });
             const auto expected = render (40, 16, [&] (juce::Graphics& g) {

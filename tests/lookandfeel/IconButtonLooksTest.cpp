@@ -77,8 +77,9 @@ TEST_F (IconButtonLooks, CompareButtonFramesTheCurrentSnapshotsHalf)
 {
     VekCLAF_CompareButton look;
 
-    for (auto [toggled, over] : { std::pair<bool, bool> { false, false }, { true, false }, { true, true } })
+    for (const auto& states : { std::pair<bool, bool> { false, false }, { true, false }, { true, true } })
     {
+        const auto toggled = states.first, over = states.second;
         TestButton t (look, 41, 20, "ignored");
         t.button.setToggleState (toggled, juce::dontSendNotification);
 
@@ -219,8 +220,9 @@ TEST_F (IconButtonLooks, RandomButtonFillFrameAndText)
 {
     VekCLAF_RndRstButton look;
 
-    for (auto [over, down] : { std::pair<bool, bool> { false, false }, { true, true } })
+    for (const auto& states : { std::pair<bool, bool> { false, false }, { true, true } })
     {
+        const auto over = states.first, down = states.second;
         TestButton t (look, 60, 21, "Rst");
 
         if (down)

@@ -45,8 +45,9 @@ TEST_F (SwitchButtonLooks, BackgroundForms)
     };
 
     for (const auto& c : cases)
-        for (auto [over, down] : { std::pair<bool, bool> { false, false }, { true, false }, { false, true }, { true, true } })
+        for (const auto& states : { std::pair<bool, bool> { false, false }, { true, false }, { false, true }, { true, true } })
         {
+            const auto over = states.first, down = states.second;
             auto look = c.make();
             TestButton t (*look, 45, 18, "A > B");
             const auto off = juce::Colour (TestButton::off);
