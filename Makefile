@@ -1,5 +1,6 @@
 # make demo: installs what is missing, builds everything and renders the demo.
 # make test: installs what is missing, builds the normal and the sanitizer builds and runs every test.
+# The sanitizer build uses clang, whose libFuzzer runs the fuzz targets (tests/fuzz) for a bounded time.
 
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -21,6 +22,7 @@ build: deps
 
 build-sanitize: deps
 	@$(CMAKE) -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
 	    -DTAVREL_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)

@@ -27,6 +27,12 @@ juce_add_plugin(Tavrel_free
     LV2URI "${TAVREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The sanitizer build tests the shared code only. Its plug-in bundle would need the sanitizer
+# runtimes linked into a shared object, which clang leaves to the program that loads it.
+if(TAVREL_SANITIZE)
+    set_target_properties(Tavrel_free_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+endif()
+
 # Mend the labelled values of whole-number parameters in the generated LV2 description.
 if(TARGET Tavrel_free_LV2)
     add_custom_command(TARGET Tavrel_free_LV2 POST_BUILD

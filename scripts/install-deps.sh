@@ -7,6 +7,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev zlib1g-dev
   libflac-dev libvorbis-dev libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm
   fontconfig-config fonts-dejavu-core
   lilv-utils lv2-dev xvfb xauth
 )
