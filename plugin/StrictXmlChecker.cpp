@@ -148,6 +148,22 @@ namespace
             return true;
         }
 
+        // Every element and attribute name passes here once; false beyond the limit of
+        // different names. A sorted list, so no crafted set of names can make lookups slow.
+        bool noteName (std::string_view name)
+        {
+            const auto position = std::lower_bound (distinctNames.begin(), distinctNames.end(), name);
+
+            if (position != distinctNames.end() && *position == name)
+                return true;
+
+            if ((int) distinctNames.size() >= StrictXmlChecker::maxDistinctNames)
+                return false;
+
+            distinctNames.insert (position, name);
+            return true;
+        }
+
         bool name (std::string_view& result) noexcept
         {
             const auto* start = p;
@@ -230,7 +246,7 @@ namespace
         {
             ++p;
 
-            if (! name (tag))
+            if (! name (tag) || ! noteName (tag))
                 return false;
 
             attributeNames.clear();
@@ -263,7 +279,7 @@ namespace
 
                 skipSpace();
 
-                if (! attributeValue() || ++attributesSeen > StrictXmlChecker::maxAttributes)
+                if (! attributeValue() || ! noteName (attribute))
                     return false;
 
                 attributeNames.push_back (attribute);
@@ -496,8 +512,8 @@ namespace
 
         const char* p;
         const char* const end;
-        int attributesSeen = 0;
         std::vector<std::string_view> attributeNames;
+        std::vector<std::string_view> distinctNames;
     };
 }
 

@@ -11,16 +11,18 @@
 
     Beyond well-formedness the check refuses a document type declaration (so no entity but the
     five predefined ones and character references exists), an encoding other than UTF-8,
-    nesting deeper than maxNesting and more than maxAttributes attributes in all, which keeps
-    the cost of parsing within a small factor of the document's size. It allows one thing XML 1.0
-    does not: a character reference to a control character, which is how JUCE writes one (so a
-    preset name holding one survives a save and a load). One pass, no recursion.
+    nesting deeper than maxNesting and more than maxDistinctNames different element and
+    attribute names. JUCE keeps every name in a sorted pool, where each new one costs time in
+    proportion to those already there; with the names bounded, parsing costs time in proportion
+    to the document's size. It allows one thing XML 1.0 does not: a character reference to a
+    control character, which is how JUCE writes one (so a preset name holding one survives a
+    save and a load). One pass, no recursion.
 */
 struct StrictXmlChecker
 {
-    // The plug-in state needs three levels and about 110 attributes.
+    // The plug-in state needs three levels and 44 names.
     static constexpr int maxNesting = 32;
-    static constexpr int maxAttributes = 10000;
+    static constexpr int maxDistinctNames = 10000;
 
     static bool isWellFormed (const char* text, size_t numBytes);
 };

@@ -26,6 +26,7 @@ namespace
         return text;
     }
 
+    // An element "a" with attributes of `count` different names.
     std::string withAttributes (int count)
     {
         std::string text = "<a";
@@ -34,6 +35,17 @@ namespace
             text += " n" + std::to_string (i) + "=\"\"";
 
         return text + "/>";
+    }
+
+    // `count` empty children, all named alike or each named anew.
+    std::string withChildren (int count, bool distinctNames)
+    {
+        std::string text = "<a>";
+
+        for (int i = 0; i < count; ++i)
+            text += distinctNames ? "<c" + std::to_string (i) + "/>" : "<c/>";
+
+        return text + "</a>";
     }
 }
 
@@ -54,7 +66,9 @@ TEST (StrictXml, WellFormedDocumentsPass)
         "<\xC3\xA9l\xC3\xA9ment attribut=\"\xE6\x97\xA5\xF0\x9F\x98\x80\"/>",
         "<a>\r\n\t</a>",
         nested (StrictXmlChecker::maxNesting),
-        withAttributes (StrictXmlChecker::maxAttributes),
+        withAttributes (StrictXmlChecker::maxDistinctNames - 1),
+        withChildren (StrictXmlChecker::maxDistinctNames - 1, true),
+        withChildren (200000, false),
     };
 
     for (const auto& text : cases)
@@ -117,7 +131,8 @@ TEST (StrictXml, DocumentsThatAreNotWellFormedOrNotOursFail)
         "<a>\xE6\x97</a>",                        // cut sequence
         std::string ("<a>\0</a>", 8),
         nested (StrictXmlChecker::maxNesting + 1),
-        withAttributes (StrictXmlChecker::maxAttributes + 1),
+        withAttributes (StrictXmlChecker::maxDistinctNames),
+        withChildren (StrictXmlChecker::maxDistinctNames, true),
     };
 
     for (const auto& text : cases)
