@@ -488,10 +488,8 @@ namespace
                     ok = comment();
                 else if (startsWith ("<![CDATA["))
                     ok = cdataSection();
-                else if (startsWith ("<?"))
-                    ok = processingInstruction();
-                else if (startsWith ("<!"))
-                    ok = false;
+                else if (startsWith ("<!") || startsWith ("<?"))
+                    ok = false; // JUCE's parser loops for ever on a processing instruction before text
                 else
                 {
                     ok = startTag (selfClosing, tag);

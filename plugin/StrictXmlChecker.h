@@ -10,7 +10,9 @@
     check before JUCE parses it; one that fails is rejected whole.
 
     Beyond well-formedness the check refuses a document type declaration (so no entity but the
-    five predefined ones and character references exists), an encoding other than UTF-8,
+    five predefined ones and character references exists), processing instructions inside the
+    document element (JUCE's parser never ends on one followed by text), an encoding other than
+    UTF-8,
     nesting deeper than maxNesting and more than maxDistinctNames different element and
     attribute names. JUCE keeps every name in a sorted pool, where each new one costs time in
     proportion to those already there; with the names bounded, parsing costs time in proportion

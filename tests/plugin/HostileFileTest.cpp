@@ -136,6 +136,28 @@ TEST (HostileFiles, ADocumentThatIsNotWellFormedIsRejectedWholeAndChangesNothing
         }
 }
 
+// JUCE's parser never returned from a processing instruction followed by text (found by the
+// settings file's fuzz target).
+TEST (HostileFiles, ADocumentJucesParserWouldNeverFinishIsRefusedAtOnce)
+{
+    const auto file = fixture ("state/processing-instruction-before-text.vekpreset");
+
+    for (const auto route : { Route::preset, Route::hostState })
+    {
+        Tavrel_freeAudioProcessor processor;
+        Tavrel_freeAudioProcessor::LoadResult result;
+
+        const auto inTime = finishesWithin (std::chrono::seconds (5), [&] { result = load (processor, route, file); }, [&]
+        {
+            std::fprintf (stderr, "loading %s as a %s does not end\n", file.getFullPathName().toRawUTF8(), nameOf (route));
+            std::_Exit (1);
+        });
+
+        EXPECT_TRUE (inTime) << nameOf (route);
+        EXPECT_FALSE (result.accepted) << nameOf (route);
+    }
+}
+
 TEST (HostileFiles, NoCutOfASavedStateLoads)
 {
     Tavrel_freeAudioProcessor source;

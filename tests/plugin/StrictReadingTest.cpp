@@ -60,7 +60,7 @@ TEST (StrictXml, WellFormedDocumentsPass)
         "<a x=\"&lt;&gt;&amp;&apos;&quot;&#65;&#x41;&#233;&#1114111;\"/>",
         "<a x=\"&#1;&#10;&#9;\">&#7;</a>", // how JUCE writes control characters
         "<a x='say \"hi\"' y=\"it's > 1\"/>",
-        "<a>text &amp; more<b/><!-- note --><?pi data?><![CDATA[<x>&]]></a>",
+        "<a>text &amp; more<b/><!-- note --><![CDATA[<x>&]]></a>",
         "<!-- before --><?pi?>\n<a/>\n<!-- after -->  ",
         "<ns:a ns:b=\"1\" _c.d-e=\"2\"></ns:a >",
         "<\xC3\xA9l\xC3\xA9ment attribut=\"\xE6\x97\xA5\xF0\x9F\x98\x80\"/>",
@@ -114,6 +114,8 @@ TEST (StrictXml, DocumentsThatAreNotWellFormedOrNotOursFail)
         "<a><!-- a -- b --></a>",
         "<a><!-- a ---></a>",
         "<a><?xml version=\"1.0\"?></a>",
+        "<a><?pi data?>text</a>",                 // JUCE's parser never ends on these
+        "<a>text<?pi?><b/></a>",
         "<a><!ELEMENT a ANY></a>",
         " <?xml version=\"1.0\"?><a/>",           // declaration not at the start
         "<?xml version=\"2.0\"?><a/>",
