@@ -27,10 +27,12 @@ juce_add_plugin(Tavrel_free
     LV2URI "${TAVREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# The sanitizer build tests the shared code only. Its plug-in bundle would need the sanitizer
-# runtimes linked into a shared object, which clang leaves to the program that loads it.
-if(TAVREL_SANITIZE)
-    set_target_properties(Tavrel_free_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
+# Clang leaves the sanitizer runtimes to the program that loads a plug-in, so the sanitizer
+# build's plug-in cannot have every symbol defined when it is linked.
+if(TAVREL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    get_target_property(vst3LinkOptions Tavrel_free_VST3 LINK_OPTIONS)
+    list(REMOVE_ITEM vst3LinkOptions "-Wl,--no-undefined")
+    set_target_properties(Tavrel_free_VST3 PROPERTIES LINK_OPTIONS "${vst3LinkOptions}")
 endif()
 
 # Mend the labelled values of whole-number parameters in the generated LV2 description.
