@@ -6,6 +6,8 @@
 #
 # Usage: cmake -DBUNDLE=<bundle folder> -P FixLv2Description.cmake
 
+include("${CMAKE_CURRENT_LIST_DIR}/Lv2TtlBlocks.cmake")
+
 foreach(name dsp manifest)
     if(NOT EXISTS "${BUNDLE}/${name}.ttl")
         message(FATAL_ERROR "No LV2 description at '${BUNDLE}/${name}.ttl'")
@@ -17,25 +19,10 @@ string(REPLACE "\ta lv2:Plugin ;\n" "\ta lv2:Plugin , lv2:DelayPlugin ;\n" dsp "
 string(REPLACE "\t\tfoaf:mbox <> ;\n" "" dsp "${dsp}")
 file(WRITE "${BUNDLE}/dsp.ttl" "${dsp}")
 
-# manifest.ttl: blocks separated by blank lines; a preset block with an empty label is dropped.
-file(READ "${BUNDLE}/manifest.ttl" remaining)
-set(manifest "")
-
-while(NOT remaining STREQUAL "")
-    string(FIND "${remaining}" "\n\n" blockEnd)
-
-    if(blockEnd EQUAL -1)
-        set(block "${remaining}")
-        set(remaining "")
-    else()
-        math(EXPR blockEnd "${blockEnd} + 2")
-        string(SUBSTRING "${remaining}" 0 ${blockEnd} block)
-        string(SUBSTRING "${remaining}" ${blockEnd} -1 remaining)
+function(drop_unnamed_preset blockVariable)
+    if(${blockVariable} MATCHES "a pset:Preset" AND ${blockVariable} MATCHES "rdfs:label \"\"")
+        set(${blockVariable} "" PARENT_SCOPE)
     endif()
+endfunction()
 
-    if(NOT (block MATCHES "a pset:Preset" AND block MATCHES "rdfs:label \"\""))
-        string(APPEND manifest "${block}")
-    endif()
-endwhile()
-
-file(WRITE "${BUNDLE}/manifest.ttl" "${manifest}")
+lv2_rewrite_ttl_blocks("${BUNDLE}/manifest.ttl" drop_unnamed_preset)

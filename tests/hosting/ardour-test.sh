@@ -32,9 +32,9 @@ find "$work/lv2" "$work/vst3" -exec touch -h -d "@$(( $(date +%s) - 60 ))" {} +
 
 # Only the copied bundles are visible: Ardour loads no other LV2 or VST3 plug-in. The LV2 core
 # vocabulary, which names the plug-in classes, is the one other bundle on the path.
-mkdir -p "$work/spec"
-ln -s /usr/lib/lv2/core.lv2 "$work/spec/core.lv2"
-export LV2_PATH="$work/lv2:$work/spec"
+mkdir -p "$work/vocabulary"
+ln -s /usr/lib/lv2/core.lv2 "$work/vocabulary/core.lv2"
+export LV2_PATH="$work/lv2:$work/vocabulary"
 export VST3_PATH="$work/vst3"
 unset DISPLAY
 

@@ -19,9 +19,9 @@ mkdir -p "$HOME"
 "$cmake" --install "$build" > "$work/install.txt" || fail "cmake --install failed"
 [ -f "$HOME/.lv2/Tavrel_free.lv2/manifest.ttl" ] || fail "the LV2 bundle was not installed into ~/.lv2"
 # The LV2 core vocabulary names the plug-in classes; no other plug-in bundle is on the path.
-mkdir -p "$work/spec"
-ln -s /usr/lib/lv2/core.lv2 "$work/spec/core.lv2"
-export LV2_PATH="$HOME/.lv2:$work/spec"
+mkdir -p "$work/vocabulary"
+ln -s /usr/lib/lv2/core.lv2 "$work/vocabulary/core.lv2"
+export LV2_PATH="$HOME/.lv2:$work/vocabulary"
 
 lv2info "$uri" > "$work/info.txt" || fail "lv2info does not know $uri"
 grep -q "^$uri\$" "$work/info.txt" || fail "the listing is not under $uri"
