@@ -238,7 +238,7 @@ TEST (UndoGrouping, EveryChangeRestartsTheWindow)
 TEST (UndoGrouping, TheHistoryKeepsAtLeast30StepsWithin30000Units)
 {
     // A step that sets all 35 parameters takes far more than 1000 units, so 40 of them keep
-    // only the 30 newest; 40 one-parameter steps fit within the units and are all kept.
+    // only the 30 newest; 40 steps of six parameters fit within the units and are all kept.
     struct Case
     {
         const char* name;
@@ -246,7 +246,7 @@ TEST (UndoGrouping, TheHistoryKeepsAtLeast30StepsWithin30000Units)
         int stepsKept;
     };
 
-    const Case cases[] = { { "large steps", ParameterTable::numParameters, 30 }, { "small steps", 1, 40 } };
+    const Case cases[] = { { "large steps", ParameterTable::numParameters, 30 }, { "small steps", 6, 40 } };
 
     for (const auto& c : cases)
     {
