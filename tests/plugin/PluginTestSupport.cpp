@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace juce
@@ -44,6 +45,51 @@ namespace PluginTestSupport
         while (juce::Time::getMillisecondCounter() < end)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
+    }
+
+    bool pumpMessagesUntil (const std::function<bool()>& condition, int timeLimitMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    // One clock for every processor of a test program; it starts from the real clock, so that
+    // timers started before it was set keep their times.
+    static std::atomic<juce::uint32> steppedNow { 0 };
+
+    static juce::uint32 readSteppedNow() noexcept
+    {
+        return steppedNow.load();
+    }
+
+    SteppedClock::SteppedClock (Tavrel_freeAudioProcessor& p) : processor (p)
+    {
+        steppedNow = juce::Time::getMillisecondCounter();
+        processor.setClock (&readSteppedNow);
+    }
+
+    void SteppedClock::advance (int milliseconds)
+    {
+        constexpr int timers[] = { VekParamBase::undoGroupTimer, VekParamBase::busyTimer, VekParamBase::recallTimer };
+
+        for (int step = 0; step < milliseconds; ++step)
+        {
+            ++steppedNow;
+
+            for (auto timer : timers)
+                if (processor.isTimerRunning (timer))
+                    processor.timerCallback (timer);
+        }
     }
 
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)
