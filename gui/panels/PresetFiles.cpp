@@ -104,7 +104,24 @@ bool PresetFiles::write (const juce::XmlElement& preset, const juce::File& targe
     if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
         return false;
 
-    return preset.writeTo (target, juce::XmlElement::TextFormat());
+    const auto document = preset.toString (juce::XmlElement::TextFormat());
+    juce::TemporaryFile temporary (target);
+
+    {
+        // Unbuffered, so that a short write (a full disk) is seen here: a buffered stream's
+        // flush would let it pass as success.
+        juce::FileOutputStream out (temporary.getFile(), 0);
+
+        if (! out.openedOk() || ! out.write (document.toRawUTF8(), document.getNumBytesAsUTF8()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 bool PresetFiles::isPresetInside (const juce::File& file, const juce::File& folder)

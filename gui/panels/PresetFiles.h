@@ -30,9 +30,9 @@ struct PresetFiles
     // The file with ".vekpreset" appended to its full path unless its name already ends in it.
     static juce::File withPresetExtension (const juce::File& file);
 
-    // Writes the XML (with its declaration) to a temporary file beside the target and renames it
-    // over the target, creating missing parent folders first; on failure the old file is left
-    // as it was and the result is false.
+    // Writes the XML (with its UTF-8 declaration) to a temporary file beside the target and
+    // renames it over the target, creating missing parent folders first; on any failure,
+    // including a short write, the old file is left as it was and the result is false.
     static bool write (const juce::XmlElement& preset, const juce::File& target);
 
     // Whether the file is an existing preset file inside the folder, symbolic links resolved.
