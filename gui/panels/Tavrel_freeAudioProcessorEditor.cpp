@@ -60,6 +60,10 @@ Tavrel_freeAudioProcessorEditor::~Tavrel_freeAudioProcessorEditor()
     // Message boxes placed over this editor go first; choosers still open close with them.
     services.reset();
 
+    for (auto& menu : openMenus)
+        if (menu != nullptr)
+            menu->exitModalState (0);
+
     stopTimer (windowSizeTimer);
     stopTimer (presetLoadTimer);
     guiMain.reset();
@@ -194,16 +198,31 @@ juce::PopupMenu::Options Tavrel_freeAudioProcessorEditor::presetMenuOptions (juc
         .withStandardItemHeight ((int) (0.058f * (float) getHeight()));
 }
 
+template <typename Callback>
+void Tavrel_freeAudioProcessorEditor::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback callback)
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto modalBefore = modal.getNumModalComponents();
+
+    menu.showMenuAsync (options, std::move (callback));
+
+    // An empty menu is not shown.
+    openMenus.erase (std::remove (openMenus.begin(), openMenus.end(), nullptr), openMenus.end());
+
+    if (modal.getNumModalComponents() > modalBefore)
+        openMenus.emplace_back (juce::Component::getCurrentlyModalComponent());
+}
+
 void Tavrel_freeAudioProcessorEditor::showMainMenu (juce::Button& menuButton)
 {
-    createMainMenu().showMenuAsync (mainMenuOptions (menuButton),
-                                    [editor = SafeEditor (this), button = juce::Component::SafePointer<juce::Button> (&menuButton)] (int result) {
-                                        if (editor != nullptr && result > 0)
-                                            editor->handleMenuResult (result);
+    showMenu (createMainMenu(), mainMenuOptions (menuButton),
+              [editor = SafeEditor (this), button = juce::Component::SafePointer<juce::Button> (&menuButton)] (int result) {
+                  if (editor != nullptr && result > 0)
+                      editor->handleMenuResult (result);
 
-                                        if (button != nullptr)
-                                            button->setState (juce::Button::buttonNormal);
-                                    });
+                  if (button != nullptr)
+                      button->setState (juce::Button::buttonNormal);
+              });
 }
 
 void Tavrel_freeAudioProcessorEditor::showPresetMenu (juce::Button& presetButton)
@@ -217,19 +236,20 @@ void Tavrel_freeAudioProcessorEditor::showPresetMenu (juce::Button& presetButton
     presetMenuResult = 0;
 
     // The menu answers from the list it was built with, whatever happens to presetPaths meanwhile.
-    buildPresetMenu (folder).showMenuAsync (presetMenuOptions (presetButton),
-                                            [editor = SafeEditor (this), paths = presetPaths] (int result) {
-                                                if (editor == nullptr)
-                                                    return;
+    auto menu = buildPresetMenu (folder);
+    showMenu (std::move (menu), presetMenuOptions (presetButton),
+              [editor = SafeEditor (this), paths = presetPaths] (int result) {
+                  if (editor == nullptr)
+                      return;
 
-                                                editor->presetMenuResult = result;
+                  editor->presetMenuResult = result;
 
-                                                if (result > 0)
-                                                {
-                                                    editor->loadPreset (result, paths);
-                                                    juce::Component::unfocusAllComponents();
-                                                }
-                                            });
+                  if (result > 0)
+                  {
+                      editor->loadPreset (result, paths);
+                      juce::Component::unfocusAllComponents();
+                  }
+              });
 }
 
 void Tavrel_freeAudioProcessorEditor::handleMenuResult (int itemId)

@@ -82,10 +82,15 @@ private:
     void openPresetFolder();
     void createDefaultPresetFolderIfNeeded();
 
+    // Menus stay open after their target is gone until the mouse moves: the editor closes its own.
+    template <typename Callback>
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback callback);
+
     juce::String currentPresetPath() const;
     juce::String presetFolderPath() const;
 
     std::unique_ptr<EditorServices> services;
+    std::vector<juce::Component::SafePointer<juce::Component>> openMenus;
     juce::uint32 presetLoadAllowedAt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessorEditor)
