@@ -10,12 +10,13 @@ namespace
     }
 }
 
+// The links get their addresses as they are built: assigning a URL later copies its empty POST
+// data through a null pointer.
 VekMainMenuHandler::VekMainMenuHandler()
+    : homePageLink ({}, makerPage ("/")),
+      manualPageLink ({}, makerPage ("/pellam_manual/")),
+      contactPageLink ({}, makerPage ("/contact/"))
 {
-    homePageLink.setURL (makerPage ("/"));
-    manualPageLink.setURL (makerPage ("/pellam_manual/"));
-    contactPageLink.setURL (makerPage ("/contact/"));
-
     menuLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xD0000000));
     menuLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0x85FFFFFF));
     menuLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x9F18B497));

@@ -128,9 +128,9 @@ TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
 {
     writePresetFile (presetFolder().getChildFile ("p.vekpreset"), "p");
 
-    for (auto* button : { &editor->guiMain->menuButton, &editor->guiMain->presetButton })
+    for (const auto presetMenu : { false, true })
     {
-        auto& menu = openMenu (*button);
+        auto& menu = openMenu (presetMenu ? editor->guiMain->presetButton : editor->guiMain->menuButton);
         juce::Component::SafePointer<juce::Component> openMenu (&menu);
 
         closeEditor();

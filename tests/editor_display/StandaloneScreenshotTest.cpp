@@ -9,6 +9,7 @@ using namespace EditorTest;
 
 namespace
 {
+   #ifdef TAVREL_STANDALONE_PROGRAM
     struct XDisplay
     {
         XDisplay() : display (XOpenDisplay (nullptr)) {}
@@ -106,6 +107,7 @@ namespace
 
         return ::testing::AssertionSuccess();
     }
+   #endif
 
     class Standalone : public ::testing::Test
     {
