@@ -132,7 +132,7 @@ void Tavrel_freeAudioProcessorEditor::buttonClicked (juce::Button* button)
     else if (id == "redo")
         plugin.redo();
     else if (id == "outLock")
-        plugin.outLock = isOn;
+        setOutputLock (isOn);
     else if (id == "comparebutton")
         compareClicked (*button, isOn);
     else if (id == "snapshot_copypaste")
@@ -147,9 +147,16 @@ void Tavrel_freeAudioProcessorEditor::buttonClicked (juce::Button* button)
         stepAndLoadPreset (true);
 }
 
+void Tavrel_freeAudioProcessorEditor::setOutputLock (bool isOn)
+{
+    const juce::ScopedLock lock (pluginProcessor->stateLock);
+    pluginProcessor->outLock = isOn;
+}
+
 void Tavrel_freeAudioProcessorEditor::compareClicked (juce::Button& button, bool isOn)
 {
     auto& plugin = *pluginProcessor;
+    const juce::ScopedLock lock (plugin.stateLock);
 
     // While a load is applying its values the click is taken back: the toggle wrote the index as
     // it changed, so both return to the snapshot that is still active.

@@ -67,6 +67,8 @@ public:
     Tavrel_freeAudioProcessor* const pluginProcessor;
 
 private:
+    // Both hold the processor's state lock, so a host saving its project meanwhile sees a whole step.
+    void setOutputLock (bool isOn);
     void compareClicked (juce::Button& button, bool isOn);
     void stepAndLoadPreset (bool next);
     void loadPreset (int itemId, const juce::StringArray& paths);
