@@ -89,6 +89,12 @@ TEST_F (HeaderDispatch, CompareSwitchesSnapshotsAndTurnsTheCopyDirection)
     EXPECT_EQ (view.copyButton.getButtonText(), "A > B");
     EXPECT_FLOAT_EQ (value ("input_level"), 0.3f);
     EXPECT_EQ (snapshotValue ("snap_b", "input_level").getFloatValue(), 0.6f);
+
+    // Each handled click restarts the processor's busy time with 40 ms (a click delivered at once,
+    // so the timer cannot have fired yet).
+    view.compareButton.setToggleState (true, juce::sendNotification);
+    EXPECT_TRUE (processor->isTimerRunning (VekParamBase::busyTimer));
+    EXPECT_EQ (processor->getTimerInterval (VekParamBase::busyTimer), VekParamBase::busyAfterCompareMs);
 }
 
 TEST_F (HeaderDispatch, CompareClickWhileALoadIsBusyChangesNothing)
