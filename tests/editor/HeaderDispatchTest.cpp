@@ -108,7 +108,8 @@ TEST_F (HeaderDispatch, CompareClickWhileALoadIsBusyChangesNothing)
     const auto snapshots = processor->snapshotTree.createCopy();
     const auto before = allNormalisedValues (*processor);
 
-    click (view.compareButton);
+    // Delivered at once, well within the busy time.
+    view.compareButton.setToggleState (true, juce::sendNotification);
     pumpMessagesFor (30);
 
     EXPECT_FALSE (view.compareButton.getToggleState());

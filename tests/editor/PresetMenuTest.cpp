@@ -287,9 +287,9 @@ TEST_F (PresetMenu, LoadsCloserThanTheGapAreDropped)
     step (true);
     EXPECT_EQ (loadedPreset(), "two");
 
-    // Within the gap: dropped, but the list is still read afresh.
+    // Within the gap (delivered at once): dropped, but the list is still read afresh.
     preset ("set/p0.vekpreset", "zero", 0.0);
-    step (true);
+    editor->buttonClicked (&editor->guiMain->presetNextButton);
     EXPECT_EQ (loadedPreset(), "two");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.2f);
     EXPECT_EQ (editor->presetPaths.size(), 4);
