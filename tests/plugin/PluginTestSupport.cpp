@@ -6,44 +6,11 @@
 
 #include <cstdlib>
 
-namespace juce
-{
-    // JUCE's own message pump; public builds without modal loops declare it only internally.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace PluginTestSupport
 {
-    ScopedTemporaryHome::ScopedTemporaryHome()
-        : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
-          folder (createUniqueTemporaryFolder ("tavrel-home"))
-    {
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ScopedTemporaryHome::~ScopedTemporaryHome()
-    {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File ScopedTemporaryHome::getSettingsFile() const
-    {
-        return folder.getChildFile (".config/VEK-Plugins/Tavrel_free.settings");
-    }
-
     juce::File fixture (const juce::String& relativePath)
     {
         return juce::File (TAVREL_FIXTURES_DIR).getChildFile (relativePath);
-    }
-
-    void pumpMessagesFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
     }
 
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)

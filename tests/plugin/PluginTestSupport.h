@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageLoop.h"
+#include "common/TemporaryFolder.h"
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,27 +12,13 @@
 // Helpers shared by the plug-in core tests.
 namespace PluginTestSupport
 {
-    // Points HOME at a fresh temporary folder for its lifetime, so settings files never touch
-    // the user's own.
-    class ScopedTemporaryHome
-    {
-    public:
-        ScopedTemporaryHome();
-        ~ScopedTemporaryHome();
-
-        const juce::File& getFolder() const { return folder; }
-        juce::File getSettingsFile() const;
-
-    private:
-        juce::String previousHome;
-        juce::File folder;
-    };
+    using ::ScopedTemporaryHome;
 
     // A file under tests/fixtures.
     juce::File fixture (const juce::String& relativePath);
 
     // Runs the message loop on this (the message) thread for the given time, so timers fire.
-    void pumpMessagesFor (int milliseconds);
+    inline void pumpMessagesFor (int milliseconds)  { MessageLoop::pumpFor (milliseconds); }
 
     // The host parameter of a row, as the host sees it.
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id);
