@@ -1,20 +1,18 @@
 #include "gui/panels/Tavrel_GuiMain.h"
 
+#include "gui/framework/PanelLayout.h"
+
+using PanelLayout::roundOf;
+using PanelLayout::truncOf;
+
 namespace
 {
-    constexpr juce::uint32 backgroundColour = 0xFF1D1D1D;
-    constexpr juce::uint32 headerColour = 0xFF159D82;
-    constexpr juce::uint32 outputBackdropColour = 0xFF2F2F2F;
+    // Palette entries the view paints with.
+    constexpr size_t backgroundEntry = 0, headerEntry = 1, outputBackdropEntry = 2;
 
-    int roundOf (float value) noexcept    { return juce::roundToInt (value); }
-    int truncOf (float value) noexcept    { return (int) value; }
-
-    void setHeaderColours (juce::Button& button, juce::uint32 textOn)
+    Tavrel_GuiCommon::ButtonColours headerColours (juce::uint32 textOn)
     {
-        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFA5F3E3));
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFBCF6E9));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFD2F9F0));
-        button.setColour (juce::TextButton::textColourOnId, juce::Colour (textOn));
+        return { juce::Colour (0xFFA5F3E3), juce::Colour (0xFFBCF6E9), juce::Colour (textOn), juce::Colour (0xFFD2F9F0) };
     }
 
     void setMenuColours (juce::Button& button)
@@ -79,7 +77,7 @@ Tavrel_GuiMain::Tavrel_GuiMain (juce::AudioProcessorValueTreeState& state, juce:
     setUpHeaderButton (compareButton, compareButtonLook, "comparebutton", headerListener);
     compareButton.getToggleStateValue().referTo (snapshotIndex);
     compareButton.setClickingTogglesState (true);
-    setHeaderColours (compareButton, 0xFF0C5A4C);
+    setButtonColours (compareButton, headerColours (0xFF0C5A4C));
 
     // The copy direction follows the snapshot index, however it changes.
     snapshotIndexValue.referTo (snapshotIndex);
@@ -105,7 +103,7 @@ void Tavrel_GuiMain::setUpHeaderButton (juce::TextButton& button, juce::LookAndF
     if (listener != nullptr)
         button.addListener (listener);
 
-    setHeaderColours (button, 0xFF12876F);
+    setButtonColours (button, headerColours (0xFF12876F));
     addAndMakeVisible (button);
 }
 
@@ -129,48 +127,47 @@ void Tavrel_GuiMain::valueChanged (juce::Value& value)
 //==============================================================================
 Tavrel_GuiMain::Layout Tavrel_GuiMain::layoutFor (int w, int h, float frameRatio)
 {
-    const auto fw = (float) w, fh = (float) h;
     Layout l {};
 
-    l.gapA = juce::jmax (roundOf (0.004f * fw), 2);
-    l.margin = juce::jmax (roundOf (0.014f * fw), 2);
-    l.gapB = juce::jmax (roundOf (0.003f * fw), 2);
+    l.gapA = juce::jmax (roundOf (0.004f, w), 2);
+    l.margin = juce::jmax (roundOf (0.014f, w), 2);
+    l.gapB = juce::jmax (roundOf (0.003f, w), 2);
     l.innerW = juce::jmax (w - 2 * l.margin, 0);
-    l.headerH = roundOf (0.062f * fh);
-    l.titleH = roundOf (0.0637f * fh);
+    l.headerH = roundOf (0.062f, h);
+    l.titleH = roundOf (0.0637f, h);
 
-    const auto delayH = roundOf (0.6f * fh);
-    const auto bottomEdge = roundOf (0.977f * fh);
+    const auto delayH = roundOf (0.6f, h);
+    const auto bottomEdge = roundOf (0.977f, h);
 
     // Sections.
     l.delay = { l.margin, 2 * l.gapA + l.headerH, l.innerW, delayH };
 
     const auto y1 = juce::jmin (3 * l.gapA + l.headerH + delayH, bottomEdge);
     const auto bottomH = bottomEdge - l.gapB - y1;
-    const auto rightW = juce::jmin (truncOf (0.319f * (float) l.innerW), l.innerW);
+    const auto rightW = juce::jmin (truncOf (0.319f, l.innerW), l.innerW);
     const auto leftW = l.innerW - rightW;
-    const auto halfW = truncOf (0.5f * (float) (leftW - l.gapB));
+    const auto halfW = truncOf (0.5f, leftW - l.gapB);
 
     l.lofiFx = { l.margin, y1, halfW, bottomH };
     l.ducker = { l.margin + l.gapB + halfW, y1, halfW, bottomH };
 
     const auto right = l.innerW + l.margin;
     const auto x3 = juce::jmin (l.margin + l.gapB + leftW, right);
-    l.output = { x3, y1, right - x3, bottomH - juce::jmin (roundOf (0.0385f * fh), bottomH) };
+    l.output = { x3, y1, right - x3, bottomH - juce::jmin (roundOf (0.0385f, h), bottomH) };
 
     // Header buttons.
-    const auto inset = truncOf (0.2f * (float) l.headerH);
+    const auto inset = truncOf (0.2f, l.headerH);
     const auto buttonY = inset + l.gapA;
     const auto buttonH = juce::jmax (l.headerH - 2 * inset, 0);
-    const auto spacing = juce::jmax (roundOf (0.005f * fw), 1);
+    const auto spacing = juce::jmax (roundOf (0.005f, w), 1);
 
-    const auto presetRow = buttonRow<6> (roundOf (0.27f * fw), buttonY, buttonH, spacing,
-                                         { roundOf (0.07f * fw), roundOf (0.113f * fw), roundOf (0.065f * fw),
-                                           roundOf (0.185f * fw), roundOf (0.017f * fw), roundOf (0.017f * fw) });
-    const auto compareRow = buttonRow<2> (roundOf (0.135f * fw), buttonY, buttonH, spacing,
-                                          { roundOf (0.05f * fw), roundOf (0.05f * fw) });
-    const auto undoRow = buttonRow<2> (roundOf (0.79f * fw), buttonY, buttonH, spacing,
-                                       { roundOf (0.04f * fw), roundOf (0.04f * fw) });
+    const auto presetRow = buttonRow<6> (roundOf (0.27f, w), buttonY, buttonH, spacing,
+                                         { roundOf (0.07f, w), roundOf (0.113f, w), roundOf (0.065f, w),
+                                           roundOf (0.185f, w), roundOf (0.017f, w), roundOf (0.017f, w) });
+    const auto compareRow = buttonRow<2> (roundOf (0.135f, w), buttonY, buttonH, spacing,
+                                          { roundOf (0.05f, w), roundOf (0.05f, w) });
+    const auto undoRow = buttonRow<2> (roundOf (0.79f, w), buttonY, buttonH, spacing,
+                                       { roundOf (0.04f, w), roundOf (0.04f, w) });
 
     l.version = presetRow[0];
     l.edition = presetRow[1];
@@ -187,10 +184,10 @@ Tavrel_GuiMain::Layout Tavrel_GuiMain::layoutFor (int w, int h, float frameRatio
     const auto barW = juce::jmax (w - 2 * l.gapA, 0);
     l.headerBar = { l.gapA, l.gapA, barW, l.titleH };
 
-    l.frameInset = l.gapA + juce::jmax (roundOf (0.5f * frameRatio * fw), 2);
-    l.frameThickness = juce::jmax ((float) roundOf (frameRatio * fw), 2.0f);
-    l.frameCornerY = roundOf (0.9458f * fh);
-    l.frameCornerX = roundOf (0.973f * fw);
+    l.frameInset = l.gapA + juce::jmax (roundOf (0.5f * frameRatio, w), 2);
+    l.frameThickness = juce::jmax ((float) roundOf (frameRatio, w), 2.0f);
+    l.frameCornerY = roundOf (0.9458f, h);
+    l.frameCornerX = roundOf (0.973f, w);
 
     // The backdrop measures from the title height and the second gap, so it need not match the
     // output section exactly.
@@ -198,13 +195,13 @@ Tavrel_GuiMain::Layout Tavrel_GuiMain::layoutFor (int w, int h, float frameRatio
     const auto backdropY1 = juce::jmin (3 * l.gapA + l.titleH + delayH, bottomEdge);
     const auto backdropBottom = backdropTop + bottomEdge - l.gapB - backdropY1;
     l.outputBackdrop = { x3, backdropTop, right - x3, backdropBottom - backdropTop };
-    l.backdropCut = truncOf (0.05f * (float) (right - x3));
+    l.backdropCut = truncOf (0.05f, right - x3);
 
-    l.titleFontHeight = (float) truncOf (0.98f * (float) l.titleH);
-    l.titleBox = { roundOf (0.016f * fw), l.gapA, truncOf (0.16f * (float) barW), l.titleH };
+    l.titleFontHeight = (float) truncOf (0.98f, l.titleH);
+    l.titleBox = { roundOf (0.016f, w), l.gapA, truncOf (0.16f, barW), l.titleH };
 
-    const auto makerRight = roundOf (0.986f * fw);
-    const auto makerLeft = juce::jmin (roundOf (0.905f * fw), makerRight);
+    const auto makerRight = roundOf (0.986f, w);
+    const auto makerLeft = juce::jmin (roundOf (0.905f, w), makerRight);
     l.makerBox = { makerLeft, l.gapA, makerRight - makerLeft, l.titleH };
 
     return l;
@@ -248,9 +245,9 @@ void Tavrel_GuiMain::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto layout = layoutFor (getWidth(), getHeight(), frameRatio);
 
-    g.fillAll (juce::Colour (backgroundColour));
+    g.fillAll (colourPalette[backgroundEntry]);
 
-    g.setColour (juce::Colour (headerColour));
+    g.setColour (colourPalette[headerEntry]);
     g.fillRect (layout.headerBar);
 
     // The frame, its bottom-right corner cut diagonally.
@@ -274,7 +271,7 @@ void Tavrel_GuiMain::paint (juce::Graphics& g)
     outputBackdrop.lineTo (backdrop.getRight() - cut, backdrop.getBottom());
     outputBackdrop.lineTo (backdrop.getBottomLeft());
     outputBackdrop.closeSubPath();
-    g.setColour (juce::Colour (outputBackdropColour));
+    g.setColour (colourPalette[outputBackdropEntry]);
     g.fillPath (outputBackdrop);
 
     g.setColour (juce::Colours::white);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "gui/lookandfeel/ComboBoxAndHeaderButtonLooks.h"
-#include "gui/lookandfeel/IconButtonLooks.h"
+#include "gui/framework/Tavrel_GuiCommon.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,13 +14,8 @@
     preset name for the preset button and the snapshot index for the compare toggle and the copy
     button's direction.
 */
-class Tavrel_GuiMain : public juce::Component,
-                       private juce::Value::Listener
+class Tavrel_GuiMain : public Tavrel_GuiCommon
 {
-    Tavrel_CLAF_MenuButton menuButtonLook;
-    VekCLAF_CompareButton compareButtonLook;
-    VekCLAF_UndoRedoButton undoRedoButtonLook;
-
 public:
     Tavrel_GuiMain (juce::AudioProcessorValueTreeState& state, juce::Button::Listener* headerListener,
                     juce::Value meterLeft, juce::Value meterRight, juce::Value presetName,
@@ -30,6 +24,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void valueChanged (juce::Value& value) override;
 
     // Every rectangle the view lays out or paints for a given size.
     struct Layout
@@ -58,7 +53,6 @@ public:
     float frameRatio = 0.006f;
 
 private:
-    void valueChanged (juce::Value& value) override;
     void updateCopyText();
 
     void setUpHeaderButton (juce::TextButton& button, juce::LookAndFeel& look, const juce::String& componentId,

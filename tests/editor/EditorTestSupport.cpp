@@ -49,6 +49,7 @@ namespace EditorTest
     {
         closeEditor();
         processor.reset();
+        EXPECT_EQ (assertions.count(), 0);
     }
 
     void EditorFixture::openEditor()
@@ -60,12 +61,6 @@ namespace EditorTest
     void EditorFixture::closeEditor()
     {
         editor.reset();
-    }
-
-    void EditorFixture::click (juce::Button& button)
-    {
-        button.triggerClick();
-        pumpMessagesFor (20);
     }
 
     juce::File EditorFixture::presetFolder() const

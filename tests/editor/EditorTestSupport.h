@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageLoop.h"
+#include "common/PanelTestSupport.h"
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 #include "plugin/PluginTestSupport.h"
 
@@ -72,8 +74,7 @@ namespace EditorTest
         void openEditor();
         void closeEditor();
 
-        // A click as the mouse makes it, delivered through the message loop.
-        static void click (juce::Button& button);
+        static void click (juce::Button& button)    { PanelTest::click (button); }
 
         juce::File presetFolder() const;
 
@@ -86,6 +87,8 @@ namespace EditorTest
 
         void waitForNextLoad()    { pumpMessagesFor (Tavrel_freeAudioProcessorEditor::presetLoadGapMs + 60); }
 
+        // Every framework assertion fails the test (where assertions are compiled in).
+        PanelTest::AssertionCounter assertions;
         ScopedTemporaryHome home;
         std::unique_ptr<Tavrel_freeAudioProcessor> processor;
         std::shared_ptr<FakeDesktop> desktop;

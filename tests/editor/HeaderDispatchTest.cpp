@@ -110,7 +110,7 @@ TEST_F (HeaderDispatch, CompareClickWhileALoadIsBusyChangesNothing)
 
     // Delivered at once, well within the busy time.
     view.compareButton.setToggleState (true, juce::sendNotification);
-    pumpMessagesFor (30);
+    MessageLoop::drain();
 
     EXPECT_FALSE (view.compareButton.getToggleState());
     EXPECT_TRUE (processor->snapshot_index.getValue().isInt());
@@ -120,8 +120,7 @@ TEST_F (HeaderDispatch, CompareClickWhileALoadIsBusyChangesNothing)
     EXPECT_TRUE (processor->snapshotTree.isEquivalentTo (snapshots)) << "no snapshot was overwritten";
 
     // Once the load has settled, a click switches.
-    pumpMessagesFor (VekParamBase::busyAfterLoadMs + 100);
-    ASSERT_FALSE (processor->busyFlag);
+    ASSERT_TRUE (MessageLoop::pumpUntil ([this] { return ! processor->busyFlag; }));
     click (view.compareButton);
     EXPECT_EQ ((int) processor->snapshot_index.getValue(), 1);
     EXPECT_EQ (view.copyButton.getButtonText(), "B > A");

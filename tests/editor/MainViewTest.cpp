@@ -163,11 +163,11 @@ TEST_F (MainView, PresetButtonFollowsNonEmptyPresetNames)
     EXPECT_EQ (presetButton.getButtonText(), "Preset");
 
     processor->presetName = "mix";
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_EQ (presetButton.getButtonText(), "mix");
 
     processor->presetName = "";
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_EQ (presetButton.getButtonText(), "mix") << "an empty name leaves the last one";
 
     closeEditor();
@@ -183,7 +183,7 @@ TEST_F (MainView, CompareToggleAndCopyDirectionFollowTheSnapshotIndex)
 
     // A change of index from elsewhere (a state load) reaches both without a click.
     processor->snapshot_index = 1;
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_TRUE (view.compareButton.getToggleState());
     EXPECT_EQ (view.copyButton.getButtonText(), "B > A");
 
@@ -193,7 +193,40 @@ TEST_F (MainView, CompareToggleAndCopyDirectionFollowTheSnapshotIndex)
     EXPECT_EQ (editor->guiMain->copyButton.getButtonText(), "B > A");
 
     processor->snapshot_index = 0;
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_FALSE (editor->guiMain->compareButton.getToggleState());
     EXPECT_EQ (editor->guiMain->copyButton.getButtonText(), "A > B");
+}
+
+namespace
+{
+    struct ClickRecorder : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* button) override    { ids.add (button->getComponentID()); }
+        juce::StringArray ids;
+    };
+}
+
+TEST (MainViewPanel, HeaderClicksReachTheListenerAlone)
+{
+    PanelTest::Rig rig;
+    ClickRecorder recorder;
+    auto view = PanelTest::build<Tavrel_GuiMain> (1030, 490, rig.state(), &recorder, juce::Value(), juce::Value(),
+                                                 juce::Value (rig.processor.presetName),
+                                                 juce::Value (rig.processor.snapshot_index), false);
+
+    for (auto* button : { &view->menuButton, &view->presetButton, &view->presetPrevButton, &view->presetNextButton,
+                          &view->compareButton, &view->copyButton, &view->undoButton, &view->redoButton })
+        PanelTest::click (*button);
+
+    const juce::StringArray expected { "menu", "preset", "preset_left", "preset_right",
+                                       "comparebutton", "snapshot_copypaste", "undo", "redo" };
+    EXPECT_EQ (recorder.ids, expected);
+
+    // The view itself acts on none of them: the compare toggle only wrote the index it refers to.
+    EXPECT_EQ ((int) rig.processor.snapshot_index.getValue(), 1);
+    for (auto* parameter : rig.processor.getParameters())
+        EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (40);
+
+    EXPECT_EQ (rig.assertionCount(), 0);
 }

@@ -167,7 +167,7 @@ TEST_F (PresetMenu, LoadingFromTheMenu)
     EXPECT_EQ (loadedPreset(), "warm");
     EXPECT_EQ (processor->currentPresetPath, file.getFullPathName());
     EXPECT_TRUE ((bool) processor->recalling.getValue()) << "set while the load writes the parameters";
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "warm");
 }
 

@@ -91,7 +91,7 @@ TEST_F (PresetSave, SaveAsAppendsTheExtensionUnlessThereAlready)
             << "nothing is written under the name without the extension";
     }
 
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "Loud");
 }
 
@@ -278,7 +278,7 @@ TEST_F (PresetSave, InitializeSetsEveryParameterToItsDefault)
             EXPECT_FLOAT_EQ ((float) processor->snapshotTree.getChildWithName (snapshot).getProperty (processor->parameterIds[row]),
                              processor->getDefaultNormalised (row)) << snapshot << " " << processor->parameterIds[row];
 
-    pumpMessagesFor (30);
+    MessageLoop::drain();
     EXPECT_FALSE (editor->guiMain->compareButton.getToggleState());
     EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "init*");
 

@@ -44,6 +44,16 @@ namespace
             return xml->getStringAttribute ("window_width") + "x" + xml->getStringAttribute ("window_height");
         }
 
+        ::testing::AssertionResult eventuallyStored (juce::Rectangle<int> size)
+        {
+            const auto expected = juce::String (size.getWidth()) + "x" + juce::String (size.getHeight());
+
+            if (MessageLoop::pumpUntil ([&] { return storedSize() == expected; }))
+                return ::testing::AssertionSuccess();
+
+            return ::testing::AssertionFailure() << "stored " << storedSize() << ", expected " << expected;
+        }
+
         // Drags the resize corner by the offset, as the mouse does.
         void dragCorner (juce::Point<float> offset)
         {
@@ -138,8 +148,7 @@ TEST_F (WindowSizing, CornerDragKeepsTheRatioAndLimitsAndIsStoredHalfASecondLate
     {
         dragCorner (c.offset);
         EXPECT_EQ (editor->getBounds(), c.expected) << c.name;
-        pumpMessagesFor (Tavrel_freeAudioProcessorEditor::windowSizeSaveDelayMs + 200);
-        EXPECT_EQ (storedSize(), juce::String (c.expected.getWidth()) + "x" + juce::String (c.expected.getHeight())) << c.name;
+        EXPECT_TRUE (eventuallyStored (c.expected)) << c.name;
     }
 
     // A drag within the limits lands on the ratio; nothing is stored until half a second has passed.
@@ -149,8 +158,7 @@ TEST_F (WindowSizing, CornerDragKeepsTheRatioAndLimitsAndIsStoredHalfASecondLate
     EXPECT_GT (size.getWidth(), 412);
     pumpMessagesFor (150);
     EXPECT_EQ (storedSize(), "412x196") << "stored before the delay";
-    pumpMessagesFor (Tavrel_freeAudioProcessorEditor::windowSizeSaveDelayMs + 200);
-    EXPECT_EQ (storedSize(), juce::String (size.getWidth()) + "x" + juce::String (size.getHeight()));
+    EXPECT_TRUE (eventuallyStored (size));
     EXPECT_EQ (processor->windowWidth, size.getWidth());
     EXPECT_EQ (processor->windowHeight, size.getHeight());
 
@@ -198,7 +206,5 @@ TEST_F (WindowSizing, ResetWindowSizeRestoresAndStoresTheDefault)
 
     editor->handleMenuResult (VekMainMenuHandler::resetWindowSizeItem);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 824, 392));
-
-    pumpMessagesFor (Tavrel_freeAudioProcessorEditor::windowSizeSaveDelayMs + 200);
-    EXPECT_EQ (storedSize(), "824x392");
+    EXPECT_TRUE (eventuallyStored ({ 0, 0, 824, 392 }));
 }

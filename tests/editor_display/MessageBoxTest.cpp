@@ -59,7 +59,7 @@ namespace
             const auto gone = home.getFolder().getChildFile ("deleted presets");
             processor.presetLocation = gone.getFullPathName();
             editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
-            pumpMessagesFor (150);
+            MessageLoop::pumpUntil ([] { return openAlert() != nullptr; });
             return openAlert();
         }
 
@@ -81,14 +81,13 @@ TEST_F (MessageBoxes, MissingPresetFolderIsReported)
     EXPECT_EQ (buttons[0]->getButtonText(), "OK");
 
     buttons[0]->triggerClick();
-    pumpMessagesFor (150);
-    EXPECT_EQ (openAlert(), nullptr);
+    EXPECT_TRUE (MessageLoop::pumpUntil ([] { return openAlert() == nullptr; }));
 }
 
 TEST_F (MessageBoxes, AboutBoxNamesTheProductAndTheTrademarks)
 {
     editor->handleMenuResult (VekMainMenuHandler::aboutItem);
-    pumpMessagesFor (150);
+    MessageLoop::pumpUntil ([] { return openAlert() != nullptr; });
 
     auto* alert = openAlert();
     ASSERT_NE (alert, nullptr);
@@ -107,8 +106,7 @@ TEST_F (MessageBoxes, ClosingTheEditorClosesItsMessageBoxes)
     // Closing the last editor also takes down the shared look, which would make an alert still
     // placed over the editor lay itself out again.
     editor.reset();
-    pumpMessagesFor (200);
-    EXPECT_EQ (openAlert(), nullptr);
+    EXPECT_TRUE (MessageLoop::pumpUntil ([] { return openAlert() == nullptr; }));
 
     open();
     ASSERT_NE (showPresetFolderNotFound(), nullptr);

@@ -48,7 +48,7 @@ namespace
         juce::Component& openMenu (juce::Button& button)
         {
             click (button);
-            pumpMessagesFor (100);
+            MessageLoop::pumpUntil ([] { return topModal() != nullptr; });
             auto* menu = topModal();
             EXPECT_NE (menu, nullptr) << "no menu opened";
             return menu != nullptr ? *menu : *editor;
