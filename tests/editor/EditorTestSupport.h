@@ -85,7 +85,11 @@ namespace EditorTest
         // Loads preset file `path` from the preset menu, as a click on it does.
         void loadFromMenu (const juce::File& file);
 
-        void waitForNextLoad()    { pumpMessagesFor (Tavrel_freeAudioProcessorEditor::presetLoadGapMs + 60); }
+        // Until the editor takes preset loads again.
+        void waitForNextLoad()
+        {
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return editor->presetLoadAllowed; }));
+        }
 
         // Every framework assertion fails the test (where assertions are compiled in).
         PanelTest::AssertionCounter assertions;
