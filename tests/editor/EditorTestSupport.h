@@ -85,6 +85,12 @@ namespace EditorTest
         // Loads preset file `path` from the preset menu, as a click on it does.
         void loadFromMenu (const juce::File& file);
 
+        // Until the processor has closed the current undo step.
+        void endUndoStep()
+        {
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! processor->isTimerRunning (VekParamBase::undoGroupTimer); }));
+        }
+
         // Until the editor takes preset loads again.
         void waitForNextLoad()
         {

@@ -21,9 +21,6 @@ namespace
 
         float value (const char* id)    { return normalisedValue (*processor, id); }
 
-        // Lets the undo grouping close the current step.
-        static void endGesture()    { pumpMessagesFor (VekParamBase::undoGroupMs + 40); }
-
         juce::String snapshotValue (const char* snapshot, const char* id)
         {
             return processor->snapshotTree.getChildWithName (snapshot).getProperty (id).toString();
@@ -33,11 +30,11 @@ namespace
 
 TEST_F (HeaderDispatch, UndoAndRedoStepThroughTheUndoManager)
 {
-    endGesture();
+    endUndoStep();
     processor->setParameterValue (0, 0.25f);
-    endGesture();
+    endUndoStep();
     processor->setParameterValue (0, 0.75f);
-    endGesture();
+    endUndoStep();
 
     click (editor->guiMain->undoButton);
     EXPECT_FLOAT_EQ (value ("input_level"), 0.25f);
@@ -145,7 +142,7 @@ TEST_F (HeaderDispatch, CopyCopiesInTheDirectionItsLabelSays)
 TEST_F (HeaderDispatch, IdsAreComparedExactly)
 {
     processor->setParameterValue (0, 0.3f);
-    endGesture();
+    endUndoStep();
     const auto before = allNormalisedValues (*processor);
 
     for (const auto* id : { "Undo", "undo ", "OUTLOCK", "compareButton", "copy", "" })

@@ -260,7 +260,7 @@ TEST_F (PresetSave, InitializeSetsEveryParameterToItsDefault)
     processor->presetName = "busy mix";
     processor->currentPresetPath = "/some/where.vekpreset";
     processor->saveAsFolder = "/some";
-    pumpMessagesFor (VekParamBase::undoGroupMs + 40);
+    endUndoStep();
 
     editor->handleMenuResult (VekMainMenuHandler::initializeItem);
 
@@ -287,7 +287,7 @@ TEST_F (PresetSave, InitializeSetsEveryParameterToItsDefault)
     desktop->answerChooser ({});
 
     // Initialising is one undo step like any other change.
-    pumpMessagesFor (VekParamBase::undoGroupMs + 40);
+    endUndoStep();
     processor->undo();
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.0f);
 }
