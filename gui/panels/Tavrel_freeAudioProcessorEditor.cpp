@@ -26,12 +26,11 @@ Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAud
       pluginProcessor (&owner),
       services (std::move (desktopServices))
 {
-    auto& plugin = owner;
-    auto& engine = *plugin.engine;
-    guiMain = std::make_unique<Tavrel_GuiMain> (*plugin.valueTreeState, this,
+    auto& engine = *owner.engine;
+    guiMain = std::make_unique<Tavrel_GuiMain> (*owner.valueTreeState, this,
                                                 juce::Value (engine.meterLeft), juce::Value (engine.meterRight),
-                                                juce::Value (plugin.presetName), juce::Value (plugin.snapshot_index),
-                                                plugin.outLock.toString().getIntValue() == 1);
+                                                juce::Value (owner.presetName), juce::Value (owner.snapshot_index),
+                                                owner.outLock.toString().getIntValue() == 1);
     addAndMakeVisible (*guiMain);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &sizeConstrainer);
@@ -44,10 +43,10 @@ Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAud
     sizeConstrainer.setFixedAspectRatio (designWidth / designHeight);
 
     // The processor brought the stored size within the limits when it read the settings file.
-    if (plugin.windowWidth > 0)
-        setSize (plugin.windowWidth, plugin.windowHeight);
+    if (owner.windowWidth > 0)
+        setSize (owner.windowWidth, owner.windowHeight);
     else
-        setSize (plugin.defaultWindowWidth, plugin.defaultWindowHeight);
+        setSize (owner.defaultWindowWidth, owner.defaultWindowHeight);
 
     setBufferedToImage (true);
 
