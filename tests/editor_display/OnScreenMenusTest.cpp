@@ -1,16 +1,10 @@
+#include "DisplayLock.h"
 #include "EditorTestSupport.h"
 
 using namespace EditorTest;
 
 namespace
 {
-    // Display tests share one X server with other test programs: one program at a time. Taken
-    // before anything changes HOME (the lock lives in /var/tmp either way).
-    const bool displayHeld = [] {
-        static juce::InterProcessLock lock ("tavrel-display-tests");
-        return lock.enter (-1);
-    }();
-
     juce::Component* topModal()
     {
         auto& modal = *juce::ModalComponentManager::getInstance();
@@ -28,7 +22,7 @@ namespace
     protected:
         OnScreen()
         {
-            EXPECT_TRUE (displayHeld);
+            holdTheDisplay();
             showEditor();
         }
 
