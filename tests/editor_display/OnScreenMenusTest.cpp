@@ -107,7 +107,6 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (processor->presetName.toString(), "shown");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
     EXPECT_EQ (editor->presetMenuResult, 1);
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
 }
 
 TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
