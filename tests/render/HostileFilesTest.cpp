@@ -56,31 +56,47 @@ namespace
         return block;
     }
 
-    // Everything a pipe delivers until its writer closes it, read on a thread of its own.
+    // Everything a pipe delivers while a render writes into it, read on a thread of its own.
+    // The pipe is opened without waiting for a writer, so a render that never opens it cannot
+    // hang the test.
     class PipeReader
     {
     public:
         explicit PipeReader (const juce::File& fifo)
-            : thread ([this, path = fifo.getFullPathName().toStdString()]
+            : descriptor (open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
+              thread ([this]
               {
-                  const auto descriptor = open (path.c_str(), O_RDONLY | O_CLOEXEC);
                   char buffer[65536];
 
-                  for (ssize_t got; (got = read (descriptor, buffer, sizeof (buffer))) > 0;)
-                      received.append (buffer, (size_t) got);
+                  for (;;)
+                  {
+                      const auto finished = renderFinished.load();
+                      const auto got = read (descriptor, buffer, sizeof (buffer));
 
-                  close (descriptor);
+                      if (got > 0)
+                          received.append (buffer, (size_t) got);
+                      else if (got == 0 && finished)
+                          break;
+                      else
+                          juce::Thread::sleep (1);
+                  }
               })
         {
         }
 
+        ~PipeReader() { close (descriptor); }
+
+        // Call once the render has ended.
         juce::MemoryBlock take()
         {
+            renderFinished = true;
             thread.join();
             return received;
         }
 
     private:
+        int descriptor;
+        std::atomic<bool> renderFinished { false };
         juce::MemoryBlock received;
         std::thread thread;
     };
