@@ -105,6 +105,7 @@ TEST (Stress, HostStandInFromFourThreads)
     StandInHost host (home.getFolder());
     const auto report = StressHarness::run (host, StressHarness::durationSeconds (10.0));
 
+    StressHarness::print (report, "host stand-in");
     EXPECT_GT (report.runs, 1);
     EXPECT_GT (report.automations, 0);
     EXPECT_GT (report.stateSaves, 0);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -156,6 +157,13 @@ namespace StressHarness
 
             return true;
         }
+    }
+
+    void print (const Report& report, const char* hostName)
+    {
+        std::cout << hostName << ": " << report.runs << " runs of " << report.blocks << " blocks, " << report.automations
+                  << " parameter changes, " << report.stateSaves << " state saves, " << report.stateLoads << " state loads, "
+                  << report.messageActions << " message-thread actions" << std::endl;
     }
 
     double durationSeconds (double byDefault)

@@ -112,6 +112,7 @@ TEST (Stress, Vst3FromFourThreads)
 
     const auto report = StressHarness::run (host, StressHarness::durationSeconds (10.0));
 
+    StressHarness::print (report, "VST3");
     EXPECT_GT (report.runs, 1);
     EXPECT_GT (report.automations, 0);
     EXPECT_GT (report.stateSaves, 0);
