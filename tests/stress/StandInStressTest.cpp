@@ -105,12 +105,5 @@ TEST (Stress, HostStandInFromFourThreads)
     StandInHost host (home.getFolder());
     const auto report = StressHarness::run (host, StressHarness::durationSeconds (10.0));
 
-    StressHarness::print (report, "host stand-in");
-    EXPECT_GT (report.runs, 1);
-    EXPECT_GT (report.automations, 0);
-    EXPECT_GT (report.stateSaves, 0);
-    EXPECT_GT (report.stateLoads, 0);
-    EXPECT_GT (report.messageActions, 0);
-    EXPECT_EQ (report.nonFiniteBlocks, 0) << "of " << report.blocks << " blocks";
-    EXPECT_TRUE (report.finiteAfterwards);
+    StressHarness::expectEverythingDoneAndSoundFinite (report, "host stand-in");
 }

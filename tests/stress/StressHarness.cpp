@@ -2,6 +2,8 @@
 
 #include "common/TemporaryFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -159,11 +161,19 @@ namespace StressHarness
         }
     }
 
-    void print (const Report& report, const char* hostName)
+    void expectEverythingDoneAndSoundFinite (const Report& report, const char* hostName)
     {
         std::cout << hostName << ": " << report.runs << " runs of " << report.blocks << " blocks, " << report.automations
                   << " parameter changes, " << report.stateSaves << " state saves, " << report.stateLoads << " state loads, "
                   << report.messageActions << " message-thread actions" << std::endl;
+
+        EXPECT_GT (report.runs, 1) << hostName;
+        EXPECT_GT (report.automations, 0) << hostName;
+        EXPECT_GT (report.stateSaves, 0) << hostName;
+        EXPECT_GT (report.stateLoads, 0) << hostName;
+        EXPECT_GT (report.messageActions, 0) << hostName;
+        EXPECT_EQ (report.nonFiniteBlocks, 0) << hostName << ": of " << report.blocks << " blocks";
+        EXPECT_TRUE (report.finiteAfterwards) << hostName;
     }
 
     double durationSeconds (double byDefault)

@@ -51,8 +51,8 @@ namespace StressHarness
         bool finiteAfterwards = false; // a last block, after every thread stopped
     };
 
-    // One line of what a run did, for the test's output.
-    void print (const Report& report, const char* hostName);
+    // Prints what a run did; every thread must have done its part and the sound stayed finite.
+    void expectEverythingDoneAndSoundFinite (const Report& report, const char* hostName);
 
     // How long one stress run lasts: TAVREL_STRESS_SECONDS, or the default.
     double durationSeconds (double byDefault);

@@ -112,12 +112,5 @@ TEST (Stress, Vst3FromFourThreads)
 
     const auto report = StressHarness::run (host, StressHarness::durationSeconds (10.0));
 
-    StressHarness::print (report, "VST3");
-    EXPECT_GT (report.runs, 1);
-    EXPECT_GT (report.automations, 0);
-    EXPECT_GT (report.stateSaves, 0);
-    EXPECT_GT (report.stateLoads, 0);
-    EXPECT_GT (report.messageActions, 0);
-    EXPECT_EQ (report.nonFiniteBlocks, 0) << "of " << report.blocks << " blocks";
-    EXPECT_TRUE (report.finiteAfterwards);
+    StressHarness::expectEverythingDoneAndSoundFinite (report, "VST3");
 }
