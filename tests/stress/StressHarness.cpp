@@ -35,12 +35,22 @@ namespace StressHarness
         struct Shared
         {
             std::atomic<bool> stop { false };
-            std::atomic<bool> audioMayRun { false }; // set by the message thread once prepared
-            std::atomic<bool> runFinished { false }; // set by the audio thread after each run
             std::atomic<int> threadsRunning { 0 };
             Report report;
         };
 
+        // The highest rate first, then the lowest, then mostly the usual rates and sometimes any
+        // rate in the range.
+        double rateForRun (juce::int64 run, juce::Random& random)
+        {
+            if (run < 2)
+                return run == 0 ? 384000.0 : 8000.0;
+
+            return random.nextInt (4) == 0 ? 8000.0 + 376000.0 * random.nextDouble()
+                                           : rates[random.nextInt ((int) std::size (rates))];
+        }
+
+        // As JUCE's own audio player does, the audio thread prepares the plug-in before each run.
         void audioThread (Host& host, Shared& shared)
         {
             juce::Random random (1);
@@ -48,17 +58,13 @@ namespace StressHarness
 
             while (! shared.stop)
             {
-                if (! shared.audioMayRun)
-                {
-                    sleepMilliseconds (1);
-                    continue;
-                }
-
-                const auto blocksInRun = 20 + random.nextInt (200);
+                host.prepare (rateForRun (shared.report.runs, random), largestBlock);
+                const auto blocksInRun = 10 + random.nextInt (50);
 
                 for (int b = 0; b < blocksInRun && ! shared.stop; ++b)
                 {
-                    const auto n = 1 + random.nextInt (largestBlock);
+                    // Spread evenly over the octaves from 1 to 8192, so short blocks come often.
+                    const auto n = juce::jlimit (1, largestBlock, (int) std::exp2 (random.nextDouble() * 13.0 + 0.5));
 
                     for (int i = 0; i < n; ++i)
                     {
@@ -79,8 +85,6 @@ namespace StressHarness
                 }
 
                 ++shared.report.runs;
-                shared.audioMayRun = false;
-                shared.runFinished = true;
             }
         }
 
@@ -90,16 +94,22 @@ namespace StressHarness
 
             while (! shared.stop)
             {
-                // A burst, as a host sends the automation of one block, then a pause.
-                for (int i = 0; i < numParameters; ++i)
+                // Bursts, as a host sends the automation of one block, for a while; then a pause
+                // longer than the plug-in's undo grouping, so that its undo steps end now and then.
+                for (int burst = 0; burst < 50 && ! shared.stop; ++burst)
                 {
-                    const auto pick = random.nextInt (4);
-                    const auto value = pick == 0 ? 0.0f : pick == 1 ? 1.0f : random.nextFloat();
-                    host.automate (random.nextInt (numParameters), value);
-                    ++shared.report.automations;
+                    for (int i = 0; i < numParameters; ++i)
+                    {
+                        const auto pick = random.nextInt (4);
+                        const auto value = pick == 0 ? 0.0f : pick == 1 ? 1.0f : random.nextFloat();
+                        host.automate (random.nextInt (numParameters), value);
+                        ++shared.report.automations;
+                    }
+
+                    sleepMilliseconds (2);
                 }
 
-                sleepMilliseconds (1);
+                sleepMilliseconds (80);
             }
         }
 
@@ -110,20 +120,25 @@ namespace StressHarness
 
             while (! shared.stop)
             {
-                auto& slot = saved[(size_t) random.nextInt ((int) saved.size())];
-
-                if (slot.isEmpty() || random.nextBool())
+                // A burst without pause, so that loads meet the other threads' work, then a
+                // pause that lets the message thread take the state lock too.
+                for (int i = 0; i < 20 && ! shared.stop; ++i)
                 {
-                    slot = host.saveState();
-                    ++shared.report.stateSaves;
-                }
-                else
-                {
-                    host.loadState (slot);
-                    ++shared.report.stateLoads;
+                    auto& slot = saved[(size_t) random.nextInt ((int) saved.size())];
+
+                    if (slot.isEmpty() || random.nextBool())
+                    {
+                        slot = host.saveState();
+                        ++shared.report.stateSaves;
+                    }
+                    else
+                    {
+                        host.loadState (slot);
+                        ++shared.report.stateLoads;
+                    }
                 }
 
-                std::this_thread::yield();
+                sleepMilliseconds (10);
             }
         }
 
@@ -136,14 +151,6 @@ namespace StressHarness
                 function();
                 --shared.threadsRunning;
             });
-        }
-
-        void prepareAtRandomRate (Host& host, juce::Random& random)
-        {
-            // Mostly the usual rates, sometimes any rate in the range.
-            const auto rate = random.nextInt (4) == 0 ? 8000.0 + 376000.0 * random.nextDouble()
-                                                      : rates[random.nextInt ((int) std::size (rates))];
-            host.prepare (rate, largestBlock);
         }
 
         // A last block once every other thread has stopped: the plug-in still gives finite sound.
@@ -197,9 +204,6 @@ namespace StressHarness
         Shared shared;
         juce::Random random (4);
 
-        prepareAtRandomRate (host, random);
-        shared.audioMayRun = true;
-
         std::thread threads[] = { start (shared, [&] { audioThread (host, shared); }),
                                   start (shared, [&] { automationThread (host, shared); }),
                                   start (shared, [&] { stateThread (host, shared); }) };
@@ -209,13 +213,6 @@ namespace StressHarness
         while (juce::Time::getMillisecondCounter() < end)
         {
             pumpMessagesFor (2);
-
-            if (shared.runFinished.exchange (false))
-            {
-                prepareAtRandomRate (host, random);
-                shared.audioMayRun = true;
-            }
-
             host.messageThreadAction (random);
             ++shared.report.messageActions;
         }

@@ -8,8 +8,8 @@
 /** Drives one plug-in instance as a busy host does, from four threads at once, for a bounded
     time, so that the sanitizers see every path that can meet another:
 
-    - the audio thread processes runs of blocks of random sizes (1 to 8192) and, between runs,
-      the message thread prepares the plug-in again at another rate (8 kHz to 384 kHz);
+    - the audio thread prepares the plug-in at a rate from 8 kHz to 384 kHz, as JUCE's own audio
+      player does, and processes a run of blocks of random sizes (1 to 8192), again and again;
     - an automation thread sets the plug-in's parameters to random values and their extremes;
     - a state thread saves the plug-in's state and loads saved states, as hosts do off the
       message thread;
@@ -26,8 +26,7 @@ namespace StressHarness
     public:
         virtual ~Host() = default;
 
-        // Message thread, while the audio thread is stopped: prepares for a rate and the
-        // largest block.
+        // Audio thread, between runs of blocks: prepares for a rate and the largest block.
         virtual void prepare (double sampleRate, int largestBlock) = 0;
 
         // Audio thread: processes one stereo block in place.
