@@ -178,6 +178,7 @@ TEST (PMTimeMulTab, WithoutItsParameterTheSliderRunsFromZeroToOne)
 
 TEST (PMTimeMulTab, WithItsParameterItFollowsTheHostWithoutClicking)
 {
+    AssertionCounter assertions;
     TimeMulHost host;
     auto& parameter = *host.state.getParameter ("pm_timemul");
     auto tab = build<PMDelay_TimeMulButton> (202, 42, host.state);
@@ -208,10 +209,12 @@ TEST (PMTimeMulTab, WithItsParameterItFollowsTheHostWithoutClicking)
     click (button (*tab, "12"));
     EXPECT_EQ (parameter.convertFrom0to1 (parameter.getValue()), 7.0f);
     EXPECT_EQ (litButtons (*tab), juce::StringArray ("12"));
+    EXPECT_EQ (assertions.count(), 0);
 }
 
 TEST (PMTimeMulTab, StartsOnTheParameterValue)
 {
+    AssertionCounter assertions;
     TimeMulHost host;
     auto& parameter = *host.state.getParameter ("pm_timemul");
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (6.0f));
@@ -221,6 +224,7 @@ TEST (PMTimeMulTab, StartsOnTheParameterValue)
     EXPECT_EQ (tab->getCurrentIndex(), 6);
     MessageLoop::drain();
     EXPECT_EQ (litButtons (*tab), juce::StringArray ("6"));
+    EXPECT_EQ (assertions.count(), 0);
 }
 
 TEST (PMTimeMulTab, PaintsItsGroundBehindTheButtons)
