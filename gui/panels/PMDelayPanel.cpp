@@ -63,18 +63,9 @@ void PMDelayPanel::setupLevelKnob (Tavrel_PopupSlider& knob, const juce::String&
 
 void PMDelayPanel::setupPanSlider (CenterSnapSlider& slider, const juce::String& name)
 {
-    slider.setName (name);
-    slider.setLookAndFeel (&panSliderLook);
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 20, 20);
-    slider.setDoubleClickReturnValue (true, 0.5);
-    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x35159D82));
-    slider.setColour (juce::Slider::textBoxOutlineColourId, colourPalette[35]);
-    slider.setColour (juce::Slider::trackColourId, juce::Colour (0xFF2F2F2F));
-    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xFF1CCAA7));
-    slider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xC0159D82));
-    slider.setColour (juce::Slider::textBoxHighlightColourId, colourPalette[21]);
-    addAndMakeVisible (slider);
+    setupLinearSlider (slider, name, panSliderLook, 0.5,
+                       { juce::Colour (0x35159D82), colourPalette[35], juce::Colour (0xFF2F2F2F), juce::Colour (0xFF1CCAA7),
+                         juce::Colour (0xC0159D82), colourPalette[21] });
 }
 
 void PMDelayPanel::setupFlatToggle (juce::TextButton& button, const juce::String& text, int connectedEdges,

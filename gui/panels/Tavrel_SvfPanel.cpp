@@ -9,7 +9,9 @@ Tavrel_SvfPanel::Tavrel_SvfPanel (juce::AudioProcessorValueTreeState& valueTreeS
 {
     setupFilterKnob (cutoffKnob, "Cutoff", 19, false, 0.5);
     setupFilterKnob (resoKnob, "Reso", 20, false, 0.5);
-    setupMorphSlider();
+    setupLinearSlider (morphSlider, "Morph", svfMorphSliderLook, 0.5,
+                       { juce::Colour (0xFF161616), colourPalette[35], juce::Colour (0xFF161616), juce::Colour (0xFF1CCAA7),
+                         juce::Colour (0xFFCFCFCF), colourPalette[21] });
 
     const KnobColours modColours { colourPalette[23], juce::Colour (0xFFE5E5E5), colourPalette[27], colourPalette[29] };
     setupModKnob (cutoffModKnobs[0], "1", modKnobBiLook, modColours);
@@ -25,22 +27,6 @@ Tavrel_SvfPanel::Tavrel_SvfPanel (juce::AudioProcessorValueTreeState& valueTreeS
 }
 
 Tavrel_SvfPanel::~Tavrel_SvfPanel() = default;
-
-void Tavrel_SvfPanel::setupMorphSlider()
-{
-    morphSlider.setName ("Morph");
-    morphSlider.setLookAndFeel (&svfMorphSliderLook);
-    morphSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    morphSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 20, 20);
-    morphSlider.setDoubleClickReturnValue (true, 0.5);
-    morphSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xFF161616));
-    morphSlider.setColour (juce::Slider::textBoxOutlineColourId, colourPalette[35]);
-    morphSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xFF161616));
-    morphSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xFF1CCAA7));
-    morphSlider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xFFCFCFCF));
-    morphSlider.setColour (juce::Slider::textBoxHighlightColourId, colourPalette[21]);
-    addAndMakeVisible (morphSlider);
-}
 
 void Tavrel_SvfPanel::resized()
 {

@@ -23,7 +23,5 @@ public:
     std::array<std::unique_ptr<ParameterBinding::SliderAttachment>, 5> attachments;
 
 private:
-    void setupMorphSlider();
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_SvfPanel)
 };

@@ -1,5 +1,5 @@
 #include "common/DrawingTestSupport.h"
-#include "common/PanelTestSupport.h"
+#include "delay_section/SectionTestSupport.h"
 #include "gui/panels/PMDelayPanel.h"
 
 #include <gtest/gtest.h>
@@ -147,11 +147,11 @@ TEST (PMDelayPanel, TheTimeTableIsReadOnlyWithinItsEntries)
 
 TEST (PMDelayPanel, ControlsAreSetUpAsTheirKindsAsk)
 {
-    struct Case { const char* name; juce::Slider PMDelayPanel::*control; int kind; double doubleClick; };
+    struct Case { const char* name; juce::Slider PMDelayPanel::*control; double doubleClick; };
     const Case cases[] = {
-        { "Time A", &PMDelayPanel::timeKnobA, -1, 0.3 },
-        { "Time B", &PMDelayPanel::timeKnobB, -1, 0.3 },
-        { "Adjust", &PMDelayPanel::adjustKnob, -1, 1.0 },
+        { "Time A", &PMDelayPanel::timeKnobA, 0.3 },
+        { "Time B", &PMDelayPanel::timeKnobB, 0.3 },
+        { "Adjust", &PMDelayPanel::adjustKnob, 1.0 },
     };
 
     struct PopupCase { const char* name; Tavrel_PopupSlider PMDelayPanel::*control; int kind; double doubleClick; };
@@ -403,17 +403,9 @@ TEST (PMDelayPanel, InertControlsMoveAloneAndTheSharedOnesMoveTheirParameters)
     MessageLoop::drain();
     EXPECT_EQ (rig.allNormalisedValues(), before);
 
-    struct Case { juce::Slider* knob; const char* id; };
-    const Case shared[] = { { &panel->panKnob, "delaymain_pan" }, { &panel->outputLevelKnob, "delaymain_out" },
-                            { &panel->gainKnob, "delaymain_gain" } };
-
-    for (const auto& c : shared)
-    {
-        move (*c.knob, 0.3);
-        EXPECT_FLOAT_EQ (rig.normalisedValue (c.id), 0.3f) << c.id;
-        rig.setFromHost (c.id, 0.8f);
-        EXPECT_FLOAT_EQ ((float) c.knob->getValue(), 0.8f) << c.id;
-    }
+    SectionTest::expectControlsFollowTheirParameters (rig, { { &panel->panKnob, "delaymain_pan" },
+                                                             { &panel->outputLevelKnob, "delaymain_out" },
+                                                             { &panel->gainKnob, "delaymain_gain" } });
 
     rig.setFromHost ("delaymain_panlocation", 1.0f);
     click (*panel->panPrePostSwitch->tabButtons[0]);

@@ -1,9 +1,10 @@
-#include "common/PanelTestSupport.h"
+#include "delay_section/SectionTestSupport.h"
 #include "gui/panels/PMDelay_TimeMulButton.h"
 
 #include <gtest/gtest.h>
 
 using namespace PanelTest;
+using SectionTest::litButtons;
 
 namespace
 {
@@ -41,17 +42,6 @@ namespace
 
         juce::AudioProcessorValueTreeState state;
     };
-
-    juce::StringArray litButtons (Tavrel_ChoiceTab& tab)
-    {
-        juce::StringArray lit;
-
-        for (auto* button : tab.tabButtons)
-            if (button->getToggleState())
-                lit.add (button->getButtonText());
-
-        return lit;
-    }
 
     // Counts the click reports of every button of a tab.
     struct ClickCounter : public juce::Button::Listener
