@@ -127,11 +127,19 @@ TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
 TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
 {
     writePresetFile (presetFolder().getChildFile ("p.vekpreset"), "p");
+    writePresetFile (presetFolder().getChildFile ("bank/q.vekpreset"), "q");
 
     for (const auto presetMenu : { false, true })
     {
         auto& menu = openMenu (presetMenu ? editor->guiMain->presetButton : editor->guiMain->menuButton);
         juce::Component::SafePointer<juce::Component> openMenu (&menu);
+
+        // With the "bank" sub-menu open as well.
+        if (presetMenu)
+        {
+            press (menu, juce::KeyPress::downKey);
+            press (menu, juce::KeyPress::rightKey);
+        }
 
         closeEditor();
         pumpMessagesFor (300);
