@@ -1,6 +1,7 @@
 #include "gui/panels/Tavrel_GuiMain.h"
 
 #include "gui/framework/PanelLayout.h"
+#include "gui/panels/Pellam_DelayPanel.h"
 
 using PanelLayout::roundOf;
 using PanelLayout::truncOf;
@@ -43,11 +44,14 @@ Tavrel_GuiMain::Tavrel_GuiMain (juce::AudioProcessorValueTreeState& state, juce:
                                 juce::Value meterLeft, juce::Value meterRight, juce::Value presetName,
                                 juce::Value snapshotIndex, bool outputLocked)
 {
-    // The sections take these once their panels exist.
-    juce::ignoreUnused (state, meterLeft, meterRight, outputLocked);
+    // The output section takes these once its panel exists.
+    juce::ignoreUnused (meterLeft, meterRight, outputLocked);
 
     presetNameValue.referTo (presetName);
     presetNameValue.addListener (this);
+
+    delayPanel = std::make_unique<Pellam_DelayPanel> (state);
+    addAndMakeVisible (*delayPanel);
 
     setUpHeaderButton (versionButton, menuButtonLook, {}, nullptr);
     versionButton.setButtonText (juce::String ("ver ") + JucePlugin_VersionString);

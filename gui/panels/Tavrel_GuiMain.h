@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class Pellam_DelayPanel;
+
 /** The editor's whole content: the header (titles, version and edition labels, main menu, preset
     name with previous/next, A/B compare and copy, undo and redo), the window frame and the four
     sections (delay, lo-fi FX, ducker, output), laid out in proportion to its size.
@@ -44,7 +46,8 @@ public:
 
     // The sections, each placed by resized once it exists; until a section's panel is built its
     // area stays empty.
-    std::unique_ptr<juce::Component> delayPanel, outputPanel, duckerPanel, lofiFxPanel;
+    std::unique_ptr<Pellam_DelayPanel> delayPanel;
+    std::unique_ptr<juce::Component> outputPanel, duckerPanel, lofiFxPanel;
 
     juce::TextButton versionButton, editionButton, menuButton, presetButton, presetPrevButton, presetNextButton,
                      compareButton, copyButton, undoButton, redoButton;
