@@ -5,11 +5,20 @@ using namespace EditorTest;
 namespace
 {
     // Display tests share one X server with other test programs: one program at a time. Taken
-    // before anything changes HOME (the lock lives in /var/tmp either way).
-    const bool displayHeld = [] {
-        static juce::InterProcessLock lock ("tavrel-display-tests");
-        return lock.enter (-1);
-    }();
+    // before any test runs (the lock lives in /var/tmp, whatever HOME is), and only when tests
+    // run, so listing them never waits for another program.
+    class DisplayLock : public ::testing::Environment
+    {
+    public:
+        void SetUp() override   { held = lock.enter (-1); }
+
+        bool held = false;
+
+    private:
+        juce::InterProcessLock lock { "tavrel-display-tests" };
+    };
+
+    auto* const displayLock = static_cast<DisplayLock*> (::testing::AddGlobalTestEnvironment (new DisplayLock));
 
     juce::Component* topModal()
     {
@@ -28,7 +37,7 @@ namespace
     protected:
         OnScreen()
         {
-            EXPECT_TRUE (displayHeld);
+            EXPECT_TRUE (displayLock->held);
             showEditor();
         }
 
