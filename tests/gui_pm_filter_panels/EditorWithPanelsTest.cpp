@@ -51,6 +51,10 @@ TEST (EditorWithPanels, OpensAndClosesAHundredTimesWithEachPanelShown)
                 MessageLoop::pumpFor (5);
                 DrawingTest::snapshot (*editor);
             }
+
+            // As a host closes it.
+            rig.processor.editorBeingDeleted (editor.get());
+            editor.reset();
         }
 
         MessageLoop::drain();
