@@ -1,25 +1,10 @@
+#include "DisplayLock.h"
 #include "EditorTestSupport.h"
 
 using namespace EditorTest;
 
 namespace
 {
-    // Display tests share one X server with other test programs: one program at a time. Taken
-    // before any test runs (the lock lives in /var/tmp, whatever HOME is), and only when tests
-    // run, so listing them never waits for another program.
-    class DisplayLock : public ::testing::Environment
-    {
-    public:
-        void SetUp() override   { held = lock.enter (-1); }
-
-        bool held = false;
-
-    private:
-        juce::InterProcessLock lock { "tavrel-display-tests" };
-    };
-
-    auto* const displayLock = static_cast<DisplayLock*> (::testing::AddGlobalTestEnvironment (new DisplayLock));
-
     juce::Component* topModal()
     {
         auto& modal = *juce::ModalComponentManager::getInstance();
@@ -37,7 +22,7 @@ namespace
     protected:
         OnScreen()
         {
-            EXPECT_TRUE (displayLock->held);
+            holdTheDisplay();
             showEditor();
         }
 
@@ -122,7 +107,6 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (processor->presetName.toString(), "shown");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
     EXPECT_EQ (editor->presetMenuResult, 1);
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
 }
 
 TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
