@@ -1,6 +1,8 @@
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
 #include "engine/VectorOps.h"
+#include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
+#include "plugin/HostValueReport.h"
 #include "plugin/PluginStateFormat.h"
 #include "plugin/VekParameterState.h"
 
@@ -119,7 +121,7 @@ bool Tavrel_freeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* Tavrel_freeAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Tavrel_freeAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -187,6 +189,7 @@ void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
         bypassRamp.setLength ((int) std::floor (bypassFadeSeconds * sampleRate));
 
     engine->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    reportParameterValuesToLv2Host (*this);
 }
 
 void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -374,6 +377,7 @@ void Tavrel_freeAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 void Tavrel_freeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreState (data, sizeInBytes);
+    reportParameterValuesToLv2Host (*this);
 }
 
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)
