@@ -27,12 +27,13 @@ juce_add_plugin(Tavrel_free
     LV2URI "${TAVREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# Mend the labelled values of whole-number parameters in the generated LV2 description.
+# Mend the labelled values of whole-number parameters, the plug-in's class, its maintainer and
+# its presets in the generated LV2 description.
 if(TARGET Tavrel_free_LV2)
+    set(lv2_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Tavrel_free_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
     add_custom_command(TARGET Tavrel_free_LV2 POST_BUILD
-        COMMAND "${CMAKE_COMMAND}"
-            "-DTTL_FILE=$<GENEX_EVAL:$<TARGET_PROPERTY:Tavrel_free_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl"
-            -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DTTL_FILE=${lv2_bundle}/dsp.ttl" -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=${lv2_bundle}" -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2Description.cmake"
         VERBATIM)
 endif()
 

@@ -1,6 +1,7 @@
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
 #include "engine/VectorOps.h"
+#include "plugin/HostValueReport.h"
 #include "plugin/PluginStateFormat.h"
 
 #include <cmath>
@@ -185,6 +186,7 @@ void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
         bypassRamp.setLength ((int) std::floor (bypassFadeSeconds * sampleRate));
 
     engine->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    reportParameterValuesToLv2Host (*this);
 }
 
 void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -344,6 +346,7 @@ void Tavrel_freeAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 void Tavrel_freeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreState (data, sizeInBytes);
+    reportParameterValuesToLv2Host (*this);
 }
 
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)

@@ -158,7 +158,7 @@ void VekParamBase::startTimerAtLeast (int timerID, int milliseconds) noexcept
     if (! juce::isPositiveAndBelow (timerID, numTimers))
         return;
 
-    timerDeadlines[(size_t) timerID].store (juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds);
+    timerDeadlines[(size_t) timerID].store (clock.load()() + (juce::uint32) milliseconds);
     startTimer (timerID, milliseconds);
 }
 
@@ -167,7 +167,7 @@ bool VekParamBase::deadlineReached (int timerID) noexcept
     if (! juce::isPositiveAndBelow (timerID, numTimers))
         return true;
 
-    const auto remaining = (juce::int32) (timerDeadlines[(size_t) timerID].load() - juce::Time::getMillisecondCounter());
+    const auto remaining = (juce::int32) (timerDeadlines[(size_t) timerID].load() - clock.load()());
 
     if (remaining <= 0)
         return true;

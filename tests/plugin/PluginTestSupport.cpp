@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace PluginTestSupport
@@ -11,6 +12,35 @@ namespace PluginTestSupport
     juce::File fixture (const juce::String& relativePath)
     {
         return juce::File (TAVREL_FIXTURES_DIR).getChildFile (relativePath);
+    }
+
+    // One clock for every processor of a test program; it starts from the real clock, so that
+    // timers started before it was set keep their times.
+    static std::atomic<juce::uint32> steppedNow { 0 };
+
+    static juce::uint32 readSteppedNow() noexcept
+    {
+        return steppedNow.load();
+    }
+
+    SteppedClock::SteppedClock (Tavrel_freeAudioProcessor& p) : processor (p)
+    {
+        steppedNow = juce::Time::getMillisecondCounter();
+        processor.setClock (&readSteppedNow);
+    }
+
+    void SteppedClock::advance (int milliseconds)
+    {
+        constexpr int timers[] = { VekParamBase::undoGroupTimer, VekParamBase::busyTimer, VekParamBase::recallTimer };
+
+        for (int step = 0; step < milliseconds; ++step)
+        {
+            ++steppedNow;
+
+            for (auto timer : timers)
+                if (processor.isTimerRunning (timer))
+                    processor.timerCallback (timer);
+        }
     }
 
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)

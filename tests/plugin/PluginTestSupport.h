@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,27 @@ namespace PluginTestSupport
 
     // Runs the message loop on this (the message) thread for the given time, so timers fire.
     inline void pumpMessagesFor (int milliseconds)  { MessageLoop::pumpFor (milliseconds); }
+
+    // Runs the message loop until the condition holds; false if it still does not after the
+    // time limit.
+    inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeLimitMilliseconds = 5000)
+    {
+        return MessageLoop::pumpUntil (condition, timeLimitMilliseconds);
+    }
+
+    // The processor's timers on a clock that stands still until the test moves it. Each step of
+    // one millisecond fires every running timer of the processor, as JUCE's timer thread may do
+    // at any moment, early or late; the processor acts only once a timer's time has come.
+    class SteppedClock
+    {
+    public:
+        explicit SteppedClock (Tavrel_freeAudioProcessor& processor);
+
+        void advance (int milliseconds);
+
+    private:
+        Tavrel_freeAudioProcessor& processor;
+    };
 
     // The host parameter of a row, as the host sees it.
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id);
