@@ -1,6 +1,7 @@
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
 #include "engine/VectorOps.h"
+#include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 #include "plugin/HostValueReport.h"
 #include "plugin/PluginStateFormat.h"
 
@@ -118,7 +119,7 @@ bool Tavrel_freeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* Tavrel_freeAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Tavrel_freeAudioProcessorEditor (*this);
 }
 
 //==============================================================================
