@@ -43,11 +43,15 @@ Tavrel_GuiMain::Tavrel_GuiMain (juce::AudioProcessorValueTreeState& state, juce:
                                 juce::Value meterLeft, juce::Value meterRight, juce::Value presetName,
                                 juce::Value snapshotIndex, bool outputLocked)
 {
-    // The sections take these once their panels exist.
-    juce::ignoreUnused (state, meterLeft, meterRight, outputLocked);
-
     presetNameValue.referTo (presetName);
     presetNameValue.addListener (this);
+
+    lofiFxPanel = std::make_unique<Tavrel_LofiFxPanel> (state);
+    addAndMakeVisible (*lofiFxPanel);
+    outputPanel = std::make_unique<Tavrel_OutputPanel> (state, headerListener, meterLeft, meterRight, outputLocked);
+    addAndMakeVisible (*outputPanel);
+    duckerPanel = std::make_unique<Tavrel_DuckerPanelMain> (state);
+    addAndMakeVisible (*duckerPanel);
 
     setUpHeaderButton (versionButton, menuButtonLook, {}, nullptr);
     versionButton.setButtonText (juce::String ("ver ") + JucePlugin_VersionString);

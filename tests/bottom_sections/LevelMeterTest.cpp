@@ -1,4 +1,4 @@
-#include "RepaintRecorder.h"
+#include "common/RepaintRecorder.h"
 #include "SectionTestSupport.h"
 
 #include "common/DrawingTestSupport.h"

@@ -29,11 +29,8 @@ TEST_F (MainView, SectionsAreLaidOutInProportion)
 {
     auto& view = *editor->guiMain;
 
-    // Stand-ins where the section panels go.
+    // A stand-in where the delay section goes.
     view.delayPanel = std::make_unique<juce::Component>();
-    view.lofiFxPanel = std::make_unique<juce::Component>();
-    view.duckerPanel = std::make_unique<juce::Component>();
-    view.outputPanel = std::make_unique<juce::Component>();
 
     for (const auto& c : layoutCases)
     {
