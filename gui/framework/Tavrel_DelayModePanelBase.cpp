@@ -1,6 +1,7 @@
 #include "gui/framework/Tavrel_DelayModePanelBase.h"
 
 #include "gui/framework/PanelLayout.h"
+#include "gui/framework/PanelPainting.h"
 
 using PanelLayout::roundOf;
 using PanelLayout::truncOf;
@@ -136,12 +137,8 @@ void Tavrel_DelayModePanelBase::layoutOutputColumn (juce::Component& panSwitch, 
 void Tavrel_DelayModePanelBase::drawSectionTitle (juce::Graphics& g, int sectionLeft, int sectionWidth,
                                                   const juce::String& title)
 {
-    const auto chip = PanelLayout::titleChip (sectionLeft, sectionWidth, getHeight());
-
-    g.setColour (sectionColour);
-    g.fillRoundedRectangle (chip.toFloat(), 8.0f);
-    g.setColour (sectionColourDim);
-    PanelLayout::drawTitle (g, title, chip, truncOf (0.8f, chip.getHeight()));
+    PanelPainting::drawTitleBox (g, PanelLayout::titleChip (sectionLeft, sectionWidth, getHeight()), sectionColour,
+                                 title, sectionColourDim);
 }
 
 void Tavrel_DelayModePanelBase::drawSectionDividers (juce::Graphics& g, juce::Colour colour, std::initializer_list<int> xs)

@@ -1,6 +1,7 @@
 #include "gui/panels/Tavrel_GuiMain.h"
 
 #include "gui/framework/PanelLayout.h"
+#include "gui/panels/Pellam_DelayPanel.h"
 
 using PanelLayout::roundOf;
 using PanelLayout::truncOf;
@@ -46,6 +47,8 @@ Tavrel_GuiMain::Tavrel_GuiMain (juce::AudioProcessorValueTreeState& state, juce:
     presetNameValue.referTo (presetName);
     presetNameValue.addListener (this);
 
+    delayPanel = std::make_unique<Pellam_DelayPanel> (state);
+    addAndMakeVisible (*delayPanel);
     lofiFxPanel = std::make_unique<Tavrel_LofiFxPanel> (state);
     addAndMakeVisible (*lofiFxPanel);
     outputPanel = std::make_unique<Tavrel_OutputPanel> (state, headerListener, meterLeft, meterRight, outputLocked);
@@ -226,8 +229,7 @@ void Tavrel_GuiMain::placeSections (const Layout& layout)
     };
 
     for (const auto& [section, bounds] : sections)
-        if (section != nullptr)
-            section->setBounds (bounds);
+        section->setBounds (bounds);
 }
 
 void Tavrel_GuiMain::placeHeaderButtons (const Layout& layout)

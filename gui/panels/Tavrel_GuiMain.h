@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class Pellam_DelayPanel;
+
 /** The editor's whole content: the header (titles, version and edition labels, main menu, preset
     name with previous/next, A/B compare and copy, undo and redo), the window frame and the four
     sections (delay, lo-fi FX, ducker, output), laid out in proportion to its size.
@@ -45,9 +47,8 @@ public:
 
     static Layout layoutFor (int width, int height, float frameRatio);
 
-    // The sections, each placed by resized once it exists; until a section's panel is built its
-    // area stays empty.
-    std::unique_ptr<juce::Component> delayPanel;
+    // The four sections, placed by resized.
+    std::unique_ptr<Pellam_DelayPanel> delayPanel;
     std::unique_ptr<Tavrel_OutputPanel> outputPanel;
     std::unique_ptr<Tavrel_DuckerPanelMain> duckerPanel;
     std::unique_ptr<Tavrel_LofiFxPanel> lofiFxPanel;

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "common/DrawingTestSupport.h"
+#include "gui/panels/Pellam_DelayPanel.h"
 
 using namespace EditorTest;
 
@@ -28,9 +29,6 @@ namespace
 TEST_F (MainView, SectionsAreLaidOutInProportion)
 {
     auto& view = *editor->guiMain;
-
-    // A stand-in where the delay section goes.
-    view.delayPanel = std::make_unique<juce::Component>();
 
     for (const auto& c : layoutCases)
     {
@@ -119,7 +117,7 @@ TEST_F (MainView, PaintsBackgroundHeaderFrameBackdropAndTitles)
         { "header bar between copy and version", 260, 6, header },
         { "header bar bottom row", 260, 34, header },
         { "below the header bar", 260, 36, background },
-        { "empty delay section", 500, 200, background },
+        { "delay section, left of its input panel", 16, 200, juce::Colour (0xFF323232) },
         { "frame, left edge (inset 7, 6 wide)", 5, 200, header },
         { "frame, right edge", 1025, 200, header },
         { "inside the left frame edge", 11, 200, background },

@@ -97,7 +97,8 @@ namespace
             { "header bar", 260, 6, 0xFF159D82 },
             { "header bar, right of the undo buttons", 920, 30, 0xFF159D82 },
             { "frame, left edge", 5, 200, 0xFF159D82 },
-            { "window background", 500, 200, 0xFF1D1D1D },
+            { "window background between the delay section and the bottom row", 500, 334, 0xFF1D1D1D },
+            { "delay section, left of its input panel", 16, 200, 0xFF323232 },
             { "output backdrop", 800, 400, 0xFF2F2F2F },
         };
 
