@@ -1,5 +1,5 @@
 #include "common/RepaintRecorder.h"
-#include "SectionTestSupport.h"
+#include "BottomSectionsSupport.h"
 
 #include "common/DrawingTestSupport.h"
 
@@ -9,7 +9,7 @@
 #include <limits>
 
 using namespace PanelTest;
-using namespace SectionTest;
+using namespace BottomSectionsTest;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "SectionTestSupport.h"
+#include "BottomSectionsSupport.h"
 
 #include "common/DrawingTestSupport.h"
 
@@ -8,7 +8,7 @@
 #include <thread>
 
 using namespace PanelTest;
-using namespace SectionTest;
+using namespace BottomSectionsTest;
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "SectionTestSupport.h"
+#include "BottomSectionsSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace PanelTest;
-using namespace SectionTest;
+using namespace BottomSectionsTest;
 
 namespace
 {

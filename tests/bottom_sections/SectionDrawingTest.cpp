@@ -1,11 +1,11 @@
-#include "SectionTestSupport.h"
+#include "BottomSectionsSupport.h"
 
 #include "common/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace PanelTest;
-using namespace SectionTest;
+using namespace BottomSectionsTest;
 
 namespace
 {

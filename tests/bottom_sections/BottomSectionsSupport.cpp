@@ -1,8 +1,8 @@
-#include "SectionTestSupport.h"
+#include "BottomSectionsSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace SectionTest
+namespace BottomSectionsTest
 {
     const std::vector<Control>& boundControls()
     {

@@ -9,7 +9,7 @@
 
 // The three bottom-row sections as the main view builds them at the design size, on one
 // processor, with a stand-in for the editor that hears the output lock's clicks.
-namespace SectionTest
+namespace BottomSectionsTest
 {
     struct LockListener : public juce::Button::Listener
     {
