@@ -5,11 +5,16 @@ using namespace EditorTest;
 namespace
 {
     // Display tests share one X server with other test programs: one program at a time. Taken
-    // before anything changes HOME (the lock lives in /var/tmp either way).
-    const bool displayHeld = [] {
-        static juce::InterProcessLock lock ("tavrel-display-tests");
-        return lock.enter (-1);
-    }();
+    // before the first test, for the whole program (the lock lives in /var/tmp); listing the
+    // tests takes nothing, so it never waits for another program's run.
+    struct DisplayLock : public ::testing::Environment
+    {
+        void SetUp() override   { ASSERT_TRUE (lock.enter (-1)); }
+
+        juce::InterProcessLock lock { "tavrel-display-tests" };
+    };
+
+    [[maybe_unused]] ::testing::Environment* const displayLock = ::testing::AddGlobalTestEnvironment (new DisplayLock);
 
     juce::Component* topModal()
     {
@@ -28,7 +33,6 @@ namespace
     protected:
         OnScreen()
         {
-            EXPECT_TRUE (displayHeld);
             showEditor();
         }
 
