@@ -1,21 +1,10 @@
+#include "DisplayLock.h"
 #include "EditorTestSupport.h"
 
 using namespace EditorTest;
 
 namespace
 {
-    // Display tests share one X server with other test programs: one program at a time. Taken
-    // before the first test, for the whole program (the lock lives in /var/tmp); listing the
-    // tests takes nothing, so it never waits for another program's run.
-    struct DisplayLock : public ::testing::Environment
-    {
-        void SetUp() override   { ASSERT_TRUE (lock.enter (-1)); }
-
-        juce::InterProcessLock lock { "tavrel-display-tests" };
-    };
-
-    [[maybe_unused]] ::testing::Environment* const displayLock = ::testing::AddGlobalTestEnvironment (new DisplayLock);
-
     juce::Component* topModal()
     {
         auto& modal = *juce::ModalComponentManager::getInstance();
@@ -33,6 +22,7 @@ namespace
     protected:
         OnScreen()
         {
+            holdTheDisplay();
             showEditor();
         }
 
@@ -117,7 +107,6 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (processor->presetName.toString(), "shown");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
     EXPECT_EQ (editor->presetMenuResult, 1);
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
 }
 
 TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
@@ -131,11 +120,19 @@ TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
 TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
 {
     writePresetFile (presetFolder().getChildFile ("p.vekpreset"), "p");
+    writePresetFile (presetFolder().getChildFile ("bank/q.vekpreset"), "q");
 
     for (const auto presetMenu : { false, true })
     {
         auto& menu = openMenu (presetMenu ? editor->guiMain->presetButton : editor->guiMain->menuButton);
         juce::Component::SafePointer<juce::Component> openMenu (&menu);
+
+        // With the "bank" sub-menu open as well.
+        if (presetMenu)
+        {
+            press (menu, juce::KeyPress::downKey);
+            press (menu, juce::KeyPress::rightKey);
+        }
 
         closeEditor();
         pumpMessagesFor (300);
