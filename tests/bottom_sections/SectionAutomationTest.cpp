@@ -1,50 +1,15 @@
 #include "BottomSectionsSupport.h"
 
 #include "common/DrawingTestSupport.h"
+#include "common/HostAutomation.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace PanelTest;
 using namespace BottomSectionsTest;
 
 namespace
 {
-    // Moves every host parameter from its own thread, as a host's automation does, until stopped.
-    class Automation
-    {
-    public:
-        explicit Automation (Rig& rig)
-            : thread ([this, &rig] {
-                  juce::Random random (11);
-                  auto parameters = rig.processor.getParameters();
-
-                  while (! stop.load())
-                  {
-                      for (auto* p : parameters)
-                          p->setValueNotifyingHost (random.nextFloat());
-
-                      ++rounds;
-                  }
-              })
-        {
-        }
-
-        ~Automation()
-        {
-            stop = true;
-            thread.join();
-        }
-
-        std::atomic<int> rounds { 0 };
-
-    private:
-        std::atomic<bool> stop { false };
-        std::thread thread;
-    };
-
     // What a user does to a control, without waiting for the queue to run dry (under automation
     // it never does): a drag on a knob, a click on a switch or a tab button.
     void userTouches (const Control& control, Sections& sections, int round)
@@ -76,8 +41,8 @@ TEST (SectionAutomation, EveryParameterAutomatedWhileTheSectionsAreOpenIsClean)
     juce::Value left (0.0), right (0.0);
 
     {
-        Automation automation (rig);
-        ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return automation.rounds.load() > 5; }));
+        HostAutomation automation (rig.processor);
+        ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return automation.rounds() > 5; }));
 
         for (int round = 0; round < 12; ++round)
         {

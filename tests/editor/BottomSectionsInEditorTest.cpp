@@ -1,15 +1,14 @@
 #include "EditorTestSupport.h"
 
 #include "common/DrawingTestSupport.h"
+#include "common/HostAutomation.h"
 #include "common/RepaintRecorder.h"
 #include "gui/panels/Tavrel_DuckerPanelMain.h"
 #include "gui/panels/Tavrel_GuiMain.h"
 #include "gui/panels/Tavrel_LofiFxPanel.h"
 #include "gui/panels/Tavrel_OutputPanel.h"
 
-#include <atomic>
 #include <limits>
-#include <thread>
 
 using namespace EditorTest;
 
@@ -123,22 +122,8 @@ TEST_F (BottomSections, TheMeterFollowsTheEngineAndOnlyItIsRepainted)
 // thread while it is painted and its sections are worked, and closing it meanwhile is clean.
 TEST_F (BottomSections, AutomatingEveryParameterWhileTheEditorIsOpenIsClean)
 {
-    std::atomic<bool> stop { false };
-    std::atomic<int> rounds { 0 };
-    std::thread automation ([&] {
-        juce::Random random (5);
-        auto parameters = processor->getParameters();
-
-        while (! stop.load())
-        {
-            for (auto* p : parameters)
-                p->setValueNotifyingHost (random.nextFloat());
-
-            ++rounds;
-        }
-    });
-
-    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return rounds.load() > 5; }));
+    auto automation = std::make_unique<HostAutomation> (*processor, 5);
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return automation->rounds() > 5; }));
 
     for (int round = 0; round < 4; ++round)
     {
@@ -166,7 +151,6 @@ TEST_F (BottomSections, AutomatingEveryParameterWhileTheEditorIsOpenIsClean)
         openEditor();
     }
 
-    stop = true;
-    automation.join();
+    automation.reset();
     MessageLoop::drain();
 }
