@@ -48,6 +48,15 @@ namespace
         return { bandH, { a, r (0.0076f, s.h), s.w - a - b, bandH - pad }, (int) (fontShare * (float) (bandH - pad)) };
     }
 
+    // Each control's bounds in its parent; `where` names the size in a failure.
+    void expectBounds (std::initializer_list<std::pair<juce::Component*, Rect>> cases, const juce::String& where)
+    {
+        for (const auto& [component, expected] : cases)
+            EXPECT_EQ (component->getBounds(), expected) << where << " " << component->getName() << component->getComponentID();
+    }
+
+    juce::String sizeText (Size s)  { return juce::String (s.w) + "x" + juce::String (s.h); }
+
     void expectHeader (const SectionHeader::Style& style, Size s, const Header& expected, const char* what)
     {
         const auto g = SectionHeader::geometry (s.w, s.h, style);
@@ -63,17 +72,14 @@ TEST (SectionLayout, LofiFxAtTheDesignSize)
     auto panel = build<Tavrel_LofiFxPanel> (340, 140, rig.state());
     auto& tab = *panel->prePostTab;
 
-    const std::pair<juce::Component*, Rect> cases[] = {
+    expectBounds ({
         { &panel->onOffButton, { 7, 4, 17, 17 } },
         { &tab, { 34, 52, 61, 63 } },
         { tab.tabButtons[0], { 1, 3, 59, 28 } },
         { tab.tabButtons[1], { 1, 31, 59, 28 } },
         { &panel->bitReduceKnob, { 133, 42, 61, 79 } },
         { &panel->downSampKnob, { 235, 42, 61, 79 } },
-    };
-
-    for (const auto& [component, expected] : cases)
-        EXPECT_EQ (component->getBounds(), expected) << component->getName() << component->getComponentID();
+    }, "design size");
 
     expectHeader (panel->headerStyle(), { 340, 140 }, { 25, { 37, 1, 122, 23 }, 16 }, "LOFI FX");
 }
@@ -92,17 +98,14 @@ TEST (SectionLayout, LofiFxAtEverySize)
         const auto buttonHeight = (int) (0.5f * (float) std::max (tabBounds.getHeight() - 2 * margin, 0));
         const auto buttonWidth = std::max (tabBounds.getWidth() - 2, 0);
 
-        const std::pair<juce::Component*, Rect> cases[] = {
+        expectBounds ({
             { &panel->onOffButton, square (0.021f, 0.029f, 0.123f, s) },
             { &tab, tabBounds },
             { tab.tabButtons[0], { 1, margin, buttonWidth, buttonHeight } },
             { tab.tabButtons[1], { 1, margin + buttonHeight, buttonWidth, buttonHeight } },
             { &panel->bitReduceKnob, sectionKnob (0.48f, s) },
             { &panel->downSampKnob, sectionKnob (0.78f, s) },
-        };
-
-        for (const auto& [component, expected] : cases)
-            EXPECT_EQ (component->getBounds(), expected) << s.w << "x" << s.h << " " << component->getName();
+        }, sizeText (s));
 
         expectHeader (panel->headerStyle(), s, header (s, 0.18f, 0.11f, 0.6f, 0.7f), "LOFI FX");
     }
@@ -113,17 +116,14 @@ TEST (SectionLayout, DuckerAtTheDesignSize)
     Rig rig;
     auto panel = build<Tavrel_DuckerPanelMain> (340, 140, rig.state());
 
-    const std::pair<juce::Component*, Rect> cases[] = {
+    expectBounds ({
         { &panel->onOffButton, { 7, 4, 17, 17 } },
         { &panel->sourceLabel, { 170, 4, 88, 17 } },
         { &panel->sourceButton, { 265, 4, 68, 17 } },
         { &panel->sensKnob, { 38, 42, 61, 79 } },
         { &panel->attackKnob, { 140, 42, 61, 79 } },
         { &panel->releaseKnob, { 242, 42, 61, 79 } },
-    };
-
-    for (const auto& [component, expected] : cases)
-        EXPECT_EQ (component->getBounds(), expected) << component->getName();
+    }, "design size");
 
     expectHeader (panel->headerStyle(), { 340, 140 }, { 25, { 37, 1, 122, 23 }, 17 }, "DUCKER");
 }
@@ -141,17 +141,14 @@ TEST (SectionLayout, DuckerAtEverySize)
         const auto sx = s.w - sw - r (0.02f, s.w);
         const auto lw = r (0.26f, s.w);
 
-        const std::pair<juce::Component*, Rect> cases[] = {
+        expectBounds ({
             { &panel->onOffButton, top },
             { &panel->sourceButton, { sx, top.getY(), sw, top.getHeight() } },
             { &panel->sourceLabel, { sx - lw - std::max (r (0.02f, s.w), 1), top.getY(), lw, top.getHeight() } },
             { &panel->sensKnob, sectionKnob (0.2f, s) },
             { &panel->attackKnob, sectionKnob (0.5f, s) },
             { &panel->releaseKnob, sectionKnob (0.8f, s) },
-        };
-
-        for (const auto& [component, expected] : cases)
-            EXPECT_EQ (component->getBounds(), expected) << s.w << "x" << s.h << " " << component->getName();
+        }, sizeText (s));
 
         expectHeader (panel->headerStyle(), s, header (s, 0.18f, 0.11f, 0.6f, 0.75f), "DUCKER");
     }
@@ -162,17 +159,14 @@ TEST (SectionLayout, OutputAtTheDesignSize)
     Rig rig;
     auto panel = build<Tavrel_OutputPanel> (316, 121, rig.state(), nullptr, juce::Value(), juce::Value(), false);
 
-    const std::pair<juce::Component*, Rect> cases[] = {
+    expectBounds ({
         { &panel->lockButton, { 74, 5, 12, 12 } },
         { &panel->dryKnob, { 22, 39, 63, 81 } },
         { &panel->wetKnob, { 231, 39, 63, 81 } },
         { &panel->limitButton, { 111, 40, 95, 21 } },
         { &panel->bypassButton, { 111, 67, 95, 21 } },
         { &panel->levelMeter, { 111, 96, 95, 25 } },
-    };
-
-    for (const auto& [component, expected] : cases)
-        EXPECT_EQ (component->getBounds(), expected) << component->getName() << component->getComponentID();
+    }, "design size");
 
     expectHeader (panel->headerStyle(), { 316, 121 }, { 25, { 9, 1, 102, 23 }, 16 }, "OUTPUT");
 
@@ -201,7 +195,7 @@ TEST (SectionLayout, OutputAtEverySize)
         const auto bottom = r (0.999f, s.h);
         const auto meterY = std::min (bypassY + bh + std::max (r (0.07f, s.h), 1), bottom);
 
-        const std::pair<juce::Component*, Rect> cases[] = {
+        expectBounds ({
             { &panel->lockButton, { r (0.235f, s.w), hh / 2 - side / 2, side, side } },
             { &panel->dryKnob, { r (0.07f, s.w), ky, kw, kh } },
             { &panel->wetKnob, { r (0.93f, s.w) - kw, ky, kw, kh } },
@@ -209,10 +203,7 @@ TEST (SectionLayout, OutputAtEverySize)
             { &panel->bypassButton, { bx, bypassY, bw, bh } },
             { &panel->levelMeter, { bx, meterY, bw, bottom - meterY } },
             { &panel->dryModKnob1, {} }, { &panel->dryModKnob2, {} }, { &panel->wetModKnob1, {} }, { &panel->wetModKnob2, {} },
-        };
-
-        for (const auto& [component, expected] : cases)
-            EXPECT_EQ (component->getBounds(), expected) << s.w << "x" << s.h << " " << component->getName();
+        }, sizeText (s));
 
         // The painted band uses the ratio 0.18 x 1.137, taken in single precision first.
         expectHeader (panel->headerStyle(), s, header (s, 0.18f * 1.137f, 0.03f, 0.67f, 0.7f), "OUTPUT");
