@@ -2,6 +2,7 @@
 
 #include "gui/framework/PanelLayout.h"
 #include "gui/framework/PanelPainting.h"
+#include "gui/panels/PMDelayPanel.h"
 #include "gui/panels/SimpleDelayPanel.h"
 
 using PanelLayout::roundOf;
@@ -52,6 +53,7 @@ std::unique_ptr<Tavrel_DelayModePanelBase> Pellam_DelayPanel::createModePanel (i
     switch (index)
     {
         case 0: return std::make_unique<SimpleDelayPanel> (valueTreeState);
+        case 5: return std::make_unique<PMDelayPanel> (valueTreeState);
         default: return nullptr;
     }
 }
