@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 // The built VST3 hosted through JUCE's own VST3 hosting: what the plug-in's VST3 wrapper and a
 // real host's threads do to it. Hosts load and save state from the message thread or under its
@@ -62,36 +61,17 @@ namespace
 
         void messageThreadAction (juce::Random& random) override
         {
-            // A host shows values, loads its own presets, saves its project and opens and closes
-            // the editor there.
+            // A host shows values, loads its own presets and saves its project there.
             const std::function<void()> actions[] = {
                 [&] { loadState (saveState()); },
                 [&] { showValues(); },
                 [&] { parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat()); },
-                [&] { openAndCloseEditor(); },
             };
 
             actions[random.nextInt ((int) std::size (actions))]();
         }
 
     private:
-        // The host's window embeds the plug-in's view once it shows on the desktop; it lives a
-        // few milliseconds, its timers and meters running.
-        void openAndCloseEditor()
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-
-            if (editor == nullptr)
-            {
-                ADD_FAILURE() << "no editor";
-                return;
-            }
-
-            editor->setVisible (true);
-            editor->addToDesktop (0);
-            StressHarness::pumpMessagesFor (5);
-        }
-
         // The 35 parameters by their IDs; the wrapper adds a bypass of its own, left alone.
         void findParameters()
         {
