@@ -28,6 +28,12 @@ namespace
         return visible;
     }
 
+    // What a type shows: its panel alone, or none while its panel is not built.
+    juce::Array<int> modesShownFor (Pellam_DelayPanel& container, int type)
+    {
+        return container.modePanels[(size_t) type] != nullptr ? juce::Array<int> (type) : juce::Array<int>();
+    }
+
     bool showsMode (Pellam_DelayPanel& container, int index)
     {
         return MessageLoop::pumpUntil ([&] {
@@ -107,14 +113,20 @@ TEST (DelayContainer, ShowsTheSimplePanelAtFirstAndFollowsTheEngineType)
     EXPECT_EQ (container.modeIndex, 0);
 
     // Before the first layout the mode panels are visible with empty bounds.
-    EXPECT_EQ (visibleModes (container), juce::Array<int> (0));
-    EXPECT_TRUE (container.modePanels[0]->getBounds().isEmpty());
+    for (int i = 0; i < Pellam_DelayPanel::numModes; ++i)
+    {
+        if (auto& panel = container.modePanels[(size_t) i])
+        {
+            EXPECT_TRUE (panel->isVisible()) << i;
+            EXPECT_TRUE (panel->getBounds().isEmpty()) << i;
+        }
+    }
 
     container.setSize (1002, 294);
     EXPECT_EQ (visibleModes (container), juce::Array<int> (0));
     EXPECT_EQ (container.modePanels[0]->getBounds(), R (188, 0, 626, 257));
 
-    // A mode whose panel is not built yet shows none; the sections beside it are unaffected.
+    // Each type shows its own panel alone; the sections beside it are unaffected.
     const auto inputBounds = container.inputPanel->getBounds();
     const auto onOff = container.postFilterOnOffButton.getToggleState();
 
@@ -122,7 +134,7 @@ TEST (DelayContainer, ShowsTheSimplePanelAtFirstAndFollowsTheEngineType)
     {
         std::thread ([&] { rig.setFromHost ("delay_enginetype", engineTypeValue (rig, type)); }).join();
         EXPECT_TRUE (showsMode (container, type)) << type;
-        EXPECT_EQ (visibleModes (container), type == 0 ? juce::Array<int> (0) : juce::Array<int>()) << type;
+        EXPECT_EQ (visibleModes (container), modesShownFor (container, type)) << type;
         EXPECT_EQ (rig.plainValue ("delay_enginetype"), (float) type) << type;
         EXPECT_TRUE (container.inputPanel->isVisible());
         EXPECT_TRUE (container.postFilterPanel->isVisible());
@@ -132,7 +144,7 @@ TEST (DelayContainer, ShowsTheSimplePanelAtFirstAndFollowsTheEngineType)
 
     rig.loadState ({ { "delay_enginetype", engineTypeValue (rig, 4) } });
     EXPECT_TRUE (showsMode (container, 4)) << "state load";
-    EXPECT_TRUE (visibleModes (container).isEmpty());
+    EXPECT_EQ (visibleModes (container), modesShownFor (container, 4));
 
     MessageLoop::pumpFor (80);
     rig.processor.undoManager->clearUndoHistory();
@@ -142,7 +154,7 @@ TEST (DelayContainer, ShowsTheSimplePanelAtFirstAndFollowsTheEngineType)
     MessageLoop::pumpFor (80);
     ASSERT_TRUE (rig.processor.undo());
     EXPECT_TRUE (showsMode (container, 4)) << "undo";
-    EXPECT_TRUE (visibleModes (container).isEmpty());
+    EXPECT_EQ (visibleModes (container), modesShownFor (container, 4));
     EXPECT_EQ (rig.assertionCount(), 0);
 }
 
@@ -156,7 +168,7 @@ TEST (DelayContainer, OpensOnTheStoredEngineType)
         auto container = build<Pellam_DelayPanel> (1002, 294, rig.state());
         EXPECT_EQ (container->modeIndex, type);
         EXPECT_EQ (litIndex (*container->modeTab), type);
-        EXPECT_EQ (visibleModes (*container), type == 0 ? juce::Array<int> (0) : juce::Array<int>()) << type;
+        EXPECT_EQ (visibleModes (*container), modesShownFor (*container, type)) << type;
         MessageLoop::drain();
         EXPECT_TRUE (showsMode (*container, type));
         EXPECT_EQ (rig.assertionCount(), 0);
