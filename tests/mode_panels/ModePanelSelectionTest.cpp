@@ -156,6 +156,9 @@ TEST (ModePanelSelection, OpeningAndClosingTheEditorWithEachPanelShownIsClean)
             }
 
             MessageLoop::pumpFor (2);
+
+            // As a host closes it.
+            rig.processor.editorBeingDeleted (editor.get());
         }
 
         EXPECT_EQ (rig.processor.getActiveEditor(), nullptr);
