@@ -59,9 +59,10 @@ Tavrel_freeAudioProcessorEditor::~Tavrel_freeAudioProcessorEditor()
     // Message boxes placed over this editor go first; choosers still open close with them.
     services.reset();
 
-    for (auto& menu : openMenus)
-        if (menu != nullptr)
-            menu->exitModalState (0);
+    // The framework's own way lets go of the menus' looks, which die with this editor. A user has
+    // one menu open at a time, so the open menus are this editor's.
+    if (std::any_of (openMenus.begin(), openMenus.end(), [] (const auto& menu) { return menu != nullptr; }))
+        juce::PopupMenu::dismissAllActiveMenus();
 
     stopTimer (windowSizeTimer);
     stopTimer (presetLoadTimer);

@@ -84,7 +84,7 @@ private:
     void openPresetFolder();
     void createDefaultPresetFolderIfNeeded();
 
-    // Menus stay open after their target is gone until the mouse moves: the editor closes its own.
+    // Menus stay open after their target is gone until the mouse moves: the editor closes them.
     template <typename Callback>
     void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback callback);
 

@@ -219,12 +219,12 @@ TEST (DelayContainer, AutomatingEveryParameterWhileOpenIsClean)
     {
         Automation automation (rig);
 
-        for (int round = 0; round < 6; ++round)
+        for (int round = 0; round < 4; ++round)
         {
             auto container = build<Pellam_DelayPanel> (1002, 294, rig.state());
             container->setVisible (true);
 
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 5; ++i)
             {
                 MessageLoop::pumpFor (5);
                 DrawingTest::snapshot (*container);

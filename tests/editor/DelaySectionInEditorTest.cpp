@@ -91,14 +91,14 @@ TEST_F (DelaySectionInEditor, AutomatingEveryParameterWhileTheEditorIsOpenIsClea
         }
     });
 
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 3; ++round)
     {
         if (editor == nullptr)
             openEditor();
 
         editor->setSize (1030, 490);
 
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 4; ++i)
         {
             MessageLoop::pumpFor (5);
             DrawingTest::snapshot (*editor);

@@ -1,3 +1,4 @@
+#include "DisplayLock.h"
 #include "EditorTestSupport.h"
 
 using namespace EditorTest;
@@ -42,6 +43,7 @@ namespace
     protected:
         MessageBoxes()
         {
+            holdTheDisplay();
             open();
         }
 

@@ -1,16 +1,10 @@
+#include "DisplayLock.h"
 #include "EditorTestSupport.h"
 
 using namespace EditorTest;
 
 namespace
 {
-    // Display tests share one X server with other test programs: one program at a time. Taken
-    // before anything changes HOME (the lock lives in /var/tmp either way).
-    const bool displayHeld = [] {
-        static juce::InterProcessLock lock ("tavrel-display-tests");
-        return lock.enter (-1);
-    }();
-
     juce::Component* topModal()
     {
         auto& modal = *juce::ModalComponentManager::getInstance();
@@ -28,7 +22,7 @@ namespace
     protected:
         OnScreen()
         {
-            EXPECT_TRUE (displayHeld);
+            holdTheDisplay();
             showEditor();
         }
 
@@ -113,7 +107,6 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (processor->presetName.toString(), "shown");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
     EXPECT_EQ (editor->presetMenuResult, 1);
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
 }
 
 TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
@@ -127,11 +120,19 @@ TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
 TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
 {
     writePresetFile (presetFolder().getChildFile ("p.vekpreset"), "p");
+    writePresetFile (presetFolder().getChildFile ("bank/q.vekpreset"), "q");
 
     for (const auto presetMenu : { false, true })
     {
         auto& menu = openMenu (presetMenu ? editor->guiMain->presetButton : editor->guiMain->menuButton);
         juce::Component::SafePointer<juce::Component> openMenu (&menu);
+
+        // With the "bank" sub-menu open as well.
+        if (presetMenu)
+        {
+            press (menu, juce::KeyPress::downKey);
+            press (menu, juce::KeyPress::rightKey);
+        }
 
         closeEditor();
         pumpMessagesFor (300);

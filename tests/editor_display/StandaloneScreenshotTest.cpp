@@ -1,3 +1,4 @@
+#include "DisplayLock.h"
 #include "EditorTestSupport.h"
 
 #include "common/DrawingTestSupport.h"
@@ -113,6 +114,8 @@ namespace
     class Standalone : public ::testing::Test
     {
     protected:
+        Standalone()    { holdTheDisplay(); }
+
         ScopedTemporaryHome home;
     };
 }
