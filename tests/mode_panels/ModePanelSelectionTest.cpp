@@ -9,6 +9,8 @@
 #include "gui/panels/SimpleDelayPanel.h"
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 
+#include <ostream>
+#include <string>
 #include <thread>
 
 using namespace PanelTest;
@@ -28,19 +30,22 @@ namespace
         int type;
         const char* name;
         bool (*isItsPanel) (juce::Component*);
+        const char* testName;
     };
+
+    void PrintTo (const Mode& mode, std::ostream* os) { *os << mode.name; }
 
     template <typename Panel>
     bool is (juce::Component* c) { return dynamic_cast<Panel*> (c) != nullptr; }
 
     const Mode modes[] = {
-        { 1, "dual", is<DualDelayPanel> },
-        { 2, "multi-tap", is<MTapDelayPanel> },
-        { 3, "lo-fi", is<LofiDelayPanel> },
-        { 4, "formant", is<FormantDelayPanel> },
+        { 1, "dual", is<DualDelayPanel>, "Dual" },
+        { 2, "multi-tap", is<MTapDelayPanel>, "MultiTap" },
+        { 3, "lo-fi", is<LofiDelayPanel>, "Lofi" },
+        { 4, "formant", is<FormantDelayPanel>, "Formant" },
     };
 
-    const Mode simple { 0, "simple", is<SimpleDelayPanel> };
+    const Mode simple { 0, "simple", is<SimpleDelayPanel>, "Simple" };
 
     float engineType (Rig& rig, int type)
     {
@@ -132,36 +137,41 @@ TEST (ModePanelSelection, TheShownPanelFollowsTheHostLoadsAndUndo)
 }
 
 // Run under the sanitizers as well: the editor opened, drawn now and then, and closed, a hundred
-// times with each mode's panel shown.
-TEST (ModePanelSelection, OpeningAndClosingTheEditorWithEachPanelShownIsClean)
+// times with each mode's panel shown (one test a mode, so they run side by side).
+class ModePanelInEditor : public ::testing::TestWithParam<Mode>
 {
-    for (const auto& mode : modes)
+};
+
+TEST_P (ModePanelInEditor, OpeningAndClosingItAHundredTimesIsClean)
+{
+    const auto& mode = GetParam();
+    Rig rig;
+    rig.setFromHost ("delay_enginetype", engineType (rig, mode.type));
+
+    for (int round = 0; round < 100; ++round)
     {
-        Rig rig;
-        rig.setFromHost ("delay_enginetype", engineType (rig, mode.type));
+        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.processor.createEditorIfNeeded());
+        auto* tavrelEditor = dynamic_cast<Tavrel_freeAudioProcessorEditor*> (editor.get());
+        ASSERT_NE (tavrelEditor, nullptr);
+        auto& container = *tavrelEditor->guiMain->delayPanel;
 
-        for (int round = 0; round < 100; ++round)
+        ASSERT_EQ (visibleModePanels (container).size(), 1) << "round " << round;
+        ASSERT_TRUE (mode.isItsPanel (visibleModePanels (container)[0])) << "round " << round;
+
+        if (round % 25 == 0)
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (rig.processor.createEditorIfNeeded());
-            auto* tavrelEditor = dynamic_cast<Tavrel_freeAudioProcessorEditor*> (editor.get());
-            ASSERT_NE (tavrelEditor, nullptr);
-            auto& container = *tavrelEditor->guiMain->delayPanel;
-
-            ASSERT_EQ (visibleModePanels (container).size(), 1) << mode.name << ", round " << round;
-            ASSERT_TRUE (mode.isItsPanel (visibleModePanels (container)[0])) << mode.name << ", round " << round;
-
-            if (round % 25 == 0)
-            {
-                EXPECT_GT (DrawingTest::countPainted (DrawingTest::snapshot (*editor)), 0);
-            }
-
-            MessageLoop::pumpFor (2);
-
-            // As a host closes it.
-            rig.processor.editorBeingDeleted (editor.get());
+            EXPECT_GT (DrawingTest::countPainted (DrawingTest::snapshot (*editor)), 0);
         }
 
-        EXPECT_EQ (rig.processor.getActiveEditor(), nullptr);
-        EXPECT_EQ (rig.assertionCount(), 0) << mode.name;
+        MessageLoop::pumpFor (2);
+
+        // As a host closes it.
+        rig.processor.editorBeingDeleted (editor.get());
     }
+
+    EXPECT_EQ (rig.processor.getActiveEditor(), nullptr);
+    EXPECT_EQ (rig.assertionCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P (EachMode, ModePanelInEditor, ::testing::ValuesIn (modes),
+                          [] (const ::testing::TestParamInfo<Mode>& info) { return std::string (info.param.testName); });
