@@ -1,7 +1,7 @@
 # The program's code: one static library (the plug-in's shared code) that the plug-in formats,
 # the tests, the benchmarks and the command-line tools all link, so JUCE is compiled once.
 
-if(TAVREL_BUILD_FORMATS AND NOT TAVREL_SANITIZE)
+if(TAVREL_BUILD_FORMATS AND NOT TAVREL_SANITIZE AND NOT TAVREL_THREAD_SANITIZE)
     set(TAVREL_FORMATS VST3 LV2 Standalone)
 else()
     # The shared code needs at least one format; the VST3 wrapper is the lightest to build.
@@ -74,6 +74,12 @@ target_link_libraries(Tavrel_free
         juce::juce_audio_utils
     PUBLIC
         juce::juce_recommended_config_flags)
+
+# The sanitizer builds' stress test hosts the VST3 through this same library, so that JUCE is
+# compiled only once there.
+if(TAVREL_SANITIZE OR TAVREL_THREAD_SANITIZE)
+    target_compile_definitions(Tavrel_free PUBLIC JUCE_PLUGINHOST_VST3=1)
+endif()
 
 # What a program that links the library needs to compile against it: the library's include
 # directories and definitions, without compiling JUCE's module sources a second time.

@@ -1,5 +1,7 @@
 #include "plugin/VekParamBase.h"
 
+#include "plugin/PluginStateFormat.h"
+
 #include <cmath>
 
 namespace
@@ -48,7 +50,7 @@ float VekParamBase::getDefaultNormalised (int row) const
 float VekParamBase::getSnapshotValue (const char* child, int row) const
 {
     const auto snapshot = snapshotTree.getChildWithName (child);
-    return (float) snapshot.getProperty (parameterTable->ids[row]).toString().getDoubleValue();
+    return (float) PluginStateFormat::parseNumber (snapshot.getProperty (parameterTable->ids[row]).toString()).value_or (0.0);
 }
 
 void VekParamBase::setSnapshotValue (const char* child, int row, double value)

@@ -82,7 +82,9 @@ public:
     juce::Value recalling { juce::var (false) };
     juce::Value outLock { juce::var (false) };
 
-    // Held by snapshot operations, undo steps and state reads and writes (any thread); recursive.
+    // Held by every writer of the parameter state's tree and of the undo manager: snapshot
+    // operations, undo steps, state reads and writes (any thread) and the parameter state's own
+    // copy of parameter values into its tree; recursive.
     juce::CriticalSection stateLock;
 
 protected:

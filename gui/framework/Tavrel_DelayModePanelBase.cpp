@@ -118,10 +118,10 @@ void Tavrel_DelayModePanelBase::layoutFeedbackColumn (int firstModKnob)
     hiCutKnob.setBounds (c.rightX, cutY, c.knobWidth, c.knobHeight);
 }
 
-void Tavrel_DelayModePanelBase::layoutOutputColumn (juce::Component& panSwitch, int firstModKnob)
+void Tavrel_DelayModePanelBase::layoutOutputColumn (juce::Component& panSwitch, int firstModKnob, float leftEdge)
 {
     const auto w = getWidth(), h = getHeight();
-    const auto left = roundOf (0.7f, w);
+    const auto left = roundOf (leftEdge, w);
     const auto c = columnGeometry (left, w - juce::jmin (left, w));
     const auto switchBottom = roundOf (0.93f, h);
     const auto switchY = juce::jmin (c.modY + c.modSize + juce::jmax (2, roundOf (0.03f, h)), switchBottom);

@@ -60,10 +60,10 @@ protected:
         under it, "XFB" beside it, the two cut knobs below. */
     void layoutFeedbackColumn (int firstModKnob);
 
-    /** The OUTPUT column (from round(0.7 W) to the right edge): "Pan" with the modulation knobs
-        firstModKnob, +1 and the pan switch below, the level knob with the knobs firstModKnob + 2
-        and + 3, and "Gain" below it. */
-    void layoutOutputColumn (juce::Component& panSwitch, int firstModKnob);
+    /** The OUTPUT column (from round(leftEdge W) to the right edge, 0.7 in the four-column
+        frame): "Pan" with the modulation knobs firstModKnob, +1 and the pan switch below, the
+        level knob with the knobs firstModKnob + 2 and + 3, and "Gain" below it. */
+    void layoutOutputColumn (juce::Component& panSwitch, int firstModKnob, float leftEdge = 0.7f);
 
     /** A section's title chip in sectionColour with its title in sectionColourDim. */
     void drawSectionTitle (juce::Graphics& g, int sectionLeft, int sectionWidth, const juce::String& title);

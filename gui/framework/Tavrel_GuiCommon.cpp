@@ -67,6 +67,23 @@ void Tavrel_GuiCommon::setupModKnob (juce::Slider& knob, const juce::String& nam
     setupRotary (knob, name, look, Tavrel_PopupSlider::modArcStart, Tavrel_PopupSlider::modArcEnd, 0.5, colours);
 }
 
+void Tavrel_GuiCommon::setupLinearSlider (juce::Slider& slider, const juce::String& name, juce::LookAndFeel& look,
+                                          double doubleClickValue, const SliderColours& colours)
+{
+    slider.setName (name);
+    slider.setLookAndFeel (&look);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 20, 20);
+    slider.setDoubleClickReturnValue (true, doubleClickValue);
+    slider.setColour (juce::Slider::backgroundColourId, colours.background);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, colours.outline);
+    slider.setColour (juce::Slider::trackColourId, colours.track);
+    slider.setColour (juce::Slider::thumbColourId, colours.thumb);
+    slider.setColour (juce::Slider::textBoxTextColourId, colours.text);
+    slider.setColour (juce::Slider::textBoxHighlightColourId, colours.highlight);
+    addAndMakeVisible (slider);
+}
+
 void Tavrel_GuiCommon::setupToggleButton (juce::Button& button, const juce::String& text, juce::LookAndFeel& look,
                                           const ButtonColours& colours, juce::Button::Listener* listener)
 {

@@ -62,6 +62,17 @@ public:
         juce::Colour textOff; // juce::TextButton::textColourOffId
     };
 
+    // The six slider colours the linear-slider looks draw with.
+    struct SliderColours
+    {
+        juce::Colour background; // juce::Slider::backgroundColourId
+        juce::Colour outline;    // juce::Slider::textBoxOutlineColourId
+        juce::Colour track;      // juce::Slider::trackColourId
+        juce::Colour thumb;      // juce::Slider::thumbColourId
+        juce::Colour text;       // juce::Slider::textBoxTextColourId
+        juce::Colour highlight;  // juce::Slider::textBoxHighlightColourId
+    };
+
     static constexpr int paletteSize = 37;
 
     Tavrel_GuiCommon();
@@ -145,6 +156,11 @@ protected:
 
     /** A modulation-amount knob: no popup, no display kind, the modulation arc, double-click 0.5. */
     void setupModKnob (juce::Slider& knob, const juce::String& name, juce::LookAndFeel& look, const KnobColours& colours);
+
+    /** A horizontal slider without a text box or popup, with its look, double-click value and
+        colours; then a visible child of this panel. */
+    void setupLinearSlider (juce::Slider& slider, const juce::String& name, juce::LookAndFeel& look,
+                            double doubleClickValue, const SliderColours& colours);
 
     /** A text button that toggles on click, with its text, look and colours, the listener (if
         any), made a visible child of this panel. */

@@ -6,6 +6,7 @@
 #include "gui/panels/FormantDelayPanel.h"
 #include "gui/panels/LofiDelayPanel.h"
 #include "gui/panels/MTapDelayPanel.h"
+#include "gui/panels/PMDelayPanel.h"
 #include "gui/panels/SimpleDelayPanel.h"
 
 using PanelLayout::roundOf;
@@ -60,6 +61,7 @@ std::unique_ptr<Tavrel_DelayModePanelBase> Pellam_DelayPanel::createModePanel (i
         case 2: return std::make_unique<MTapDelayPanel> (valueTreeState);
         case 3: return std::make_unique<LofiDelayPanel> (valueTreeState);
         case 4: return std::make_unique<FormantDelayPanel> (valueTreeState);
+        case 5: return std::make_unique<PMDelayPanel> (valueTreeState);
         default: return nullptr;
     }
 }

@@ -7,10 +7,8 @@ using PanelLayout::truncOf;
 
 Tavrel_HpLpPanel::Tavrel_HpLpPanel (juce::AudioProcessorValueTreeState& valueTreeState)
 {
-    const KnobColours colours { colourPalette[35], colourPalette[20], juce::Colour (0xFFCFCFCF), colourPalette[21] };
-
-    setupKnob (loCutKnob, "Lo Cut", 11, delayPanelParamKnobUniTypeLook, std::nullopt, colours);
-    setupKnob (hiCutKnob, "Hi Cut", 12, delayPanelParamKnobUniTypeLook, std::nullopt, colours);
+    setupFilterKnob (loCutKnob, "Lo Cut", 11, false, std::nullopt);
+    setupFilterKnob (hiCutKnob, "Hi Cut", 12, false, std::nullopt);
 
     loCutAttachment = ParameterBinding::bindSlider (valueTreeState, "postfilter_hplp_locut", loCutKnob);
     hiCutAttachment = ParameterBinding::bindSlider (valueTreeState, "postfilter_hplp_hicut", hiCutKnob);
@@ -19,11 +17,6 @@ Tavrel_HpLpPanel::Tavrel_HpLpPanel (juce::AudioProcessorValueTreeState& valueTre
 }
 
 Tavrel_HpLpPanel::~Tavrel_HpLpPanel() = default;
-
-void Tavrel_HpLpPanel::paint (juce::Graphics& g)
-{
-    g.fillAll (colourPalette[5]);
-}
 
 void Tavrel_HpLpPanel::resized()
 {

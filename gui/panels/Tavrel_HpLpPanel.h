@@ -1,16 +1,14 @@
 #pragma once
 
-#include "gui/framework/ParameterBinding.h"
-#include "gui/framework/Tavrel_GuiCommon.h"
+#include "gui/panels/PostFilterSubPanel.h"
 
 /** The post filter's HP/LP controls: the "Lo Cut" and "Hi Cut" knobs side by side. */
-class Tavrel_HpLpPanel : public Tavrel_GuiCommon
+class Tavrel_HpLpPanel : public PostFilterSubPanel
 {
 public:
     explicit Tavrel_HpLpPanel (juce::AudioProcessorValueTreeState& valueTreeState);
     ~Tavrel_HpLpPanel() override;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     Tavrel_PopupSlider loCutKnob;

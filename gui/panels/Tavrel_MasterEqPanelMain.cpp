@@ -13,8 +13,14 @@ Tavrel_MasterEqPanelMain::Tavrel_MasterEqPanelMain (juce::AudioProcessorValueTre
     filterType = (int) typeTab->choiceSlider.getValue();
     addAndMakeVisible (*typeTab);
 
+    threeBandPanel = std::make_unique<Tavrel_3BandEqPanel> (state);
+    addSubPanel (*threeBandPanel);
     hpLpPanel = std::make_unique<Tavrel_HpLpPanel> (state);
     addSubPanel (*hpLpPanel);
+    svfPanel = std::make_unique<Tavrel_SvfPanel> (state);
+    addSubPanel (*svfPanel);
+    tiltPanel = std::make_unique<Tavrel_TiltPanel> (state);
+    addSubPanel (*tiltPanel);
 
     setOpaque (true);
 }

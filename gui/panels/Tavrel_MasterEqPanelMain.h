@@ -1,14 +1,17 @@
 #pragma once
 
 #include "gui/panels/PostFilter_FilterTypeButton.h"
+#include "gui/panels/Tavrel_3BandEqPanel.h"
 #include "gui/panels/Tavrel_HpLpPanel.h"
+#include "gui/panels/Tavrel_SvfPanel.h"
+#include "gui/panels/Tavrel_TiltPanel.h"
 
 #include <memory>
 
 /** The post-filter section: the controls of one post-filter type at a time in the upper three
     quarters, the type tab below them. The type follows "postfilter_filtertype" (0 HP/LP,
     1 three-band equaliser, 2 state-variable filter, 3 tilt) one asynchronous step after it
-    changes; a type without a sub-panel shows none.
+    changes; a number that names no type shows none.
 */
 class Tavrel_MasterEqPanelMain : public Tavrel_GuiCommon
 {
@@ -28,16 +31,14 @@ public:
     /** Hides every sub-panel, then shows the one of filterType at subPanelArea. */
     void showFilterTypePanel();
 
-    /** The sub-panel of a type, or null for a type without one. */
+    /** The sub-panel of a type, or null for a number that names no type. */
     juce::Component* subPanelOfType (int type) const;
 
     std::unique_ptr<PostFilter_FilterTypeButton> typeTab;
-    // The three-band, state-variable and tilt sub-panels (types 1 to 3) are not built yet; their
-    // slots stay empty until they are.
-    std::unique_ptr<Tavrel_GuiCommon> threeBandPanel;
+    std::unique_ptr<Tavrel_3BandEqPanel> threeBandPanel;
     std::unique_ptr<Tavrel_HpLpPanel> hpLpPanel;
-    std::unique_ptr<Tavrel_GuiCommon> svfPanel;
-    std::unique_ptr<Tavrel_GuiCommon> tiltPanel;
+    std::unique_ptr<Tavrel_SvfPanel> svfPanel;
+    std::unique_ptr<Tavrel_TiltPanel> tiltPanel;
 
     juce::Rectangle<int> subPanelArea;
     int filterType = 0;

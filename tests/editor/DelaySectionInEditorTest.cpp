@@ -59,7 +59,7 @@ TEST_F (DelaySectionInEditor, FollowsAPresetLoadedFromTheMenu)
     EXPECT_FLOAT_EQ ((float) container.postFilterPanel->hpLpPanel->loCutKnob.getValue(), 0.25f);
     EXPECT_TRUE (container.postFilterOnOffButton.getToggleState());
 
-    // A preset of another engine type and filter type hides the simple panel and the HP/LP controls.
+    // A preset of another engine type and filter type hides the simple and the HP/LP panels.
     waitForNextLoad();
     const auto other = writePresetFile (presetFolder().getChildFile ("other.vekpreset"), "other",
                                         { { "delay_enginetype", 0.6 }, { "postfilter_filtertype", 1.0 } });
