@@ -372,8 +372,10 @@ TEST (FormantVowelSelector, AVowelFromTheHostLightsItsButtonAndIsNotWrittenBack)
     click (vowel (*selector, "a a a"));
     const std::pair<float, const char*> steps[] = { { 1.0f, "o o o" }, { 4.0f, "a a a" }, { 0.0f, "u u u" }, { 3.0f, "e e e" } };
 
-    for (const auto& [value, lit] : steps)
+    for (const auto& step : steps)
     {
+        const auto value = step.first;
+        const auto* const lit = step.second;
         WriteCounter writes (parameter);
         std::thread ([&, v = value] { parameter.setValueNotifyingHost (parameter.convertTo0to1 (v)); }).join();
         EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return litText (*selector) == lit; })) << value;

@@ -63,7 +63,8 @@ namespace
         return visible;
     }
 
-    // The mode's panel is the one visible, at the mode area of a container of 1002 x 294.
+    // The mode's panel is the one visible, in its slot, and at the mode area when the container
+    // is 1002 x 294.
     ::testing::AssertionResult showsAlone (Pellam_DelayPanel& container, const Mode& mode)
     {
         const auto visible = visibleModePanels (container);
@@ -77,7 +78,7 @@ namespace
         if (visible[0] != container.modePanels[(size_t) mode.type].get())
             return ::testing::AssertionFailure() << "not in the slot of its type";
 
-        if (visible[0]->getBounds() != modeArea)
+        if (container.getWidth() == 1002 && container.getHeight() == 294 && visible[0]->getBounds() != modeArea)
             return ::testing::AssertionFailure() << "placed at " << visible[0]->getBounds().toString();
 
         return ::testing::AssertionSuccess();
@@ -101,6 +102,17 @@ TEST (ModePanelSelection, ATypeLoadedBeforeTheSectionOpensShowsItsPanel)
         EXPECT_TRUE (showsAlone (*container, mode)) << mode.name << ": at the first layout";
         MessageLoop::drain();
         EXPECT_TRUE (showsAlone (*container, mode)) << mode.name << ": after every pending refresh";
+
+        // The whole editor, opened after the load (at its opening size), shows it from its first
+        // layout as well.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.processor.createEditorIfNeeded());
+        auto* tavrelEditor = dynamic_cast<Tavrel_freeAudioProcessorEditor*> (editor.get());
+        ASSERT_NE (tavrelEditor, nullptr);
+        EXPECT_TRUE (showsAlone (*tavrelEditor->guiMain->delayPanel, mode)) << mode.name << ": in the editor";
+        MessageLoop::drain();
+        EXPECT_TRUE (showsAlone (*tavrelEditor->guiMain->delayPanel, mode)) << mode.name << ": in the editor, later";
+        rig.processor.editorBeingDeleted (editor.get());
+
         EXPECT_EQ (rig.assertionCount(), 0) << mode.name;
     }
 }

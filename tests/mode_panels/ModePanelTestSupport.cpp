@@ -192,8 +192,10 @@ namespace ModePanelTest
             }
         });
 
-        for (const auto& [box, text] : chips)
+        for (const auto& chipAndTitle : chips)
         {
+            const auto box = chipAndTitle.first;
+            const auto* const text = chipAndTitle.second;
             EXPECT_EQ (DrawingTest::countDifferences (image, expected, box.expanded (2)), 0) << text;
             EXPECT_GT (DrawingTest::countPainted (DrawingTest::render (panel.getWidth(), panel.getHeight(), [&] (juce::Graphics& g) {
                            DrawingTest::drawText (g, text, "Robot Bold", 14.0f, title, box);
