@@ -88,13 +88,7 @@ void FormantDelayPanel::handleAsyncUpdate()
 void FormantDelayPanel::resized()
 {
     layoutVowelColumn();
-
-    auto delay = delayColumn (columns().first, 0.13f, 0.836f);
-    delay.pingPong = delay.pingPong.withRight (delay.rangeTab.getRight());
-    placeDelayColumn (delay, *timeRangeTab, timeKnob, 0, timeLabel, syncButton, pingPongButton);
-
-    layoutFeedbackColumn (6);
-    layoutOutputColumn (*panPrePostSwitch, 8);
+    layoutDelayFeedbackAndOutput (*timeRangeTab, timeKnob);
 }
 
 // The two selectors side by side, each with its modulation knobs under its edges, the smooth

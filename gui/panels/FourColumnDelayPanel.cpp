@@ -103,6 +103,16 @@ void FourColumnDelayPanel::placeDelayColumn (const DelayColumn& column, DelayTim
     pingPong.setBounds (column.pingPong);
 }
 
+void FourColumnDelayPanel::layoutDelayFeedbackAndOutput (DelayTimeTab& rangeTab, juce::Slider& timeKnob)
+{
+    auto delay = delayColumn (columns().first, 0.13f, 0.836f);
+    delay.pingPong = delay.pingPong.withRight (delay.rangeTab.getRight());
+    placeDelayColumn (delay, rangeTab, timeKnob, 0, timeLabel, syncButton, pingPongButton);
+
+    layoutFeedbackColumn (6);
+    layoutOutputColumn (*panPrePostSwitch, 8);
+}
+
 void FourColumnDelayPanel::showDelayTime (juce::Label& label, const juce::Slider& knob, const juce::Button& sync,
                                           const DelayTimeTab& rangeTab)
 {

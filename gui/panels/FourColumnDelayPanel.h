@@ -67,6 +67,12 @@ protected:
     void placeDelayColumn (const DelayColumn& column, DelayTimeTab& rangeTab, juce::Slider& timeKnob, int firstModKnob,
                            juce::Label& label, juce::Button& sync, juce::Button& pingPong);
 
+    /** The layout shared by the panels with one delay in the second column: that column's
+        controls (modulation knobs 0 and 1 under the time knob, the base's label, "Sync" and the
+        ping-pong button as far as the range tab's right edge), then FEEDBACK with the modulation
+        knobs from 6 and OUTPUT with those from 8. */
+    void layoutDelayFeedbackAndOutput (DelayTimeTab& rangeTab, juce::Slider& timeKnob);
+
     /** Writes the delay time of a knob, sync button and range tab into the label. The controls
         may be bound to nothing, so the value and the range are first held within what the
         tables cover. */

@@ -66,13 +66,7 @@ void LofiDelayPanel::handleAsyncUpdate()
 void LofiDelayPanel::resized()
 {
     layoutLofiColumn();
-
-    auto delay = delayColumn (columns().first, 0.13f, 0.836f);
-    delay.pingPong = delay.pingPong.withRight (delay.rangeTab.getRight());
-    placeDelayColumn (delay, *timeRangeTab, timeKnob, 0, timeLabel, syncButton, pingPongButton);
-
-    layoutFeedbackColumn (6);
-    layoutOutputColumn (*panPrePostSwitch, 8);
+    layoutDelayFeedbackAndOutput (*timeRangeTab, timeKnob);
 }
 
 // The two knobs one above the other, each flanked low by its modulation knobs, and the pre/post
