@@ -1,5 +1,4 @@
 #include "EngineTestSupport.h"
-#include "engine/OnePoleFilter.h"
 #include "engine/Tavrel_PostFilterProc.h"
 
 #include <gtest/gtest.h>
@@ -96,19 +95,19 @@ TEST (PostFilter, FirstSwitchOnSweepsUpFromZero)
 {
     auto stage = makePostFilter (44100.0, { { "postfilter_hplp_locut", 0.0f }, { "postfilter_hplp_hicut", 1.0f } },
                                  { { "postfilter_onoff", 1.0f } });
-    OnePoleFilter lowCut (OnePoleFilter::Form::highPass), highCut;
-    lowCut.setCutoff (20.0f / 22.0f);
-    highCut.setCutoff (17000.0f / 22.0f);
+    EngineTest::OnePoleInDouble lowCut, highCut;
+    lowCut.g = EngineTest::onePoleCoefficientInFloat (20.0f / 22.0f, 44100.0f);
+    highCut.g = EngineTest::onePoleCoefficientInFloat (17000.0f / 22.0f, 44100.0f);
 
     auto block = EngineTest::sineBurst (64, 3000.0, 44100.0, 0.5f, 0, 64);
-    std::vector<float> expected;
+    std::vector<double> expected;
     for (int i = 0; i < 64; ++i)
-        expected.push_back (highCut.lowPass (lowCut.highPass (block.getSample (0, i), 0), 0));
+        expected.push_back (highCut.lowPass (lowCut.highPass (block.getSample (0, i))));
 
     EngineTest::processBlock (*stage, block, 64);
 
     for (int i = 0; i < 64; ++i)
-        ASSERT_NEAR (block.getSample (0, i), expected[(size_t) i], 1.0e-6f) << "sample " << i;
+        ASSERT_NEAR (block.getSample (0, i), expected[(size_t) i], 1.0e-6) << "sample " << i;
 }
 
 TEST (PostFilter, FilterTypeAndHostResetLeaveTheHpLpUnitRunning)
