@@ -59,8 +59,9 @@ struct OnePoleFilter
         y is formed in exactly that order. The next state is grouped as (s + (2g x + bias)) - 2g s,
         so that the path from one state to the next is an addition beside a multiplication, then a
         subtraction, instead of five operations in a row: the loops that run it are then limited by
-        throughput, not latency. That grouping rounds differently: the state, and with it later
-        outputs, can differ from the plain order by a few float steps (OnePoleFilterTest bounds it).
+        throughput, not latency. That grouping rounds differently from the plain order, so the
+        state and later outputs are not bit for bit those of v + y + bias; a low cut and a high
+        cut in a row stay within a few float steps of the exact filters (OnePoleFilterTest).
     */
     template <typename T>
     static T step (T x, T& state, T g, T twoG, T bias) noexcept

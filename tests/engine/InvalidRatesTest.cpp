@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 #include "common/EngineHarness.h"
+#include "common/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -55,14 +55,6 @@ namespace
                                                                                                    { "output_limit", 1.0f } }); },
                                                [] (Tavrel_MainEngine& engine, juce::AudioBuffer<float>& buffer) { EngineHarness::run (engine, buffer, blockSize); });
     }
-
-    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
 }
 
 // A preparation at a rate of 0, below 0 or not finite is ignored: the stages and the engine go on
@@ -87,6 +79,6 @@ TEST (InvalidRates, AreIgnoredByEveryStageAndTheEngine)
         const auto reference = c.output (std::nullopt);
 
         for (const double bad : { 0.0, -rate, std::nan (""), std::numeric_limits<double>::infinity() })
-            EXPECT_TRUE (sameBits (c.output (bad), reference)) << c.name << " after " << bad;
+            EXPECT_TRUE (TestSignals::sameBits (c.output (bad), reference)) << c.name << " after " << bad;
     }
 }

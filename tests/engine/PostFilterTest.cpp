@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "common/TestSignals.h"
 #include "engine/Tavrel_PostFilterProc.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,6 @@ namespace
                 buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
         return buffer;
     }
-
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
 }
 
 TEST (PostFilter, OffLeavesTheBlockBitIdentical)
@@ -50,7 +43,7 @@ TEST (PostFilter, OffLeavesTheBlockBitIdentical)
         const auto input = noise (5000, 1);
         auto output = input;
         EngineTest::processInBlocks (*stage, output, 333);
-        EXPECT_TRUE (identical (input, output)) << rate;
+        EXPECT_TRUE (TestSignals::sameBits (input, output)) << rate;
     }
 }
 
@@ -126,8 +119,8 @@ TEST (PostFilter, FilterTypeAndHostResetLeaveTheHpLpUnitRunning)
     EngineTest::processInBlocks (*reset, more, 256);
     EngineTest::processInBlocks (*reference, moreReference, 256);
 
-    EXPECT_TRUE (identical (a, b));
-    EXPECT_TRUE (identical (more, moreReference));
+    EXPECT_TRUE (TestSignals::sameBits (a, b));
+    EXPECT_TRUE (TestSignals::sameBits (more, moreReference));
 }
 
 TEST (PostFilter, OtherUnitsTakeTheirSettingsWithoutTouchingTheSound)
@@ -142,5 +135,5 @@ TEST (PostFilter, OtherUnitsTakeTheirSettingsWithoutTouchingTheSound)
     auto a = noise (4096, 4), b = a;
     EngineTest::processInBlocks (*reference, a, 256);
     EngineTest::processInBlocks (*probed, b, 256);
-    EXPECT_TRUE (identical (a, b));
+    EXPECT_TRUE (TestSignals::sameBits (a, b));
 }

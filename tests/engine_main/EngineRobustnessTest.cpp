@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 using namespace EngineHarness;
@@ -135,17 +134,6 @@ TEST (MainEngineRobustness, ProcessingNeverAllocates)
     EXPECT_EQ (allocations, 0);
 }
 
-namespace
-{
-    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
-}
-
 // A block longer than the work buffers runs in pieces, but every glide steps once for the whole
 // block and the input stage's silence test looks at the whole block: the output is bit for bit
 // that of an engine prepared for blocks that long, while glides move and blocks start silent.
@@ -188,7 +176,7 @@ TEST (MainEngineRobustness, LongBlocksRunAsIfPreparedForThem)
             auto viaPieces = input, whole = input;
             run (*inPieces, viaPieces, blockSize);
             run (*prepared, whole, blockSize);
-            ASSERT_TRUE (sameBits (viaPieces, whole)) << c.name << ", block " << block;
+            ASSERT_TRUE (TestSignals::sameBits (viaPieces, whole)) << c.name << ", block " << block;
         }
     }
 }

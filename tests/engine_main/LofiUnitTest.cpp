@@ -305,6 +305,9 @@ TEST (LofiUnit, RecoversFromNonFiniteInput)
         unit.process (signal.getWritePointer (0), signal.getWritePointer (1), 512);
         unit.process (signal.getWritePointer (0, 512), signal.getWritePointer (1, 512), 4096 - 512);
         EXPECT_TRUE (TestSignals::allFinite (signal, 512)) << bad;
+        // And the sound is back: the held sine at its own level again.
+        EXPECT_NEAR (signal.getMagnitude (0, 2048, 2048), 0.5f, 0.05f) << bad;
+        EXPECT_NEAR (signal.getMagnitude (1, 2048, 2048), 0.5f, 0.05f) << bad;
     }
 }
 

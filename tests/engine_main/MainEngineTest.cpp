@@ -11,13 +11,7 @@ using namespace EngineHarness;
 
 namespace
 {
-    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
+    using TestSignals::sameBits;
 
     double rmsOf (const juce::AudioBuffer<float>& b, int ch, int from, int to) { return TestSignals::rms (b.getReadPointer (ch), from, to); }
 
