@@ -87,10 +87,15 @@ namespace
 
     float steadyInput (int at) { return 0.8f * std::sin (0.05f * (float) at); }
 
+    // Scenarios whose delays are short enough to hear the sound come back soon; the long ones'
+    // recovery is checked through the engine (EngineRecovery).
+    bool soundBackIsChecked (const Scenario& scenario) { return scenario.longestDelay < 1.0; }
+
     // The run of one scenario: blocks of random lengths from 1 to 20000 with a burst of NaN and
-    // infinity in the input (unless clean), then blocks of 512 for long enough that every read
-    // reaches past the last of those blocks. (A block that took a NaN fills the lines with
-    // silence to its end: the filter states it poisoned are put back to rest at the next block.)
+    // infinity in the input (unless clean), then, where the sound is checked, blocks of 512 for
+    // long enough that every read reaches past the last of those blocks. (A block that took a NaN
+    // fills the lines with silence to its end: the filter states it poisoned are put back to
+    // rest at the next block.)
     struct Run
     {
         juce::AudioBuffer<float> output;
@@ -107,7 +112,7 @@ namespace
         juce::AudioBuffer<float> block (2, 20000);
 
         const int randomBlocks = (int) (0.6 * rate);
-        const int total = randomBlocks + (int) ((std::max (scenario.longestDelay, 0.32) + 0.3) * rate);
+        const int total = randomBlocks + (soundBackIsChecked (scenario) ? (int) ((std::max (scenario.longestDelay, 0.32) + 0.3) * rate) : 0);
         const int burstFrom = randomBlocks / 3;
         Run run;
         run.burstTo = burstFrom + (int) (0.01 * rate);
@@ -151,9 +156,9 @@ namespace
 
 // Any block length from 1 to past the prepared size, extreme settings, NaN and infinity in the
 // input: no access outside a buffer (the sanitizer build checks that), no allocation while
-// processing, finite output once the input is finite again, and the sound back: once blocks of
-// finite input have followed for one longest delay, the wet path is as loud as in a run without
-// the burst.
+// processing, finite output once the input is finite again, and (where the delays are short)
+// the sound back: once blocks of finite input have followed for one longest delay, the wet path
+// is as loud as in a run without the burst.
 TEST_P (BadInputAtRate, WetPathSurvivesEverything)
 {
     const double rate = GetParam();
@@ -161,10 +166,13 @@ TEST_P (BadInputAtRate, WetPathSurvivesEverything)
     for (const auto& scenario : scenarios)
     {
         const auto poisoned = runScenario (scenario, rate, false);
-        const auto clean = runScenario (scenario, rate, true);
-
         EXPECT_EQ (poisoned.allocations, 0) << scenario.name << " at " << rate;
         EXPECT_TRUE (poisoned.finiteAfterBurst) << scenario.name << " at " << rate;
+
+        if (! soundBackIsChecked (scenario))
+            continue;
+
+        const auto clean = runScenario (scenario, rate, true);
 
         const int total = poisoned.output.getNumSamples(), window = (int) (0.1 * rate);
         for (int ch = 0; ch < 2; ++ch)

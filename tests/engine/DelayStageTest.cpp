@@ -9,8 +9,9 @@ namespace
 {
     struct Setting { const char* id; float value; };
 
-    // Lets the time glide and the ramps arrive before a measurement.
-    constexpr double settleSeconds = 4.0;
+    // Lets the time glide and the ramps arrive before a measurement: after 3 s the 1 Hz glide is
+    // within e^(-6 pi) = 7e-9 of its way, below half a float step of the time it glides to.
+    constexpr double settleSeconds = 3.0;
 
     std::unique_ptr<Tavrel_DelayModeMainProc> makeDelayStage (double rate, const std::vector<Setting>& settings,
                                                               juce::AudioPlayHead* playHead = nullptr)

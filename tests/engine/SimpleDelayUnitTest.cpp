@@ -10,8 +10,10 @@ namespace
     using Unit = VekSimpleDelayUnit;
     struct UnitSetting { int index; float value; };
 
-    // Lets the 1 Hz time glide, the ramps and the offset smoother arrive before a measurement.
-    constexpr double settleSeconds = 4.0;
+    // Lets the 1 Hz time glide, the ramps and the offset smoother arrive before a measurement:
+    // after 3 s the glide is within e^(-6 pi) = 7e-9 of its way, below half a float step of the
+    // time it glides to.
+    constexpr double settleSeconds = 3.0;
 
     std::unique_ptr<Unit> makeUnit (double rate, const std::vector<UnitSetting>& settings)
     {
