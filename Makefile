@@ -1,14 +1,17 @@
 # make demo: installs what is missing, builds everything and renders the demo.
 # make test: installs what is missing, builds the normal and the sanitizer builds and runs every test.
+# make test-tsan: builds the stress test alone with ThreadSanitizer and runs it (part of make test).
 
 JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
+TSAN_BUILD := build-tsan
 CMAKE := cmake -G Ninja
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: all deps build build-sanitize test test-main test-sanitize demo install bench clean
+.PHONY: all deps build build-sanitize build-tsan test test-main test-sanitize test-tsan demo install bench clean
 
 all: build
 
@@ -25,13 +28,22 @@ build-sanitize: deps
 	    -DTAVREL_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
-test: test-main test-sanitize
+build-tsan: deps
+	@$(CMAKE) -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+	    -DTAVREL_THREAD_SANITIZE=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j$(JOBS) --target tavrel_stress_tests
+
+test: test-main test-sanitize test-tsan
 
 test-main: build
 	@ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
 test-sanitize: build-sanitize
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) -j$(JOBS) --output-on-failure
+
+test-tsan: build-tsan
+	@$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) -R '^Stress\.' -j$(JOBS) --output-on-failure
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
@@ -43,4 +55,4 @@ bench: build
 	@$(BUILD)/bin/tavrel_bench
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

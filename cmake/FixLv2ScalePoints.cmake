@@ -5,24 +5,14 @@
 #
 # Usage: cmake -DTTL_FILE=<bundle>/dsp.ttl -P FixLv2ScalePoints.cmake
 
+include("${CMAKE_CURRENT_LIST_DIR}/Lv2TtlBlocks.cmake")
+
 if(NOT EXISTS "${TTL_FILE}")
     message(FATAL_ERROR "No LV2 description at '${TTL_FILE}'")
 endif()
 
-file(READ "${TTL_FILE}" remaining)
-set(result "")
-
-while(NOT remaining STREQUAL "")
-    string(FIND "${remaining}" "\n\n" blockEnd)
-
-    if(blockEnd EQUAL -1)
-        set(block "${remaining}")
-        set(remaining "")
-    else()
-        math(EXPR blockEnd "${blockEnd} + 2")
-        string(SUBSTRING "${remaining}" 0 ${blockEnd} block)
-        string(SUBSTRING "${remaining}" ${blockEnd} -1 remaining)
-    endif()
+function(number_scale_points blockVariable)
+    set(block "${${blockVariable}}")
 
     if(block MATCHES "lv2:enumeration"
        AND block MATCHES "lv2:minimum 0[ \t]"
@@ -46,11 +36,9 @@ while(NOT remaining STREQUAL "")
                 math(EXPR step "${step} + 1")
             endwhile()
 
-            set(block "${patched}${rest}")
+            set(${blockVariable} "${patched}${rest}" PARENT_SCOPE)
         endif()
     endif()
+endfunction()
 
-    string(APPEND result "${block}")
-endwhile()
-
-file(WRITE "${TTL_FILE}" "${result}")
+lv2_rewrite_ttl_blocks("${TTL_FILE}" number_scale_points)

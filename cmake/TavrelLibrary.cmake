@@ -1,7 +1,7 @@
 # The program's code: one static library (the plug-in's shared code) that the plug-in formats,
 # the tests, the benchmarks and the command-line tools all link, so JUCE is compiled once.
 
-if(TAVREL_BUILD_FORMATS AND NOT TAVREL_SANITIZE)
+if(TAVREL_BUILD_FORMATS AND NOT TAVREL_SANITIZE AND NOT TAVREL_THREAD_SANITIZE)
     set(TAVREL_FORMATS VST3 LV2 Standalone)
 else()
     # The shared code needs at least one format; the VST3 wrapper is the lightest to build.
@@ -27,12 +27,13 @@ juce_add_plugin(Tavrel_free
     LV2URI "${TAVREL_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# Mend the labelled values of whole-number parameters in the generated LV2 description.
+# Mend the labelled values of whole-number parameters, the plug-in's class, its maintainer and
+# its presets in the generated LV2 description.
 if(TARGET Tavrel_free_LV2)
+    set(lv2_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:Tavrel_free_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
     add_custom_command(TARGET Tavrel_free_LV2 POST_BUILD
-        COMMAND "${CMAKE_COMMAND}"
-            "-DTTL_FILE=$<GENEX_EVAL:$<TARGET_PROPERTY:Tavrel_free_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl"
-            -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DTTL_FILE=${lv2_bundle}/dsp.ttl" -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2ScalePoints.cmake"
+        COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=${lv2_bundle}" -P "${CMAKE_SOURCE_DIR}/cmake/FixLv2Description.cmake"
         VERBATIM)
 endif()
 
@@ -73,6 +74,12 @@ target_link_libraries(Tavrel_free
         juce::juce_audio_utils
     PUBLIC
         juce::juce_recommended_config_flags)
+
+# The sanitizer builds' stress test hosts the VST3 through this same library, so that JUCE is
+# compiled only once there.
+if(TAVREL_SANITIZE OR TAVREL_THREAD_SANITIZE)
+    target_compile_definitions(Tavrel_free PUBLIC JUCE_PLUGINHOST_VST3=1)
+endif()
 
 # What a program that links the library needs to compile against it: the library's include
 # directories and definitions, without compiling JUCE's module sources a second time.

@@ -42,7 +42,7 @@ namespace
         { "delayshared_fbhp",      "FB LoCut",           Kind::continuous,    0.0f },
         { "delayshared_fblp",      "FB HiCut",           Kind::continuous,    1.0f },
         { "delaymain_pan",         "Delay Pan",          Kind::continuous,    0.5f },
-        { "delaymain_panlocation", "Delay Pan",          Kind::toggle,        1.0f },
+        { "delaymain_panlocation", "Delay Pan Pre/Post", Kind::toggle,        1.0f },
         { "delaymain_out",         "Delay Out Lev",      Kind::continuous,    1.0f },
         { "delaymain_gain",        "Delay Gain",         Kind::continuous,    0.0f },
         { "postfilter_onoff",      "Post Filter On/Off", Kind::toggle,        0.0f },
@@ -55,13 +55,13 @@ namespace
         { "lofi_downsamp",         "Lofi Down Samp",     Kind::continuous,    0.0f },
         { "ducker_onoff",          "Ducker On/Off",      Kind::toggle,        0.0f },
         { "ducker_source",         "Ducker Source",      Kind::toggle,        1.0f },
-        { "ducker_sens",           "Ducker Snes",        Kind::continuous,    0.5f },
+        { "ducker_sens",           "Ducker Sens",        Kind::continuous,    0.5f },
         { "ducker_attack",         "Ducker Attack",      Kind::continuous,    0.5f },
         { "ducker_release",        "Ducker Release",     Kind::continuous,    0.5f },
         { "output_dry",            "MainOut Dry",        Kind::continuous,    1.0f },
         { "output_wet",            "MainOut Wet",        Kind::continuous,    0.8f },
         { "output_limit",          "Limiter On/Off",     Kind::toggle,        0.0f },
-        { "output_bypass",         "Bypass",             Kind::toggle,        0.0f },
+        { "output_bypass",         "Output Bypass",      Kind::toggle,        0.0f },
     };
 
     static_assert (std::size (rows) == ParameterTable::numParameters, "the table has 35 rows");

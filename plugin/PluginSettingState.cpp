@@ -1,5 +1,6 @@
 #include "plugin/PluginSettingState.h"
 
+#include "plugin/FileAccess.h"
 #include "plugin/PluginStateFormat.h"
 
 namespace
@@ -9,9 +10,22 @@ namespace
     constexpr const char* widthKey = "window_width";
     constexpr const char* heightKey = "window_height";
 
+    // Through a symbolic link to the file it names; never over a folder, FIFO or device.
     bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
     {
-        return root.writeTo (file, juce::XmlElement::TextFormat());
+        const auto text = root.toString (juce::XmlElement::TextFormat());
+        return FileAccess::replaceRegularFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    juce::File settingsFileLocation()
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("VEK-Plugins");
+
+        if (! folder.exists())
+            folder.createDirectory();
+
+        return folder.getChildFile ("Tavrel_free.settings");
     }
 }
 
@@ -32,28 +46,19 @@ std::unique_ptr<juce::XmlElement> PluginSettingState::createDefaultSettings() co
 
 juce::File PluginSettingState::getSettingsFile()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile ("VEK-Plugins");
-    const auto file = folder.getChildFile ("Tavrel_free.settings");
+    const auto file = settingsFileLocation();
 
-    if (! folder.exists())
-        folder.createDirectory();
+    if (! file.exists())
+        writeSettingsFile (*createDefaultSettings(), file);
 
-    if (file.existsAsFile())
-        return file;
-
-    writeSettingsFile (*createDefaultSettings(), file);
-    presetLocation = getDefaultPresetFolder().getFullPathName();
     return file;
 }
 
+// Written from the members even when the file went missing or became unreadable, so nothing the
+// user chose is replaced by a default.
 void PluginSettingState::saveSettings()
 {
-    const auto file = getSettingsFile();
-
-    if (! file.existsAsFile())
-        return;
-
+    const auto file = settingsFileLocation();
     auto root = PluginStateFormat::parseXmlFile (file);
 
     if (root == nullptr)
@@ -80,7 +85,7 @@ void PluginSettingState::loadSettings()
 
     auto width = 0;
 
-    if (root->getStringAttribute (widthKey).getDoubleValue() > 0.0)
+    if (PluginStateFormat::parseNumber (root->getStringAttribute (widthKey)).value_or (0.0) > 0.0)
         width = PluginStateFormat::parseInt (root->getStringAttribute (widthKey));
 
     if (width <= 0)

@@ -10,7 +10,9 @@
 
     The file is ~/.config/VEK-Plugins/Tavrel_free.settings. A file that is missing, unreadable or
     not well-formed is written afresh with the defaults; a stored window size is brought within
-    the editor's limits and onto its aspect ratio.
+    the editor's limits and onto its aspect ratio. Only a regular file is read or written (a
+    symbolic link is written through); anything else at the path is left alone and the defaults
+    are used.
 */
 class PluginSettingState
 {
@@ -22,7 +24,7 @@ public:
     juce::File getSettingsFile();
 
     // Writes presetLocation, windowWidth and windowHeight into the settings file, keeping any
-    // other attributes and children it has.
+    // other attributes and children it has; a missing or unreadable file is written afresh.
     void saveSettings();
 
     // The start-up read: the preset folder and the window size from the settings file.

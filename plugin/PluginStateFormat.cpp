@@ -1,93 +1,17 @@
 #include "plugin/PluginStateFormat.h"
 
+#include "plugin/FileAccess.h"
+#include "plugin/StrictXmlChecker.h"
+
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace
 {
-    // Skips a comment, CDATA section, processing instruction or declaration starting at p.
-    const char* skipMarkup (const char* p)
-    {
-        const char* terminator = ">";
-
-        if (std::strncmp (p, "<!--", 4) == 0)
-            terminator = "-->";
-        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
-            terminator = "]]>";
-        else if (p[1] == '?')
-            terminator = "?>";
-
-        const char* end = std::strstr (p + 1, terminator);
-        return end != nullptr ? end + std::strlen (terminator) : p + std::strlen (p);
-    }
-
-    // Moves past an opening tag; reports whether it closes itself ("<a/>").
-    const char* skipOpeningTag (const char* p, bool& selfClosing)
-    {
-        char quote = 0;
-        char previous = 0;
-
-        for (++p; *p != 0; ++p)
-        {
-            if (quote != 0)
-            {
-                if (*p == quote)
-                    quote = 0;
-            }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
-            }
-            else if (*p == '>')
-            {
-                selfClosing = previous == '/';
-                return p + 1;
-            }
-
-            previous = *p;
-        }
-
-        selfClosing = false;
-        return p;
-    }
-
-    // The parser recurses once per level, so a deep document could exhaust a host thread's stack.
-    bool isNestedTooDeeply (const char* p)
-    {
-        int depth = 0;
-
-        while ((p = std::strchr (p, '<')) != nullptr)
-        {
-            if (p[1] == '/')
-            {
-                --depth;
-                ++p;
-            }
-            else if (p[1] == '!' || p[1] == '?')
-            {
-                p = skipMarkup (p);
-            }
-            else
-            {
-                bool selfClosing = false;
-                p = skipOpeningTag (p, selfClosing);
-
-                if (! selfClosing && ++depth > PluginStateFormat::maxNesting)
-                    return true;
-            }
-        }
-
-        return false;
-    }
-
-    bool declaresDocumentTypeOrEntities (const juce::String& text)
-    {
-        return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-    }
-
     void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
     {
         const auto bytes = juce::ByteOrder::swapIfBigEndian (value);
@@ -134,26 +58,17 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const void* data,
 {
     const auto* bytes = static_cast<const char*> (data);
 
-    if (numBytes >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
+    if (bytes != nullptr && numBytes >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
     {
         bytes += 3;
         numBytes -= 3;
     }
 
     if (numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
-        || std::memchr (bytes, 0, numBytes) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes))
+        || ! StrictXmlChecker::isWellFormed (bytes, numBytes))
         return nullptr;
 
-    return parseXml (juce::String::fromUTF8 (bytes, (int) numBytes));
-}
-
-std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const juce::String& text)
-{
-    if (text.isEmpty() || declaresDocumentTypeOrEntities (text) || isNestedTooDeeply (text.toRawUTF8()))
-        return nullptr;
-
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (juce::String::fromUTF8 (bytes, (int) numBytes));
     auto element = document.getDocumentElement();
 
     if (document.getLastParseError().isNotEmpty())
@@ -162,14 +77,19 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const juce::Strin
     return element;
 }
 
+std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const juce::String& text)
+{
+    return parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
 std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::File& file)
 {
-    juce::MemoryBlock contents;
+    const auto contents = FileAccess::readRegularFile (file, maxFileSize);
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (contents))
+    if (! contents.has_value())
         return nullptr;
 
-    return parseXml (contents.getData(), contents.getSize());
+    return parseXml (contents->getData(), contents->getSize());
 }
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::treeToXml (const juce::ValueTree& tree)
@@ -200,4 +120,29 @@ int PluginStateFormat::parseInt (const juce::String& text)
 {
     const auto value = std::strtoll (text.toRawUTF8(), nullptr, 10);
     return (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, value);
+}
+
+std::optional<double> PluginStateFormat::parseNumber (const juce::String& text)
+{
+    const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto* first = text.toRawUTF8();
+    const auto* last = first + text.getNumBytesAsUTF8();
+
+    while (first != last && isBlank (*first))
+        ++first;
+
+    while (last != first && isBlank (last[-1]))
+        --last;
+
+    // from_chars takes no plus sign; a second sign after it is still refused.
+    if (last - first > 1 && *first == '+' && first[1] != '-')
+        ++first;
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
+
+    if (first == last || error != std::errc() || end != last || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value == 0.0 ? 0.0 : value;
 }

@@ -3,13 +3,16 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
 
 /** Reading and writing of the plug-in's XML: the host's binary state block, preset and settings
     files, and the number forms they use.
 
-    Everything read from outside goes through parseXml, which refuses document type declarations
-    and entity definitions, invalid UTF-8 and absurd nesting, so no file or host blob can make the
-    reader expand entities, recurse without end or run out of stack.
+    Everything read from outside goes through parseXml, which takes only well-formed documents
+    (StrictXmlChecker): no document type declarations or entity definitions, valid UTF-8, bounded
+    nesting and attribute counts. So no file or host blob can make the reader expand entities,
+    recurse without end, run out of stack or take a damaged document for a whole one. Numbers
+    from outside are read by parseNumber, which takes only a whole, finite number.
 */
 struct PluginStateFormat
 {
@@ -29,8 +32,12 @@ struct PluginStateFormat
     static std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t numBytes);
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
-    // The document element of a file, or nullptr when it cannot be read or is malformed.
+    // The document element of a file, or nullptr when it cannot be read, is not a regular file,
+    // is larger than maxFileSize or is malformed.
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+
+    // Presets and the settings file are a few kilobytes; anything beyond this is not one of them.
+    static constexpr size_t maxFileSize = 1 << 20;
 
     // A tree as XML, with double properties written by formatNumber.
     static std::unique_ptr<juce::XmlElement> treeToXml (const juce::ValueTree& tree);
@@ -42,6 +49,8 @@ struct PluginStateFormat
     // numbers beyond the range of int read as its nearest end.
     static int parseInt (const juce::String& text);
 
-    // Deepest element nesting a document may have; the state itself needs three levels.
-    static constexpr int maxNesting = 32;
+    // A decimal number in fixed or exponent form, optionally signed and surrounded by blanks;
+    // nothing for anything else: no number, trailing text, infinities, NaN, hexadecimal forms
+    // and numbers too large or too small for a double. -0 reads as 0.
+    static std::optional<double> parseNumber (const juce::String& text);
 };

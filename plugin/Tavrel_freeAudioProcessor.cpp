@@ -1,9 +1,13 @@
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
 #include "engine/VectorOps.h"
+#include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
+#include "plugin/HostValueReport.h"
 #include "plugin/PluginStateFormat.h"
+#include "plugin/VekParameterState.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -60,7 +64,7 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
     bypassRamp.setLength (bypassFadeBlocksBeforePrepare);
     bypassRamp.setTarget (1.0f);
 
-    valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, undoManager.get());
+    valueTreeState = std::make_unique<VekParameterState> (*this, undoManager.get(), stateLock);
     createParameters();
     valueTreeState->state = juce::ValueTree ("TAVREL");
 
@@ -117,7 +121,7 @@ bool Tavrel_freeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 juce::AudioProcessorEditor* Tavrel_freeAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Tavrel_freeAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -187,6 +191,7 @@ void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
         bypassRamp.setLength ((int) std::floor (bypassFadeSeconds * sampleRate));
 
     engine->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    reportParameterValuesToLv2Host (*this);
 }
 
 void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -261,26 +266,53 @@ juce::XmlElement Tavrel_freeAudioProcessor::createStateXml()
 
 namespace
 {
-    // Only a "snapshot" element holding both snapshots, every parameter value of which is a
-    // finite normalised number, may replace the snapshots in memory.
-    bool isUsableSnapshotElement (const juce::XmlElement* element, const juce::StringArray& ids)
+    // A stored normalised value: a finite number from 0 to 1, or nothing.
+    std::optional<double> readNormalised (const juce::String& text)
     {
-        if (element == nullptr || ! element->hasTagName ("snapshot"))
-            return false;
+        const auto value = PluginStateFormat::parseNumber (text);
+        return value.has_value() && isValidNormalised (*value) ? value : std::nullopt;
+    }
 
-        for (const auto* name : { "snap_a", "snap_b" })
+    // The snapshots of a "snapshot" element: its first "snap_a" and first "snap_b", in the order
+    // they stand, each with the values of the parameter IDs as their text. Nothing when one of the
+    // two is missing or holds a value that is not a finite number from 0 to 1. Anything else in
+    // the element is left out, so a padded element costs nothing on later saves.
+    std::optional<juce::ValueTree> readSnapshotTree (const juce::XmlElement* element, const juce::StringArray& ids)
+    {
+        if (element == nullptr || element->getTagName() != "snapshot")
+            return std::nullopt;
+
+        juce::ValueTree tree ("snapshot");
+
+        for (const auto* child : element->getChildIterator())
         {
-            const auto* snapshot = element->getChildByName (name);
+            const auto& type = child->getTagName();
 
-            if (snapshot == nullptr)
-                return false;
+            if ((type != "snap_a" && type != "snap_b") || tree.getChildWithName (type).isValid())
+                continue;
+
+            juce::ValueTree snapshot (type);
 
             for (const auto& id : ids)
-                if (snapshot->hasAttribute (id) && ! isValidNormalised (snapshot->getDoubleAttribute (id)))
-                    return false;
+            {
+                if (! child->hasAttribute (id))
+                    continue;
+
+                const auto& text = child->getStringAttribute (id);
+
+                if (! readNormalised (text).has_value())
+                    return std::nullopt;
+
+                snapshot.setProperty (id, text, nullptr);
+            }
+
+            tree.appendChild (snapshot, nullptr);
         }
 
-        return true;
+        if (tree.getNumChildren() != 2)
+            return std::nullopt;
+
+        return tree;
     }
 }
 
@@ -300,9 +332,9 @@ Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::readStateXml (c
         currentPresetPath = state->getStringAttribute ("lastPresetFolder");
         snapshot_index = PluginStateFormat::parseInt (state->getStringAttribute ("snapshot_index"));
 
-        if (isUsableSnapshotElement (state->getFirstChildElement(), parameterIds))
+        if (auto snapshots = readSnapshotTree (state->getFirstChildElement(), parameterIds))
         {
-            snapshotTree = juce::ValueTree::fromXml (*state->getFirstChildElement());
+            snapshotTree = std::move (*snapshots);
             result.snapshotsTaken = true;
         }
 
@@ -313,15 +345,16 @@ Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::readStateXml (c
             if (locked && row >= firstOutputRow)
                 continue;
 
-            const auto value = state->getStringAttribute (parameterIds[row]).getDoubleValue();
+            // A missing attribute reads as 0.
+            const auto value = readNormalised (state->getStringAttribute (parameterIds[row], "0"));
 
-            if (! isValidNormalised (value))
+            if (! value.has_value())
             {
                 ++result.rejectedValues;
                 continue;
             }
 
-            auto normalised = (float) value;
+            auto normalised = (float) *value;
 
             if (version < 1010 && isInvertedInOldStates (row))
                 normalised = 1.0f - normalised;
@@ -345,6 +378,7 @@ void Tavrel_freeAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 void Tavrel_freeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreState (data, sizeInBytes);
+    reportParameterValuesToLv2Host (*this);
 }
 
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)

@@ -1,5 +1,7 @@
 #include "plugin/VekParamBase.h"
 
+#include "plugin/PluginStateFormat.h"
+
 #include <cmath>
 
 namespace
@@ -48,7 +50,7 @@ float VekParamBase::getDefaultNormalised (int row) const
 float VekParamBase::getSnapshotValue (const char* child, int row) const
 {
     const auto snapshot = snapshotTree.getChildWithName (child);
-    return (float) snapshot.getProperty (parameterTable->ids[row]).toString().getDoubleValue();
+    return (float) PluginStateFormat::parseNumber (snapshot.getProperty (parameterTable->ids[row]).toString()).value_or (0.0);
 }
 
 void VekParamBase::setSnapshotValue (const char* child, int row, double value)
@@ -158,7 +160,7 @@ void VekParamBase::startTimerAtLeast (int timerID, int milliseconds) noexcept
     if (! juce::isPositiveAndBelow (timerID, numTimers))
         return;
 
-    timerDeadlines[(size_t) timerID].store (juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds);
+    timerDeadlines[(size_t) timerID].store (clock.load()() + (juce::uint32) milliseconds);
     startTimer (timerID, milliseconds);
 }
 
@@ -167,7 +169,7 @@ bool VekParamBase::deadlineReached (int timerID) noexcept
     if (! juce::isPositiveAndBelow (timerID, numTimers))
         return true;
 
-    const auto remaining = (juce::int32) (timerDeadlines[(size_t) timerID].load() - juce::Time::getMillisecondCounter());
+    const auto remaining = (juce::int32) (timerDeadlines[(size_t) timerID].load() - clock.load()());
 
     if (remaining <= 0)
         return true;

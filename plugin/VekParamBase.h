@@ -67,6 +67,11 @@ public:
     // time left.
     bool deadlineReached (int timerID) noexcept;
 
+    // The millisecond clock that the timers' deadlines are measured on. Tests set their own to
+    // step time by hand; set it before the plug-in runs.
+    using Clock = juce::uint32 (*)() noexcept;
+    void setClock (Clock newClock) noexcept { clock.store (newClock); }
+
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<ParameterTable> parameterTable;
@@ -77,7 +82,9 @@ public:
     juce::Value recalling { juce::var (false) };
     juce::Value outLock { juce::var (false) };
 
-    // Held by snapshot operations, undo steps and state reads and writes (any thread); recursive.
+    // Held by every writer of the parameter state's tree and of the undo manager: snapshot
+    // operations, undo steps, state reads and writes (any thread) and the parameter state's own
+    // copy of parameter values into its tree; recursive.
     juce::CriticalSection stateLock;
 
 protected:
@@ -96,6 +103,7 @@ private:
 
     // Millisecond-counter time at which each timer may act; written by any thread.
     std::array<std::atomic<juce::uint32>, numTimers> timerDeadlines {};
+    std::atomic<Clock> clock { &juce::Time::getMillisecondCounter };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekParamBase)
 };

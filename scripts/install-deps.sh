@@ -24,7 +24,11 @@ juce_dir=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5
 need_juce=0
 [ -f "$juce_dir/JUCEConfig.cmake" ] || need_juce=1
 
-if [ ${#missing[@]} -gt 0 ] || [ $need_juce -eq 1 ]; then
+# Ardour hosts the plug-in in the real-host test.
+need_ardour=0
+[ -x /usr/bin/ardour7-lua ] && [ -x /usr/lib/ardour7/ardour-vst3-scanner ] || need_ardour=1
+
+if [ ${#missing[@]} -gt 0 ] || [ $need_juce -eq 1 ] || [ $need_ardour -eq 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
   as_root apt-get update -qq
 fi
@@ -41,6 +45,21 @@ if [ $need_juce -eq 1 ]; then
   tmp=$(mktemp -d)
   chmod 755 "$tmp"
   (cd "$tmp" && apt-get download -qq juce-modules-source juce-modules-source-data)
+  for deb in "$tmp"/*.deb; do as_root dpkg -x "$deb" /; done
+  rm -rf "$tmp"
+fi
+
+# Ardour's package depends on Ardour's own LV2 plug-ins, which no host on this machine may load:
+# its libraries come from the archive, its programs and data are unpacked, its plug-ins are not.
+if [ $need_ardour -eq 1 ]; then
+  echo "Unpacking Ardour"
+  ardour_libraries=$(apt-cache depends --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
+                       --no-enhances ardour | awk '$1 ~ /Depends:$/ && $2 !~ /^ardour/ { print $2 }' | sort -u)
+  # shellcheck disable=SC2086
+  as_root apt-get install -y -qq --no-install-recommends $ardour_libraries >/dev/null
+  tmp=$(mktemp -d)
+  chmod 755 "$tmp"
+  (cd "$tmp" && apt-get download -qq ardour ardour-data)
   for deb in "$tmp"/*.deb; do as_root dpkg -x "$deb" /; done
   rm -rf "$tmp"
 fi

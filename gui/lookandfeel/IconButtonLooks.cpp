@@ -148,7 +148,8 @@ void VekCLAF_FreezeRevButton::drawButtonBackground (juce::Graphics& g, juce::But
     g.setColour (colourOf (button, juce::TextButton::buttonColourId).brighter (0.06f));
     g.fillPath (shape);
 
-    if (over)
+    // A button without area shows nothing, not even the outline's stroke.
+    if (over && ! button.getLocalBounds().isEmpty())
     {
         g.setColour (juce::Colour (0xFF909090));
         ClafDrawing::strokeOutline (g, shape, 1.0f);

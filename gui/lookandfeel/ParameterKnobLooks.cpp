@@ -142,6 +142,10 @@ namespace
         const auto side = juce::jmax (0.0f, d - 0.48f * d);
         const juce::Rectangle<float> circle (cache.discArea.getX() + 0.24f * d, cache.discArea.getY() + 0.24f * d, side, side);
 
+        // A circle of no size has no outline either (the stroke would leave a dot).
+        if (circle.isEmpty())
+            return;
+
         g.setColour (track.darker (0.5f).withAlpha ((juce::uint8) 0x3A));
         g.fillEllipse (circle);
         g.setColour (track.withAlpha ((juce::uint8) 0x73));

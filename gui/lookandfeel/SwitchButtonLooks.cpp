@@ -13,7 +13,8 @@ namespace
 
     void drawHoverOutline (juce::Graphics& g, const juce::Button& button, bool over)
     {
-        if (! over)
+        // A button without area shows nothing, not even the outline's stroke.
+        if (! over || button.getLocalBounds().isEmpty())
             return;
 
         g.setColour (juce::Colour (0xFF909090));

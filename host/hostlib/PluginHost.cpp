@@ -3,7 +3,9 @@
 PluginHost::PluginHost()
 {
     formats.addFormat (vst3 = new juce::VST3PluginFormat());
+   #if JUCE_PLUGINHOST_LV2
     formats.addFormat (lv2 = new juce::LV2PluginFormat());
+   #endif
 }
 
 PluginHost::~PluginHost() = default;
@@ -35,6 +37,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::loadVst3 (const juce::Fil
     return load (*vst3, bundle.getFullPathName(), sampleRate, blockSize, error);
 }
 
+#if JUCE_PLUGINHOST_LV2
 std::unique_ptr<juce::AudioPluginInstance> PluginHost::loadLv2 (const juce::String& uri, const juce::FileSearchPath& bundleFolders,
                                                                 double sampleRate, int blockSize, juce::String& error)
 {
@@ -46,6 +49,7 @@ juce::StringArray PluginHost::findLv2Plugins (const juce::FileSearchPath& bundle
 {
     return lv2->searchPathsForPlugins (bundleFolders, true, false);
 }
+#endif
 
 juce::AudioProcessorParameter* PluginHost::findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
 {

@@ -1,15 +1,22 @@
 // tavrel-render: renders a WAV file, or the built-in demo signal, through the plug-in as a host
-// would, and prints the level of the result.
+// would, and prints the level of the result. Audio streams through in blocks, so a render of any
+// length needs no more memory than a short one.
 
-#include "AudioFileIO.h"
 #include "DemoSignal.h"
+#include "RenderFiles.h"
 #include "RenderOptions.h"
+#include "WavReader.h"
+#include "WavWriter.h"
 
 #include "plugin/ParameterTable.h"
 #include "plugin/Tavrel_freeAUInstance.h"
 
 #include <juce_events/juce_events.h>
 
+#include <array>
+#include <climits>
+#include <csignal>
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -22,6 +29,12 @@ namespace
     {
         juce::String message;
     };
+
+    void check (bool succeeded, const juce::String& error)
+    {
+        if (! succeeded)
+            throw RenderFailure { error };
+    }
 
     juce::StringArray hostParameterIds()
     {
@@ -46,36 +59,129 @@ namespace
                   + " are not numbers from 0 to 1 and were not applied");
     }
 
-    juce::MemoryBlock readWholeFile (const juce::File& file)
+    std::unique_ptr<RenderFiles::InputFile> openInput (const juce::File& file)
     {
-        juce::MemoryBlock contents;
-
-        if (! file.existsAsFile() || ! file.loadFileAsData (contents))
-            throw RenderFailure { "cannot read '" + file.getFullPathName() + "'" };
-
-        return contents;
-    }
-
-    void requireWritableFolder (const juce::File& file)
-    {
-        if (! file.getParentDirectory().isDirectory() || file.isDirectory())
-            throw RenderFailure { "cannot write '" + file.getFullPathName() + "'" };
-    }
-
-    AudioFileIO::Audio readInput (const RenderOptions& options)
-    {
-        if (! options.input.has_value())
-            return { DemoSignal::create (options.sampleRate), options.sampleRate };
-
         juce::String error;
-        auto audio = AudioFileIO::readWav (*options.input, error);
-
-        if (! audio.has_value())
-            throw RenderFailure { error };
-
-        return std::move (*audio);
+        auto input = RenderFiles::InputFile::open (file, error);
+        check (input != nullptr, error);
+        return input;
     }
 
+    juce::MemoryBlock readState (const juce::File& file)
+    {
+        juce::String error;
+        const auto contents = openInput (file)->readAll (INT_MAX, "a plug-in state", error);
+        check (contents.has_value(), error);
+        return *contents;
+    }
+
+    std::unique_ptr<RenderFiles::OutputFile> createOutput (const juce::File& file)
+    {
+        juce::String error;
+        auto output = RenderFiles::OutputFile::create (file, error);
+        check (output != nullptr, error);
+        return output;
+    }
+
+    //==============================================================================
+    // The input followed by the tail's silence, handed out a block at a time.
+    class RenderInput
+    {
+    public:
+        explicit RenderInput (const RenderOptions& options)
+        {
+            if (options.input.has_value())
+            {
+                juce::String error;
+                file = WavReader::open (openInput (*options.input), error);
+                check (file != nullptr, error);
+                sampleRate = file->getSampleRate();
+                inputFrames = file->getLengthInFrames();
+            }
+            else
+            {
+                sampleRate = options.sampleRate;
+                demo = DemoSignal::create (sampleRate);
+                inputFrames = demo.getNumSamples();
+            }
+
+            totalFrames = inputFrames + (juce::int64) std::llround (options.tailSeconds * sampleRate);
+        }
+
+        double getSampleRate() const noexcept { return sampleRate; }
+        juce::int64 getTotalFrames() const noexcept { return totalFrames; }
+        juce::int64 framesLeft() const noexcept { return totalFrames - position; }
+
+        void readNext (float* left, float* right, int numFrames)
+        {
+            const auto fromInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numFrames, inputFrames - position);
+
+            if (fromInput > 0 && file != nullptr)
+            {
+                juce::String error;
+                check (file->readNext (left, right, fromInput, error), error);
+            }
+            else if (fromInput > 0)
+            {
+                juce::FloatVectorOperations::copy (left, demo.getReadPointer (0, (int) position), fromInput);
+                juce::FloatVectorOperations::copy (right, demo.getReadPointer (1, (int) position), fromInput);
+            }
+
+            juce::FloatVectorOperations::clear (left + fromInput, numFrames - fromInput);
+            juce::FloatVectorOperations::clear (right + fromInput, numFrames - fromInput);
+            position += numFrames;
+        }
+
+    private:
+        std::unique_ptr<WavReader> file;
+        juce::AudioBuffer<float> demo;
+        double sampleRate = 0.0;
+        juce::int64 inputFrames = 0;
+        juce::int64 totalFrames = 0;
+        juce::int64 position = 0;
+    };
+
+    // The sizes of the blocks handed to the plug-in: fixed, or random from a fixed seed.
+    class BlockSizes
+    {
+    public:
+        explicit BlockSizes (const RenderOptions& options) : random (options.randomBlocks), fixedSize (options.blockSize) {}
+
+        int next() { return random ? 1 + generator.nextInt (RenderOptions::largestRandomBlock) : fixedSize; }
+
+    private:
+        bool random;
+        int fixedSize;
+        juce::Random generator { randomBlockSeed };
+    };
+
+    // Peak and RMS of each channel of everything written, summed as AudioBuffer::getRMSLevel does.
+    class Levels
+    {
+    public:
+        void add (const float* const* channels, int numFrames)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < numFrames; ++i)
+                {
+                    const auto sample = channels[channel][i];
+                    peaks[(size_t) channel] = juce::jmax (peaks[(size_t) channel], std::abs (sample));
+                    sums[(size_t) channel] += sample * sample;
+                }
+
+            frames += numFrames;
+        }
+
+        double peak (int channel) const { return (double) peaks[(size_t) channel]; }
+        double rms (int channel) const { return frames > 0 ? (double) (float) std::sqrt (sums[(size_t) channel] / (double) frames) : 0.0; }
+
+    private:
+        std::array<float, 2> peaks {};
+        std::array<double, 2> sums {};
+        juce::int64 frames = 0;
+    };
+
+    //==============================================================================
     void applySettings (Tavrel_freeAUInstance& instance, const RenderOptions& options, const juce::MemoryBlock* state)
     {
         if (state != nullptr)
@@ -95,24 +201,78 @@ namespace
         instance.setHostBypass (options.hostBypass);
     }
 
-    // Renders the input followed by the tail, in place; returns the number of blocks.
-    int render (Tavrel_freeAUInstance& instance, const RenderOptions& options, juce::AudioBuffer<float>& audio)
+    void renderBlock (Tavrel_freeAUInstance& instance, juce::AudioBuffer<float>& block, int numFrames)
     {
-        juce::Random random (randomBlockSeed);
-        int blocks = 0;
+        if (! instance.render (block.getWritePointer (0), block.getWritePointer (1), numFrames))
+            throw RenderFailure { "the plug-in refused a block of " + juce::String (numFrames) + " samples" };
+    }
 
-        for (int start = 0; start < audio.getNumSamples(); ++blocks)
+    // Runs silence through the plug-in, in blocks of the largest size, until every glide has
+    // settled; returns its length in seconds. Random block sizes start afresh afterwards, so the
+    // input is cut into blocks as it is without settling.
+    double settle (Tavrel_freeAUInstance& instance, double sampleRate, juce::AudioBuffer<float>& block)
+    {
+        const auto leastFrames = (juce::int64) std::ceil (RenderOptions::settleSeconds * sampleRate);
+        const auto leastBlocks = (juce::int64) std::ceil (sampleRate / RenderOptions::settleHertzPerBlock);
+        juce::int64 frames = 0;
+
+        for (juce::int64 blocks = 0; frames < leastFrames || blocks < leastBlocks; ++blocks)
         {
-            const auto size = options.randomBlocks ? 1 + random.nextInt (RenderOptions::largestRandomBlock) : options.blockSize;
-            const auto n = juce::jmin (size, audio.getNumSamples() - start);
+            const auto n = block.getNumSamples();
+            block.clear();
+            renderBlock (instance, block, n);
+            frames += n;
+        }
 
-            if (! instance.render (audio.getWritePointer (0, start), audio.getWritePointer (1, start), n))
-                throw RenderFailure { "the plug-in refused a block of " + juce::String (n) + " samples" };
+        return (double) frames / sampleRate;
+    }
 
-            start += n;
+    // As a host opening a session does: settings first, then preparation. With --raw-start, as a
+    // host adding a new instance does: preparation first, settings with the first block.
+    std::unique_ptr<Tavrel_freeAUInstance> createInstance (const RenderOptions& options, double sampleRate,
+                                                           const std::optional<juce::MemoryBlock>& state)
+    {
+        auto instance = Tavrel_freeAUFactory();
+        const auto* stateBlock = state.has_value() ? &*state : nullptr;
+
+        if (! options.rawStart)
+            applySettings (*instance, options, stateBlock);
+
+        if (! instance->initialise (sampleRate, options.largestBlockSize()))
+            throw RenderFailure { "the plug-in cannot run at " + juce::String (sampleRate) + " Hz" };
+
+        if (options.rawStart)
+            applySettings (*instance, options, stateBlock);
+
+        return instance;
+    }
+
+    // Renders the input and the tail block by block into the writer; returns the number of blocks.
+    juce::int64 render (Tavrel_freeAUInstance& instance, RenderInput& input, BlockSizes& sizes,
+                        juce::AudioBuffer<float>& block, WavWriter& writer, Levels& levels)
+    {
+        juce::int64 blocks = 0;
+        juce::String error;
+
+        for (; input.framesLeft() > 0; ++blocks)
+        {
+            const auto n = (int) juce::jmin ((juce::int64) sizes.next(), input.framesLeft());
+            input.readNext (block.getWritePointer (0), block.getWritePointer (1), n);
+            renderBlock (instance, block, n);
+            levels.add (block.getArrayOfReadPointers(), n);
+            check (writer.write (block.getReadPointer (0), block.getReadPointer (1), n, error), error);
         }
 
         return blocks;
+    }
+
+    void writeState (Tavrel_freeAUInstance& instance, RenderFiles::OutputFile& output)
+    {
+        const auto classInfo = instance.getClassInfo();
+        const auto* state = classInfo[Tavrel_freeAUInstance::stateKey].getBinaryData();
+        juce::String error;
+        check (state != nullptr, "the plug-in gave no state to save");
+        check (output.write (state->getData(), state->getSize(), error), error);
     }
 
     juce::String levelText (double level)
@@ -121,96 +281,73 @@ namespace
         return juce::String (level, 6) + " (" + decibels + ")";
     }
 
-    void printSummary (const juce::AudioBuffer<float>& audio, double sampleRate, int blocks, const RenderOptions& options)
+    void printSummary (const RenderOptions& options, double sampleRate, juce::int64 frames, juce::int64 blocks,
+                       double settledSeconds, const Levels& levels)
     {
         const auto blockText = options.randomBlocks ? juce::String ("of random sizes") : "of " + juce::String (options.blockSize) + " samples";
-        std::cout << "Rendered " << juce::String ((double) audio.getNumSamples() / sampleRate, 3) << " s at "
+        const auto startText = options.rawStart ? juce::String (", raw start")
+                                                : ", after " + juce::String (settledSeconds, 3) + " s of silence to settle";
+        std::cout << "Rendered " << juce::String ((double) frames / sampleRate, 3) << " s at "
                   << juce::String (sampleRate, 0) << " Hz in " << blocks << " blocks " << blockText << " to "
-                  << options.output.getFullPathName() << "\n";
+                  << options.output.getFullPathName() << startText << "\n";
 
         const char* names[] = { "left ", "right" };
 
         for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto n = audio.getNumSamples();
-            const auto peak = n > 0 ? (double) audio.getMagnitude (channel, 0, n) : 0.0;
-            const auto rms = n > 0 ? (double) audio.getRMSLevel (channel, 0, n) : 0.0;
-            std::cout << "  " << names[channel] << "  peak " << levelText (peak) << "   RMS " << levelText (rms) << "\n";
-        }
-    }
-
-    void writeOutputs (const RenderOptions& options, const juce::AudioBuffer<float>& audio, double sampleRate,
-                       Tavrel_freeAUInstance& instance)
-    {
-        juce::TemporaryFile wavFile (options.output);
-        juce::String error;
-
-        if (! AudioFileIO::writeWav (wavFile.getFile(), audio, sampleRate, error))
-            throw RenderFailure { error };
-
-        std::unique_ptr<juce::TemporaryFile> stateFile;
-
-        if (options.saveState.has_value())
-        {
-            stateFile = std::make_unique<juce::TemporaryFile> (*options.saveState);
-            const auto classInfo = instance.getClassInfo();
-            const auto* block = classInfo[Tavrel_freeAUInstance::stateKey].getBinaryData();
-
-            if (block == nullptr || ! stateFile->getFile().replaceWithData (block->getData(), block->getSize()))
-                throw RenderFailure { "cannot write '" + options.saveState->getFullPathName() + "'" };
-        }
-
-        if (! wavFile.overwriteTargetFileWithTemporary())
-            throw RenderFailure { "cannot write '" + options.output.getFullPathName() + "'" };
-
-        if (stateFile != nullptr && ! stateFile->overwriteTargetFileWithTemporary())
-            throw RenderFailure { "cannot write '" + options.saveState->getFullPathName() + "'" };
+            std::cout << "  " << names[channel] << "  peak " << levelText (levels.peak (channel))
+                      << "   RMS " << levelText (levels.rms (channel)) << "\n";
     }
 
     int run (const juce::StringArray& arguments)
     {
         juce::String error;
         const auto options = RenderOptions::parse (arguments, hostParameterIds(), error);
+        check (options.has_value(), error);
 
-        if (! options.has_value())
-            throw RenderFailure { error };
+        if (options->showHelp)
+        {
+            std::cout << RenderOptions::help() << std::endl;
+            return 0;
+        }
 
-        auto input = readInput (*options);
-        const auto state = options->state.has_value() ? std::optional<juce::MemoryBlock> (readWholeFile (*options->state)) : std::nullopt;
+        RenderInput input (*options);
+        const auto state = options->state.has_value() ? std::optional<juce::MemoryBlock> (readState (*options->state)) : std::nullopt;
 
         if (options->preset.has_value())
-            readWholeFile (*options->preset);
+            openInput (*options->preset);
 
-        requireWritableFolder (options->output);
+        const auto output = createOutput (options->output);
+        const auto stateOutput = options->saveState.has_value() ? createOutput (*options->saveState) : nullptr;
 
-        if (options->saveState.has_value())
-            requireWritableFolder (*options->saveState);
+        const auto sampleRate = input.getSampleRate();
+        auto instance = createInstance (*options, sampleRate, state);
+        BlockSizes sizes (*options);
+        juce::AudioBuffer<float> block (2, options->largestBlockSize());
+        const auto settledSeconds = options->rawStart ? 0.0 : settle (*instance, sampleRate, block);
 
-        const auto tailSamples = (int) std::round (options->tailSeconds * input.sampleRate);
-        juce::AudioBuffer<float> audio (2, input.samples.getNumSamples() + tailSamples);
-        audio.clear();
+        WavWriter writer (*output, sampleRate, input.getTotalFrames());
+        Levels levels;
+        check (writer.start (error), error);
+        const auto blocks = render (*instance, input, sizes, block, writer, levels);
+        check (writer.finish (error), error);
 
-        for (int channel = 0; channel < 2; ++channel)
-            audio.copyFrom (channel, 0, input.samples, channel, 0, input.samples.getNumSamples());
+        if (stateOutput != nullptr)
+            writeState (*instance, *stateOutput);
 
-        // As hosts do: the instance is initialised first, then its state and parameters are set,
-        // and the plug-in takes them with the first block.
-        auto instance = Tavrel_freeAUFactory();
-
-        if (! instance->initialise (input.sampleRate, options->largestBlockSize()))
-            throw RenderFailure { "the plug-in cannot run at " + juce::String (input.sampleRate) + " Hz" };
-
-        applySettings (*instance, *options, state.has_value() ? &*state : nullptr);
-
-        const auto blocks = render (*instance, *options, audio);
-        writeOutputs (*options, audio, input.sampleRate, *instance);
-        printSummary (audio, input.sampleRate, blocks, *options);
+        check (output->commit (error), error);
+        check (stateOutput == nullptr || stateOutput->commit (error), error);
+        printSummary (*options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
         return 0;
     }
 }
 
 int main (int argc, char* argv[])
 {
+    // A closed pipe or a file-size limit then shows as a write error with its cause, instead of
+    // ending the program without a word.
+    std::signal (SIGPIPE, SIG_IGN);
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::StringArray arguments;
 

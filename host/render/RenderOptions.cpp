@@ -69,7 +69,38 @@ juce::String RenderOptions::usage()
 {
     return "usage: tavrel-render [--in IN.wav] --out OUT.wav [--rate HZ] [--block N|random] [--tail SECONDS]"
            " [--set ID=VALUE]... [--preset FILE.vekpreset] [--state FILE] [--save-state FILE] [--tempo BPM]"
-           " [--host-bypass]";
+           " [--host-bypass] [--raw-start]\n"
+           "       tavrel-render --help";
+}
+
+juce::String RenderOptions::help()
+{
+    const auto rateForExample = 48000.0;
+    const auto exampleBlocks = (int) std::ceil (rateForExample / settleHertzPerBlock);
+
+    return usage() + "\n\n"
+           "Renders IN.wav (16, 24 or 32-bit integer or 32-bit float, mono or stereo), or a built-in demo signal of "
+           "4 s, through the plug-in as a host would, writes OUT.wav (32-bit float stereo) and prints its levels.\n\n"
+           "  --in IN.wav        the input; without it, the demo signal at --rate\n"
+           "  --out OUT.wav      the output; a symbolic link is written through, a device or pipe is written into\n"
+           "  --rate HZ          sample rate of the demo signal, 8000 to 384000 (default 48000)\n"
+           "  --block N|random   block size, 1 to 8192 (default 512), or random sizes from 1 to 4096\n"
+           "  --tail SECONDS     silence after the input, 0 to 3600\n"
+           "  --state FILE       a plug-in state saved by --save-state or a host\n"
+           "  --preset FILE      a preset file\n"
+           "  --set ID=VALUE     a parameter, normalised 0 to 1; may be given more than once\n"
+           "  --save-state FILE  writes the plug-in state after rendering\n"
+           "  --tempo BPM        the host tempo for tempo sync\n"
+           "  --host-bypass      the host's own bypass: the input passes unchanged\n"
+           "  --raw-start        hear the plug-in's start-up: see below\n\n"
+           "The state, the preset and then every --set are applied before the plug-in is prepared, as a host does "
+           "when it opens a session. Then, before the input starts, the plug-in runs on silence, in blocks of the "
+           "largest size, until every glide "
+           "has settled: for " + juce::String (settleSeconds, 0) + " s and at least one block per "
+           + juce::String (settleHertzPerBlock, 0) + " Hz of sample rate (" + juce::String (exampleBlocks)
+           + " blocks at 48 kHz), whichever is longer. That silence is not written, so the output is the settled "
+           "plug-in's from its first sample. With --raw-start the settings arrive after preparation and nothing "
+           "settles first: the output starts with the plug-in's start-up glides.";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& arguments,
@@ -88,6 +119,12 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         return std::nullopt;
     };
 
+    if (arguments.contains ("--help"))
+    {
+        options.showHelp = true;
+        return options;
+    }
+
     while (! reader.atEnd())
     {
         const auto option = reader.next();
@@ -95,9 +132,9 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         if (option != "--set" && ! seen.insert (option).second)
             return fail (option + " is given more than once");
 
-        if (option == "--host-bypass")
+        if (option == "--host-bypass" || option == "--raw-start")
         {
-            options.hostBypass = true;
+            (option == "--host-bypass" ? options.hostBypass : options.rawStart) = true;
             continue;
         }
 

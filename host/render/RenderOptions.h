@@ -10,7 +10,8 @@
 
     tavrel-render [--in IN.wav] --out OUT.wav [--rate HZ] [--block N|random] [--tail SECONDS]
                   [--set ID=VALUE]... [--preset FILE.vekpreset] [--state FILE]
-                  [--save-state FILE] [--tempo BPM] [--host-bypass]
+                  [--save-state FILE] [--tempo BPM] [--host-bypass] [--raw-start]
+    tavrel-render --help
 */
 struct RenderOptions
 {
@@ -18,6 +19,12 @@ struct RenderOptions
     static constexpr int defaultBlockSize = 512;
     static constexpr int largestRandomBlock = 4096;
     static constexpr int largestBlock = 8192;
+
+    // Before the input starts, the plug-in runs on silence for at least this long, and for at
+    // least one block per settleHertzPerBlock of sample rate, so that every glide has settled:
+    // the delay time's 1 Hz glide needs seconds, the per-block glides need blocks.
+    static constexpr double settleSeconds = 8.0;
+    static constexpr double settleHertzPerBlock = 100.0;
 
     std::optional<juce::File> input;
     juce::File output;
@@ -31,6 +38,8 @@ struct RenderOptions
     std::optional<juce::File> saveState;
     std::optional<double> tempo;
     bool hostBypass = false;
+    bool rawStart = false; // settings after preparation and no settling, the glides heard
+    bool showHelp = false;
 
     // The largest block the renderer will hand over.
     int largestBlockSize() const noexcept { return randomBlocks ? largestRandomBlock : blockSize; }
@@ -42,4 +51,5 @@ struct RenderOptions
                                                juce::String& error);
 
     static juce::String usage();
+    static juce::String help();
 };

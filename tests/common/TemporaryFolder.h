@@ -18,3 +18,31 @@ inline juce::File createUniqueTemporaryFolder (const juce::String& prefix)
 
     return juce::File (pattern);
 }
+
+// Points HOME at a fresh temporary folder for its lifetime, so the settings file a processor
+// reads and writes is never the user's own.
+class ScopedTemporaryHome
+{
+public:
+    ScopedTemporaryHome()
+        : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
+          folder (createUniqueTemporaryFolder ("tavrel-home"))
+    {
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedTemporaryHome()
+    {
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File& getFolder() const { return folder; }
+    juce::File getSettingsFile() const  { return folder.getChildFile (".config/VEK-Plugins/Tavrel_free.settings"); }
+
+private:
+    juce::String previousHome;
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedTemporaryHome)
+};

@@ -172,8 +172,9 @@ namespace
         const juce::TemporaryFile in (".wav"), out (".wav");
         writeWav (in.getFile(), input);
 
+        // The hosted instance is prepared first and set afterwards, as the renderer's raw start does.
         juce::StringArray command { TAVREL_RENDER, "--in", in.getFile().getFullPathName(), "--out",
-                                    out.getFile().getFullPathName(), "--block", juce::String (blockSize) };
+                                    out.getFile().getFullPathName(), "--block", juce::String (blockSize), "--raw-start" };
 
         for (size_t i = 0; i < count; ++i)
             command.addArray ({ "--set", juce::String (settings[i].id) + "=" + juce::String (settings[i].normalised, 7) });

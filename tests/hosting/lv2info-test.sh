@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Debian's lv2info must find the LV2 bundle, installed by the build's install rules into a
-# temporary home, under its stable URI, with a stereo input, a stereo output and the 35
-# parameters, writable by hosts.
+# temporary home, under its stable URI, filed as a delay, with a maintainer's mail address or
+# none, no preset without a name, a stereo input, a stereo output and the 35 parameters,
+# writable by hosts.
 # Usage: lv2info-test.sh CMAKE BUILD_DIR URI
 set -euo pipefail
 
@@ -17,11 +18,21 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 "$cmake" --install "$build" > "$work/install.txt" || fail "cmake --install failed"
 [ -f "$HOME/.lv2/Tavrel_free.lv2/manifest.ttl" ] || fail "the LV2 bundle was not installed into ~/.lv2"
-export LV2_PATH="$HOME/.lv2"
+# The LV2 core vocabulary names the plug-in classes; no other plug-in bundle is on the path.
+mkdir -p "$work/vocabulary"
+ln -s /usr/lib/lv2/core.lv2 "$work/vocabulary/core.lv2"
+export LV2_PATH="$HOME/.lv2:$work/vocabulary"
 
 lv2info "$uri" > "$work/info.txt" || fail "lv2info does not know $uri"
 grep -q "^$uri\$" "$work/info.txt" || fail "the listing is not under $uri"
 grep -Eq "Name: +Tavrel_free\$" "$work/info.txt" || fail "the plug-in is not named Tavrel_free"
+grep -Eq "Class: +Delay Plugin\$" "$work/info.txt" || fail "the plug-in is not filed as a delay"
+
+mail=$(sed -n 's/^\tAuthor Email: *//p' "$work/info.txt")
+[ -z "$mail" ] || [[ "$mail" == mailto:?*@?* ]] || fail "the maintainer's mail is '$mail', not a mailto: address"
+
+unnamed=$(awk '/^\tPresets:/ { on = 1; next } on && !/^\t         / { on = 0 } on && /^\t *$/ { n++ } END { print n + 0 }' "$work/info.txt")
+[ "$unnamed" -eq 0 ] || fail "$unnamed preset(s) without a name"
 
 # One record per port: its type lines joined.
 ports=$(awk '/^\tPort [0-9]+:/ { if (p) print p; p = "" } /Type:|^\t\t +http/ { p = p " " $NF } END { if (p) print p }' "$work/info.txt")

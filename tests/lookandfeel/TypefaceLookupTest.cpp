@@ -2,6 +2,8 @@
 
 #include "gui/lookandfeel/Tavrel_CLAF_Base.h"
 
+#include <set>
+
 namespace
 {
     struct FaceCase
@@ -50,11 +52,17 @@ namespace
 TEST (TypefaceLookup, EveryKeyResolvesToItsFilesFamilyAndStyle)
 {
     Tavrel_CLAF_Base look;
-    ASSERT_EQ (std::size (faceCases), 19u);
+    std::set<juce::Typeface*> faces;
 
     for (const auto& c : faceCases)
-        EXPECT_EQ (lookedUp (look, juce::Font (c.key, 12.0f, juce::Font::plain)), juce::String (c.family) + " / " + c.style)
-            << "key \"" << c.key << "\"";
+    {
+        const auto face = look.getTypefaceForFont (juce::Font (c.key, 12.0f, juce::Font::plain));
+        EXPECT_EQ (describe (face), juce::String (c.family) + " / " + c.style) << "key \"" << c.key << "\"";
+        faces.insert (face.get());
+    }
+
+    // Nineteen keys, nineteen files: no key falls back to another's face.
+    EXPECT_EQ (faces.size(), std::size (faceCases));
 }
 
 TEST (TypefaceLookup, TheStyleFlagsDoNotChooseAnotherFile)

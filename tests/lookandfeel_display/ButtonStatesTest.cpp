@@ -126,19 +126,17 @@ TEST_F (ButtonStates, KeyboardFocusRaisesTheFlatBackgroundsSaturation)
 
     button.setWantsKeyboardFocus (true);
     button.grabKeyboardFocus();
-    pump (100);
-    ASSERT_TRUE (button.hasKeyboardFocus (false)) << "the window could not take the keyboard focus";
+    ASSERT_TRUE (waitUntil ([&] { return button.hasKeyboardFocus (false); })) << "the window could not take the keyboard focus";
     EXPECT_EQ (countDifferences (background(), expected (1.3f)), 0) << "button focused";
 
     child.setVisible (true);
     child.grabKeyboardFocus();
-    pump (100);
-    ASSERT_TRUE (child.hasKeyboardFocus (false));
+    ASSERT_TRUE (waitUntil ([&] { return child.hasKeyboardFocus (false); }));
     EXPECT_EQ (countDifferences (background(), expected (1.3f)), 0) << "a child focused";
 
     other.setWantsKeyboardFocus (true);
     other.grabKeyboardFocus();
-    pump (100);
+    ASSERT_TRUE (waitUntil ([&] { return other.hasKeyboardFocus (false); }));
     EXPECT_EQ (countDifferences (background(), expected (0.9f)), 0) << "focus elsewhere";
 
     button.setLookAndFeel (nullptr);

@@ -1,5 +1,7 @@
 #include "DisplayTestSupport.h"
 
+#include <X11/Xlib.h>
+
 namespace juce
 {
     // The framework's own message dispatch, used here because modal loops are compiled out.
@@ -8,13 +10,28 @@ namespace juce
 
 namespace DisplayTest
 {
-    void pump (int milliseconds)
+    void settle()
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
 
-        while (juce::Time::getMillisecondCounter() < end)
+    bool waitUntil (const std::function<bool()>& condition, int timeLimitMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
             if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
+                juce::Thread::sleep (1);
+        }
+
+        settle();
+        return true;
     }
 
     // Display tests share one X server, its pointer and its keyboard focus: one program at a time.
@@ -25,11 +42,25 @@ namespace DisplayTest
         juce::ignoreUnused (held);
     }
 
-    // Parks the real pointer in the far corner of the screen, away from every test window.
-    static void parkPointer()
+    // Whether the X server shows the window: asked on a connection of our own.
+    static bool isViewable (juce::Component& component)
     {
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1900.0f, 1060.0f });
-        pump (120);
+        static Display* const display = XOpenDisplay (nullptr);
+        auto* peer = component.getPeer();
+        XWindowAttributes attributes {};
+
+        return display != nullptr && peer != nullptr
+            && XGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), &attributes) != 0
+            && attributes.map_state == IsViewable;
+    }
+
+    // Moves the real pointer, waits until the framework reports it there, then handles every
+    // message the move left waiting.
+    static bool movePointerTo (juce::Point<float> screenPosition)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        source.setScreenPosition (screenPosition);
+        return waitUntil ([&] { return source.getScreenPosition().roundToInt() == screenPosition.roundToInt(); });
     }
 
     Window::Window()
@@ -40,7 +71,7 @@ namespace DisplayTest
         content.setOpaque (false);
         content.addToDesktop (0);
         content.setVisible (true);
-        pump (150);
+        EXPECT_TRUE (waitUntil ([this] { return isViewable (content); })) << "the test window did not show";
     }
 
     Window::~Window()
@@ -48,11 +79,18 @@ namespace DisplayTest
         content.removeFromDesktop();
     }
 
+    // Parks the real pointer in the far corner of the screen, away from every test window, and
+    // waits until the framework has seen it leave.
+    void Window::parkPointer()
+    {
+        EXPECT_TRUE (movePointerTo ({ 1900.0f, 1060.0f })) << "the pointer did not arrive in the corner";
+    }
+
     void Window::add (juce::Component& control, juce::Rectangle<int> bounds)
     {
         control.setBounds (bounds);
         content.addAndMakeVisible (control);
-        pump();
+        settle();
     }
 
     juce::Point<float> Window::centreOf (juce::Component& control)
@@ -64,15 +102,14 @@ namespace DisplayTest
     {
         // The real pointer goes there first, and its own events are handled before the synthetic
         // one, so that they cannot undo a synthetic press.
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (content.localPointToGlobal (positionInWindow));
-        pump (120);
+        EXPECT_TRUE (movePointerTo (content.localPointToGlobal (positionInWindow))) << "the pointer did not arrive";
 
         // As the window system's own button events do, so that its crossing events agree.
         juce::ModifierKeys::currentModifiers = mods;
         content.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInWindow, mods,
                                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                              juce::Time::currentTimeMillis());
-        pump();
+        settle();
     }
 
     void Window::hover (juce::Component& control)

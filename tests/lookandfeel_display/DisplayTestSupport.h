@@ -8,8 +8,12 @@ namespace DisplayTest
 {
     using namespace DrawingTest;
 
-    // Runs the message loop for the given time.
-    void pump (int milliseconds = 60);
+    // Runs the message loop until no message waits.
+    void settle();
+
+    // Runs the message loop until the condition holds, then until no message waits; false if the
+    // condition still does not hold after the time limit.
+    bool waitUntil (const std::function<bool()>& condition, int timeLimitMilliseconds = 5000);
 
     class Window
     {
@@ -30,6 +34,7 @@ namespace DisplayTest
 
     private:
         void sendMouse (juce::Point<float> positionInWindow, juce::ModifierKeys mods);
+        void parkPointer();
         juce::Point<float> centreOf (juce::Component& control);
     };
 

@@ -67,7 +67,7 @@ TEST_F (KnobHover, ParameterAndFlatKnobsShowCornerMarksAndTrackTitle)
             << c.name << ": title";
 
         knob.setEnabled (false);
-        pump();
+        settle();
         EXPECT_EQ (snapshot (knob).getPixelAt (1, 1).getAlpha(), 0) << c.name << ": a disabled knob shows no marks";
 
         window.moveAway();

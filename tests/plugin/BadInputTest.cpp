@@ -41,24 +41,51 @@ namespace
             }
     }
 
-    void prepareAndRender (Tavrel_freeAudioProcessor& processor)
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+
+    juce::AudioBuffer<float> sineBlock (int index)
     {
-        processor.prepareToPlay (48000.0, 256);
-        juce::AudioBuffer<float> buffer (2, 256);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, std::sin (0.05f * (float) (i + index * blockSize)) * 0.5f);
+
+        return buffer;
+    }
+
+    // Whatever the processor went through, it sounds exactly like a fresh one given its saved
+    // settings, and that sound is not silence.
+    void expectTheSoundOfItsSettings (Tavrel_freeAudioProcessor& processor, const char* name)
+    {
+        Tavrel_freeAudioProcessor reference;
+        const auto state = stateOf (processor);
+        reference.setStateInformation (state.getData(), (int) state.getSize());
+
         juce::MidiBuffer midi;
+        double energy = 0.0;
 
-        for (int block = 0; block < 8; ++block)
+        for (auto* p : { &processor, &reference })
+            p->prepareToPlay (rate, blockSize);
+
+        for (int block = 0; block < 16; ++block)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (channel, i, std::sin (0.05f * (float) (i + block * 256)) * 0.5f);
+            auto out = sineBlock (block);
+            auto expected = sineBlock (block);
+            processor.processBlock (out, midi);
+            reference.processBlock (expected, midi);
 
-            processor.processBlock (buffer, midi);
-
             for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    ASSERT_EQ (out.getSample (channel, i), expected.getSample (channel, i))
+                        << name << ": block " << block << ", channel " << channel << ", sample " << i;
+                    energy += (double) out.getSample (channel, i) * out.getSample (channel, i);
+                }
         }
+
+        EXPECT_GT (energy, 1.0) << name << ": the output is silent";
     }
 }
 
@@ -118,7 +145,7 @@ TEST (BadInput, HostBlobsThatAreBrokenOrHostileNeverCrashOrPoisonTheSettings)
                 break;
         }
 
-        prepareAndRender (processor);
+        expectTheSoundOfItsSettings (processor, c.file);
     }
 }
 
@@ -192,8 +219,15 @@ TEST (BadInput, ShortOrForeignBlocksChangeNothingAtAll)
     }
 
     Tavrel_freeAudioProcessor processor;
-    processor.setStateInformation (nullptr, 100);
-    processor.setStateInformation (cases[2].bytes.data(), -5);
+    const auto before = stateOf (processor);
+    const auto valid = fileContents (fixture ("state/oversized-block.bin"));
+
+    processor.setStateInformation (nullptr, (int) valid.getSize());
+    processor.setStateInformation (valid.getData(), -5);
+    processor.setStateInformation (valid.getData(), 0);
+
+    EXPECT_EQ (stateOf (processor), before);
+    EXPECT_FALSE (processor.busyFlag.load());
 }
 
 TEST (BadInput, AParameterAHostSetsToNaNIsSavedAndStoredAsItsDefault)
@@ -201,7 +235,7 @@ TEST (BadInput, AParameterAHostSetsToNaNIsSavedAndStoredAsItsDefault)
     Tavrel_freeAudioProcessor processor;
     setFromHost (processor, "output_wet", std::nanf (""));
     setFromHost (processor, "output_bypass", std::nanf (""));
-    prepareAndRender (processor);
+    expectTheSoundOfItsSettings (processor, "NaN from the host");
 
     const auto state = processor.createStateXml();
     EXPECT_EQ (state.getStringAttribute ("output_wet"), "0.80000001192092895508");

@@ -29,7 +29,7 @@ namespace
         { "delayshared_fbhp",      "FB LoCut",           1, 0, 0 },
         { "delayshared_fblp",      "FB HiCut",           1, 0, 1 },
         { "delaymain_pan",         "Delay Pan",          1, 0, 0.5f },
-        { "delaymain_panlocation", "Delay Pan",          1, 1, 1 },
+        { "delaymain_panlocation", "Delay Pan Pre/Post", 1, 1, 1 },
         { "delaymain_out",         "Delay Out Lev",      1, 0, 1 },
         { "delaymain_gain",        "Delay Gain",         1, 0, 0 },
         { "postfilter_onoff",      "Post Filter On/Off", 1, 1, 0 },
@@ -42,13 +42,13 @@ namespace
         { "lofi_downsamp",         "Lofi Down Samp",     1, 0, 0 },
         { "ducker_onoff",          "Ducker On/Off",      1, 1, 0 },
         { "ducker_source",         "Ducker Source",      1, 1, 1 },
-        { "ducker_sens",           "Ducker Snes",        1, 0, 0.5f },
+        { "ducker_sens",           "Ducker Sens",        1, 0, 0.5f },
         { "ducker_attack",         "Ducker Attack",      1, 0, 0.5f },
         { "ducker_release",        "Ducker Release",     1, 0, 0.5f },
         { "output_dry",            "MainOut Dry",        1, 0, 1 },
         { "output_wet",            "MainOut Wet",        1, 0, 0.8f },
         { "output_limit",          "Limiter On/Off",     1, 1, 0 },
-        { "output_bypass",         "Bypass",             1, 1, 0 },
+        { "output_bypass",         "Output Bypass",      1, 1, 0 },
     };
 }
 
@@ -81,6 +81,20 @@ TEST (ParameterTable, HostSeesThe35ParametersInTableOrderWithTheirNamesRangesAnd
 
         EXPECT_EQ (processor.parameterIds[index], expected.id);
         EXPECT_EQ (processor.rangeEndMap.at (index), expected.end);
+    }
+}
+
+// Hosts list parameters by name: no two alike, and none named like the bypass a VST3 host adds.
+TEST (ParameterTable, NamesAreUniqueAndDifferFromTheHostsOwnBypass)
+{
+    Tavrel_freeAudioProcessor processor;
+    juce::StringArray names { "Bypass" };
+
+    for (auto* p : processor.getParameters())
+    {
+        const auto name = p->getName (100);
+        EXPECT_FALSE (names.contains (name)) << name;
+        names.add (name);
     }
 }
 

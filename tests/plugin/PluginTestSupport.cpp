@@ -4,46 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
-
-namespace juce
-{
-    // JUCE's own message pump; public builds without modal loops declare it only internally.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace PluginTestSupport
 {
-    ScopedTemporaryHome::ScopedTemporaryHome()
-        : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
-          folder (createUniqueTemporaryFolder ("tavrel-home"))
-    {
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ScopedTemporaryHome::~ScopedTemporaryHome()
-    {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File ScopedTemporaryHome::getSettingsFile() const
-    {
-        return folder.getChildFile (".config/VEK-Plugins/Tavrel_free.settings");
-    }
-
     juce::File fixture (const juce::String& relativePath)
     {
         return juce::File (TAVREL_FIXTURES_DIR).getChildFile (relativePath);
     }
 
-    void pumpMessagesFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    // One clock for every processor of a test program; it starts from the real clock, so that
+    // timers started before it was set keep their times.
+    static std::atomic<juce::uint32> steppedNow { 0 };
 
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+    static juce::uint32 readSteppedNow() noexcept
+    {
+        return steppedNow.load();
+    }
+
+    SteppedClock::SteppedClock (Tavrel_freeAudioProcessor& p) : processor (p)
+    {
+        steppedNow = juce::Time::getMillisecondCounter();
+        processor.setClock (&readSteppedNow);
+    }
+
+    void SteppedClock::advance (int milliseconds)
+    {
+        constexpr int timers[] = { VekParamBase::undoGroupTimer, VekParamBase::busyTimer, VekParamBase::recallTimer };
+
+        for (int step = 0; step < milliseconds; ++step)
+        {
+            ++steppedNow;
+
+            for (auto timer : timers)
+                if (processor.isTimerRunning (timer))
+                    processor.timerCallback (timer);
+        }
     }
 
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)

@@ -1,36 +1,46 @@
 #pragma once
 
+#include "common/MessageLoop.h"
+#include "common/TemporaryFolder.h"
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 // Helpers shared by the plug-in core tests.
 namespace PluginTestSupport
 {
-    // Points HOME at a fresh temporary folder for its lifetime, so settings files never touch
-    // the user's own.
-    class ScopedTemporaryHome
-    {
-    public:
-        ScopedTemporaryHome();
-        ~ScopedTemporaryHome();
-
-        const juce::File& getFolder() const { return folder; }
-        juce::File getSettingsFile() const;
-
-    private:
-        juce::String previousHome;
-        juce::File folder;
-    };
+    using ::ScopedTemporaryHome;
 
     // A file under tests/fixtures.
     juce::File fixture (const juce::String& relativePath);
 
     // Runs the message loop on this (the message) thread for the given time, so timers fire.
-    void pumpMessagesFor (int milliseconds);
+    inline void pumpMessagesFor (int milliseconds)  { MessageLoop::pumpFor (milliseconds); }
+
+    // Runs the message loop until the condition holds; false if it still does not after the
+    // time limit.
+    inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeLimitMilliseconds = 5000)
+    {
+        return MessageLoop::pumpUntil (condition, timeLimitMilliseconds);
+    }
+
+    // The processor's timers on a clock that stands still until the test moves it. Each step of
+    // one millisecond fires every running timer of the processor, as JUCE's timer thread may do
+    // at any moment, early or late; the processor acts only once a timer's time has come.
+    class SteppedClock
+    {
+    public:
+        explicit SteppedClock (Tavrel_freeAudioProcessor& processor);
+
+        void advance (int milliseconds);
+
+    private:
+        Tavrel_freeAudioProcessor& processor;
+    };
 
     // The host parameter of a row, as the host sees it.
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id);

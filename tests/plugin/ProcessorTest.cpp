@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <tuple>
 
 using namespace PluginTestSupport;
 
@@ -217,10 +219,15 @@ TEST (Processor, BlocksOfAnyLengthUpToTheLargestHostBlocksRunWithoutFaults)
 TEST (Processor, ConstructionGivesTheEngineEveryDefaultAndStartsTheUndoTimer)
 {
     Tavrel_freeAudioProcessor processor;
+    SteppedClock clock (processor);
 
     EXPECT_TRUE (processor.isTimerRunning (VekParamBase::undoGroupTimer));
-    pumpMessagesFor (150);
+    clock.advance (50);
     EXPECT_FALSE (processor.isTimerRunning (VekParamBase::undoGroupTimer));
+
+    // The engine refreshes the meters every 70 ms.
+    EXPECT_TRUE (processor.engine->isTimerRunning());
+    EXPECT_EQ (processor.engine->getTimerInterval(), 70);
 
     // With every default in place the dry signal passes at unit gain until the first echo.
     processor.prepareToPlay (48000.0, 512);
@@ -229,4 +236,58 @@ TEST (Processor, ConstructionGivesTheEngineEveryDefaultAndStartsTheUndoTimer)
     processor.processBlock (block, midi);
     EXPECT_FLOAT_EQ (block.getSample (0, 0), 1.0f);
     EXPECT_FLOAT_EQ (block.getSample (1, 0), 1.0f);
+}
+
+TEST (Processor, TheSoundComesBackAfterNonFiniteInput)
+{
+    // One processor hears a burst of non-finite samples, the other silence in its place; once
+    // the input is finite again, both sound the same.
+    constexpr double rate = 48000.0;
+    const auto lead = TestSignals::sine (96 * blockSize, 330.0, rate, 0.5f);
+    const auto rest = TestSignals::sine ((int) rate * 3, 330.0, rate, 0.5f);
+
+    juce::AudioBuffer<float> burst (2, 4 * blockSize), silence (2, 4 * blockSize);
+    silence.clear();
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 0.25f };
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < burst.getNumSamples(); ++i)
+            burst.setSample (channel, i, bad[(i + channel) % 4]);
+
+    auto runThrough = [] (Tavrel_freeAudioProcessor& processor, juce::AudioBuffer<float> buffer)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, blockSize);
+            processor.processBlock (block, midi);
+        }
+
+        return buffer;
+    };
+
+    Tavrel_freeAudioProcessor hit, reference;
+    juce::AudioBuffer<float> outputs[2];
+
+    for (auto [processor, disturbance, output] : { std::tuple { &hit, &burst, &outputs[0] }, std::tuple { &reference, &silence, &outputs[1] } })
+    {
+        processor->prepareToPlay (rate, blockSize);
+        runThrough (*processor, lead);
+        runThrough (*processor, *disturbance);
+        *output = runThrough (*processor, rest);
+    }
+
+    // The longest default delay is one second: after two, everything is finite and as loud.
+    const auto from = (int) rate * 2, to = rest.getNumSamples();
+    EXPECT_TRUE (TestSignals::allFinite (outputs[0], from));
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto level = TestSignals::rms (outputs[0].getReadPointer (channel), from, to);
+        const auto expected = TestSignals::rms (outputs[1].getReadPointer (channel), from, to);
+        EXPECT_GT (expected, 0.1) << channel;
+        EXPECT_NEAR (level, expected, 0.01 * expected) << channel;
+    }
 }

@@ -153,57 +153,141 @@ TEST (Snapshots, ARecallSetsEveryParameterEvenWhenTheParameterStateLagsBehind)
     EXPECT_EQ (normalisedValue (processor, "output_wet"), 0.8f);
 }
 
+namespace
+{
+    // A processor on a stepped clock whose start-up changes are already one closed undo step,
+    // cleared from the history.
+    struct UndoRig
+    {
+        UndoRig()
+        {
+            clock.advance (60);
+            processor.undoManager->clearUndoHistory();
+        }
+
+        int undoSteps()
+        {
+            int steps = 0;
+
+            while (processor.undo())
+                ++steps;
+
+            return steps;
+        }
+
+        Tavrel_freeAudioProcessor processor;
+        SteppedClock clock { processor };
+    };
+}
+
 TEST (UndoGrouping, ChangesLessThan50msApartAreOneStepAndFurtherApartAreTwo)
 {
-    Tavrel_freeAudioProcessor processor;
-    pumpMessagesFor (200);
-    processor.undoManager->clearUndoHistory();
+    struct Case
+    {
+        int gapMs;
+        int steps;
+    };
 
-    processor.setParameterValue (0, 0.1f);
-    pumpMessagesFor (15);
-    processor.setParameterValue (1, 0.2f);
-    processor.setParameterValue (2, 0.3f);
-    pumpMessagesFor (200);
-    processor.setParameterValue (0, 0.9f);
-    pumpMessagesFor (200);
+    const Case cases[] = { { 0, 1 }, { 1, 1 }, { 25, 1 }, { 49, 1 }, { 51, 2 }, { 75, 2 }, { 200, 2 } };
 
-    ASSERT_TRUE (processor.undo());
-    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_level"), 0.1f);
-    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_drive"), 0.2f);
+    for (const auto& c : cases)
+    {
+        UndoRig rig;
+        auto& processor = rig.processor;
 
-    ASSERT_TRUE (processor.undo());
-    EXPECT_EQ (normalisedValue (processor, "input_level"), 1.0f);
-    EXPECT_EQ (normalisedValue (processor, "input_drive"), 0.0f);
-    EXPECT_EQ (normalisedValue (processor, "input_hp"), 0.0f);
-    EXPECT_FALSE (processor.undoManager->canUndo());
+        processor.setParameterValue (0, 0.1f);
+        rig.clock.advance (c.gapMs);
+        processor.setParameterValue (1, 0.2f);
+        processor.setParameterValue (2, 0.3f);
+        rig.clock.advance (60);
 
-    ASSERT_TRUE (processor.redo());
-    EXPECT_FLOAT_EQ (normalisedValue (processor, "input_hp"), 0.3f);
+        ASSERT_TRUE (processor.undo()) << c.gapMs;
+        EXPECT_EQ (normalisedValue (processor, "input_drive"), 0.0f) << c.gapMs;
+        EXPECT_EQ (normalisedValue (processor, "input_hp"), 0.0f) << c.gapMs;
+        EXPECT_EQ (normalisedValue (processor, "input_level"), c.steps == 1 ? 1.0f : 0.1f) << c.gapMs;
+        EXPECT_EQ (rig.undoSteps(), c.steps - 1) << c.gapMs;
+
+        ASSERT_TRUE (processor.redo()) << c.gapMs;
+        EXPECT_FLOAT_EQ (normalisedValue (processor, "input_level"), 0.1f) << c.gapMs;
+    }
+}
+
+TEST (UndoGrouping, EveryChangeRestartsTheWindow)
+{
+    // A change 40 ms after the one before, ten times: 400 ms of changes, one step.
+    UndoRig rig;
+
+    for (int i = 1; i <= 10; ++i)
+    {
+        rig.processor.setParameterValue (0, (float) i / 10.0f);
+        rig.clock.advance (40);
+    }
+
+    // 49 ms after the last change the step is still open; at 50 ms it is closed.
+    rig.clock.advance (9);
+    rig.processor.setParameterValue (1, 0.5f);
+    rig.clock.advance (50);
+    rig.processor.setParameterValue (2, 0.5f);
+    rig.clock.advance (50);
+
+    EXPECT_EQ (rig.undoSteps(), 2);
+    EXPECT_EQ (normalisedValue (rig.processor, "input_level"), 1.0f);
+    EXPECT_EQ (normalisedValue (rig.processor, "input_drive"), 0.0f);
+}
+
+TEST (UndoGrouping, TheHistoryKeepsAtLeast30StepsWithin30000Units)
+{
+    // A step that sets all 35 parameters takes far more than 1000 units, so 40 of them keep
+    // only the 30 newest; 40 steps of six parameters fit within the units and are all kept.
+    struct Case
+    {
+        const char* name;
+        int rowsPerStep;
+        int stepsKept;
+    };
+
+    const Case cases[] = { { "large steps", ParameterTable::numParameters, 30 }, { "small steps", 6, 40 } };
+
+    for (const auto& c : cases)
+    {
+        UndoRig rig;
+
+        for (int step = 0; step < 40; ++step)
+        {
+            for (int row = 0; row < c.rowsPerStep; ++row)
+                rig.processor.setParameterValue (row, (float) ((step + row) % 20) / 20.0f + 0.01f);
+
+            rig.clock.advance (50);
+        }
+
+        EXPECT_EQ (rig.undoSteps(), c.stepsKept) << c.name;
+    }
 }
 
 TEST (UndoGrouping, AHostGestureBecomesAnUndoStepOnceTheParameterStateHasCaughtUp)
 {
-    Tavrel_freeAudioProcessor processor;
-    pumpMessagesFor (200);
-    processor.undoManager->clearUndoHistory();
+    UndoRig rig;
 
-    setFromHost (processor, "delaymain_pan", 0.2f);
-    pumpMessagesFor (700);
+    setFromHost (rig.processor, "delaymain_pan", 0.2f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.processor.undoManager->canUndo(); }));
+    rig.clock.advance (50);
 
-    ASSERT_TRUE (processor.undo());
-    EXPECT_EQ (normalisedValue (processor, "delaymain_pan"), 0.5f);
+    ASSERT_TRUE (rig.processor.undo());
+    EXPECT_EQ (normalisedValue (rig.processor, "delaymain_pan"), 0.5f);
 }
 
 TEST (UndoGrouping, ASnapshotRecallIsUndoneInOneStep)
 {
-    Tavrel_freeAudioProcessor processor;
+    UndoRig rig;
+    auto& processor = rig.processor;
+
     for (int row = 0; row < 10; ++row)
         processor.setParameterValue (row, 0.0f);
-    pumpMessagesFor (200);
+    rig.clock.advance (50);
 
     const auto before = allNormalisedValues (processor);
     processor.switchSnapshot (1);
-    pumpMessagesFor (200);
+    rig.clock.advance (50);
     EXPECT_NE (allNormalisedValues (processor), before);
 
     ASSERT_TRUE (processor.undo());
@@ -212,8 +296,8 @@ TEST (UndoGrouping, ASnapshotRecallIsUndoneInOneStep)
 
 TEST (UndoGrouping, AStateLoadIsUndoneInOneStepAndClearsItsFlagsOnTime)
 {
-    Tavrel_freeAudioProcessor processor;
-    pumpMessagesFor (200);
+    UndoRig rig;
+    auto& processor = rig.processor;
     const auto before = allNormalisedValues (processor);
 
     const auto element = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" input_level=\"0.5\" output_dry=\"0.25\"/>");
@@ -221,15 +305,36 @@ TEST (UndoGrouping, AStateLoadIsUndoneInOneStepAndClearsItsFlagsOnTime)
     processor.readStateXml (element.get());
     EXPECT_TRUE (processor.busyFlag.load());
 
-    pumpMessagesFor (150);
+    // The recall flag clears 80 ms after the load, the busy flag 300 ms after it.
+    rig.clock.advance (79);
+    EXPECT_TRUE ((bool) processor.recalling.getValue());
+    rig.clock.advance (1);
     EXPECT_FALSE ((bool) processor.recalling.getValue());
     EXPECT_TRUE (processor.busyFlag.load());
 
-    pumpMessagesFor (300);
+    rig.clock.advance (219);
+    EXPECT_TRUE (processor.busyFlag.load());
+    rig.clock.advance (1);
     EXPECT_FALSE (processor.busyFlag.load());
 
     ASSERT_TRUE (processor.undo());
     EXPECT_EQ (allNormalisedValues (processor), before);
+}
+
+TEST (UndoGrouping, EveryLoadRestartsTheBusyTime)
+{
+    UndoRig rig;
+    auto& processor = rig.processor;
+    const auto element = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\"/>");
+
+    processor.readStateXml (element.get());
+    rig.clock.advance (200);
+    processor.readStateXml (element.get());
+
+    rig.clock.advance (299);
+    EXPECT_TRUE (processor.busyFlag.load());
+    rig.clock.advance (1);
+    EXPECT_FALSE (processor.busyFlag.load());
 }
 
 TEST (StateThreads, HostStateCallsFromAnotherThreadNeverSeeAHalfWrittenState)

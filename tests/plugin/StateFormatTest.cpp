@@ -251,6 +251,7 @@ TEST (StateFormat, APresetNeverSetsTheOutputLock)
     preset.replaceWithText (stateText (" pluginVersion=\"112\" presetName=\"Locked\" outLock=\"1\" output_wet=\"0.25\""));
 
     Tavrel_freeAudioProcessor processor;
+    SteppedClock clock (processor);
     const auto result = processor.loadPresetFile (preset);
 
     EXPECT_TRUE (result.accepted);
@@ -260,8 +261,14 @@ TEST (StateFormat, APresetNeverSetsTheOutputLock)
     EXPECT_TRUE ((bool) processor.recalling.getValue());
     EXPECT_TRUE (processor.busyFlag.load());
 
-    pumpMessagesFor (400);
+    // As after a host state: the recall flag clears 80 ms after the load, the busy flag 300 ms.
+    clock.advance (79);
+    EXPECT_TRUE ((bool) processor.recalling.getValue());
+    clock.advance (1);
     EXPECT_FALSE ((bool) processor.recalling.getValue());
+    clock.advance (219);
+    EXPECT_TRUE (processor.busyFlag.load());
+    clock.advance (1);
     EXPECT_FALSE (processor.busyFlag.load());
 }
 

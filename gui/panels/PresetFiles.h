@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The preset files on disk: walking the preset folder tree, writing a preset safely, and which
+    files "Save" may overwrite.
+
+    Presets are files named "*.vekpreset" (the extension matched without regard to case) holding
+    the plug-in state as UTF-8 XML.
+*/
+struct PresetFiles
+{
+    static constexpr const char* extension = ".vekpreset";
+    static constexpr const char* pattern = "*.vekpreset";
+
+    // Every sub-folder of the folder at any depth, hidden folders left out and not entered,
+    // sorted by full path without regard to case. Each real folder is walked once, so symbolic
+    // links that lead back up the tree end the walk instead of repeating it.
+    static juce::Array<juce::File> findSubFolders (const juce::File& folder);
+
+    // The preset files directly in the folder, in the order the folder listing gives them.
+    static juce::Array<juce::File> findPresets (const juce::File& folder, bool includeHidden);
+
+    // The file or folder an absolute path names; juce::File() for any other text (a setting or a
+    // state may hold anything).
+    static juce::File fileFromPath (const juce::String& text);
+
+    static void sortByPathIgnoringCase (juce::Array<juce::File>& files);
+
+    // The file with ".vekpreset" appended to its full path unless its name already ends in it.
+    static juce::File withPresetExtension (const juce::File& file);
+
+    // Writes the XML (with its UTF-8 declaration) to a temporary file beside the target and
+    // renames it over the target, creating missing parent folders first; on any failure,
+    // including a short write, the old file is left as it was and the result is false.
+    static bool write (const juce::XmlElement& preset, const juce::File& target);
+
+    // Whether the file is an existing preset file inside the folder, symbolic links resolved.
+    static bool isPresetInside (const juce::File& file, const juce::File& folder);
+
+    // The files this program wrote, or loaded from its own preset menu, since it started; only
+    // these and the preset files inside the preset folder may be overwritten by "Save".
+    // Message thread only.
+    static void rememberOwnFile (const juce::File& file);
+    static bool isOwnFile (const juce::File& file);
+};

@@ -1,0 +1,466 @@
+#include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
+
+#include "gui/panels/PresetFiles.h"
+#include "plugin/PluginStateFormat.h"
+
+namespace
+{
+    constexpr juce::uint32 backgroundColour = 0xFFE0E0DB;
+
+    const char* const aboutText = "Tavrel_free " JucePlugin_VersionString " by VEK-Plugins, 2026\n"
+                                  "\n"
+                                  "VST is a registered trademark of Steinberg Media Technologies GmbH.\n"
+                                  "Audio Units is a trademark of Apple Inc.";
+
+    using SafeEditor = juce::Component::SafePointer<Tavrel_freeAudioProcessorEditor>;
+}
+
+Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAudioProcessor& owner)
+    : Tavrel_freeAudioProcessorEditor (owner, std::make_unique<DesktopEditorServices>())
+{
+}
+
+Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAudioProcessor& owner,
+                                                                  std::unique_ptr<EditorServices> desktopServices)
+    : juce::AudioProcessorEditor (owner),
+      pluginProcessor (&owner),
+      services (std::move (desktopServices))
+{
+    auto& engine = *owner.engine;
+    guiMain = std::make_unique<Tavrel_GuiMain> (*owner.valueTreeState, this,
+                                                juce::Value (engine.meterLeft), juce::Value (engine.meterRight),
+                                                juce::Value (owner.presetName), juce::Value (owner.snapshot_index),
+                                                owner.outLock.toString().getIntValue() == 1);
+    addAndMakeVisible (*guiMain);
+
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &sizeConstrainer);
+    addAndMakeVisible (*resizeCorner);
+
+    sizeConstrainer.setSizeLimits ((int) (designWidth * PluginSettingState::minimumScale),
+                                   (int) (designHeight * PluginSettingState::minimumScale),
+                                   (int) (designWidth * PluginSettingState::maximumScale),
+                                   (int) (designHeight * PluginSettingState::maximumScale));
+    sizeConstrainer.setFixedAspectRatio (designWidth / designHeight);
+
+    // The processor brought the stored size within the limits when it read the settings file.
+    if (owner.windowWidth > 0)
+        setSize (owner.windowWidth, owner.windowHeight);
+    else
+        setSize (owner.defaultWindowWidth, owner.defaultWindowHeight);
+
+    setBufferedToImage (true);
+
+    // Opening the editor is not a resize worth storing.
+    stopTimer (windowSizeTimer);
+}
+
+Tavrel_freeAudioProcessorEditor::~Tavrel_freeAudioProcessorEditor()
+{
+    // Message boxes placed over this editor go first; choosers still open close with them.
+    services.reset();
+
+    // The framework's own way lets go of the menus' looks, which die with this editor. A user has
+    // one menu open at a time, so the open menus are this editor's.
+    if (std::any_of (openMenus.begin(), openMenus.end(), [] (const auto& menu) { return menu != nullptr; }))
+        juce::PopupMenu::dismissAllActiveMenus();
+
+    stopTimer (windowSizeTimer);
+    stopTimer (presetLoadTimer);
+    guiMain.reset();
+    resizeCorner.reset();
+}
+
+void Tavrel_freeAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundColour));
+}
+
+void Tavrel_freeAudioProcessorEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+
+    if (guiMain != nullptr)
+        guiMain->setBounds (0, 0, w, h);
+
+    if (resizeCorner != nullptr)
+    {
+        const auto s = juce::roundToInt ((float) w * 0.022f);
+        resizeCorner->setBounds (w - s, h - s, s, s);
+    }
+
+    startTimer (windowSizeTimer, windowSizeSaveDelayMs);
+}
+
+void Tavrel_freeAudioProcessorEditor::timerCallback (int timerID)
+{
+    if (timerID == windowSizeTimer)
+    {
+        stopTimer (windowSizeTimer);
+
+        if (getWidth() != pluginProcessor->windowWidth)
+        {
+            pluginProcessor->windowWidth = getWidth();
+            pluginProcessor->windowHeight = getHeight();
+            pluginProcessor->saveSettings();
+        }
+    }
+    else if (timerID == presetLoadTimer)
+    {
+        // The timer thread may fire a freshly started timer early; the gap is measured here.
+        const auto remaining = (juce::int32) (presetLoadAllowedAt - juce::Time::getMillisecondCounter());
+
+        if (remaining > 0)
+        {
+            startTimer (presetLoadTimer, remaining);
+            return;
+        }
+
+        stopTimer (presetLoadTimer);
+        presetLoadAllowed = true;
+    }
+}
+
+//==============================================================================
+void Tavrel_freeAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    const auto id = button->getComponentID();
+    const auto isOn = button->getToggleState();
+    auto& plugin = *pluginProcessor;
+
+    if (id == "undo")
+        plugin.undo();
+    else if (id == "redo")
+        plugin.redo();
+    else if (id == "outLock")
+        setOutputLock (isOn);
+    else if (id == "comparebutton")
+        compareClicked (*button, isOn);
+    else if (id == "snapshot_copypaste")
+        plugin.copySnapshot();
+    else if (id == "menu")
+        showMainMenu (*button);
+    else if (id == "preset")
+        showPresetMenu (*button);
+    else if (id == "preset_left")
+        stepAndLoadPreset (false);
+    else if (id == "preset_right")
+        stepAndLoadPreset (true);
+}
+
+void Tavrel_freeAudioProcessorEditor::setOutputLock (bool isOn)
+{
+    const juce::ScopedLock lock (pluginProcessor->stateLock);
+    pluginProcessor->outLock = isOn;
+}
+
+void Tavrel_freeAudioProcessorEditor::compareClicked (juce::Button& button, bool isOn)
+{
+    auto& plugin = *pluginProcessor;
+    const juce::ScopedLock lock (plugin.stateLock);
+
+    // While a load is applying its values the click is taken back: the toggle wrote the index as
+    // it changed, so both return to the snapshot that is still active.
+    if (plugin.busyFlag)
+    {
+        button.setToggleState (! isOn, juce::dontSendNotification);
+        plugin.snapshot_index = isOn ? 0 : 1;
+        return;
+    }
+
+    const auto index = isOn ? 1 : 0;
+    plugin.switchSnapshot (index);
+    plugin.snapshot_index = index;
+    guiMain->copyButton.setButtonText (guiMain->compareButton.getToggleState() ? "B > A" : "A > B");
+    plugin.startTimerAtLeast (VekParamBase::busyTimer, VekParamBase::busyAfterCompareMs);
+}
+
+//==============================================================================
+juce::String Tavrel_freeAudioProcessorEditor::currentPresetPath() const
+{
+    const juce::ScopedLock lock (pluginProcessor->stateLock);
+    return pluginProcessor->currentPresetPath;
+}
+
+juce::String Tavrel_freeAudioProcessorEditor::presetFolderPath() const
+{
+    return pluginProcessor->presetLocation.toString();
+}
+
+juce::PopupMenu::Options Tavrel_freeAudioProcessorEditor::mainMenuOptions (juce::Button& menuButton) const
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent (&menuButton)
+        .withMinimumWidth ((int) (0.23f * (float) getWidth()))
+        .withMaximumNumColumns (16)
+        .withStandardItemHeight ((int) (0.058f * (float) getHeight()));
+}
+
+juce::PopupMenu::Options Tavrel_freeAudioProcessorEditor::presetMenuOptions (juce::Button& presetButton) const
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent (&presetButton)
+        .withParentComponent (presetButton.getTopLevelComponent())
+        .withMinimumWidth ((int) (0.2f * (float) getWidth()))
+        .withMaximumNumColumns (8)
+        .withStandardItemHeight ((int) (0.058f * (float) getHeight()));
+}
+
+template <typename Callback>
+void Tavrel_freeAudioProcessorEditor::showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback callback)
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const auto modalBefore = modal.getNumModalComponents();
+
+    menu.showMenuAsync (options, std::move (callback));
+
+    // An empty menu is not shown.
+    openMenus.erase (std::remove (openMenus.begin(), openMenus.end(), nullptr), openMenus.end());
+
+    if (modal.getNumModalComponents() > modalBefore)
+        openMenus.emplace_back (juce::Component::getCurrentlyModalComponent());
+}
+
+void Tavrel_freeAudioProcessorEditor::showMainMenu (juce::Button& menuButton)
+{
+    showMenu (createMainMenu(), mainMenuOptions (menuButton),
+              [editor = SafeEditor (this), button = juce::Component::SafePointer<juce::Button> (&menuButton)] (int result) {
+                  if (editor != nullptr && result > 0)
+                      editor->handleMenuResult (result);
+
+                  if (button != nullptr)
+                      button->setState (juce::Button::buttonNormal);
+              });
+}
+
+void Tavrel_freeAudioProcessorEditor::showPresetMenu (juce::Button& presetButton)
+{
+    const auto folder = presetFolderPath();
+
+    if (folder.isEmpty())
+        return;
+
+    createDefaultPresetFolderIfNeeded();
+    presetMenuResult = 0;
+
+    // The menu answers from the list it was built with, whatever happens to presetPaths meanwhile.
+    auto menu = buildPresetMenu (folder);
+    showMenu (std::move (menu), presetMenuOptions (presetButton),
+              [editor = SafeEditor (this), paths = presetPaths] (int result) {
+                  if (editor == nullptr)
+                      return;
+
+                  editor->presetMenuResult = result;
+
+                  if (result > 0)
+                  {
+                      editor->loadPreset (result, paths);
+                      juce::Component::unfocusAllComponents();
+                  }
+              });
+}
+
+void Tavrel_freeAudioProcessorEditor::handleMenuResult (int itemId)
+{
+    switch (itemId)
+    {
+        case saveItem:              saveToCurrentPreset(); break;
+        case saveAsItem:            savePresetAs(); break;
+        case initializeItem:        initializeAllParameters(); break;
+        case setPresetFolderItem:   choosePresetFolder(); break;
+        case openPresetFolderItem:  openPresetFolder(); break;
+        case homePageItem:          services->openWebPage (homePageLink.getURL()); break;
+        case manualPageItem:        services->openWebPage (manualPageLink.getURL()); break;
+        case bugReportItem:         services->openWebPage (contactPageLink.getURL()); break;
+        case aboutItem:             services->showMessage (aboutText, this); break;
+        case resetWindowSizeItem:   setSize (pluginProcessor->defaultWindowWidth, pluginProcessor->defaultWindowHeight); break;
+        default:                    loadPreset (itemId, presetPaths); break;
+    }
+}
+
+//==============================================================================
+void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next)
+{
+    const auto itemId = stepPreset (next, currentPresetPath(), presetFolderPath());
+
+    if (itemId >= 1 && itemId <= presetPaths.size())
+        handleMenuResult (itemId);
+}
+
+void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::StringArray& paths)
+{
+    if (! presetLoadAllowed || itemId < 1 || itemId > paths.size())
+        return;
+
+    presetLoadAllowed = false;
+
+    auto& plugin = *pluginProcessor;
+    const auto file = PresetFiles::fileFromPath (paths[itemId - 1]);
+
+    {
+        const juce::ScopedLock lock (plugin.stateLock);
+
+        // A file that is no plug-in state stays the current preset; one that cannot be read or
+        // is not well-formed XML does not.
+        const auto result = plugin.loadPresetFile (file);
+        const auto readable = result.accepted || PluginStateFormat::parseXmlFile (file) != nullptr;
+        plugin.currentPresetPath = readable ? file.getFullPathName() : juce::String();
+
+        if (readable)
+            PresetFiles::rememberOwnFile (file);
+    }
+
+    presetLoadAllowedAt = juce::Time::getMillisecondCounter() + (juce::uint32) presetLoadGapMs;
+    startTimer (presetLoadTimer, presetLoadGapMs);
+}
+
+//==============================================================================
+bool Tavrel_freeAudioProcessorEditor::mayOverwrite (const juce::File& file) const
+{
+    return PresetFiles::isOwnFile (file)
+        || PresetFiles::isPresetInside (file, PresetFiles::fileFromPath (presetFolderPath()));
+}
+
+void Tavrel_freeAudioProcessorEditor::saveToCurrentPreset()
+{
+    const auto file = PresetFiles::fileFromPath (currentPresetPath());
+
+    // A path that only came with a host state or a preset may point anywhere: ask instead.
+    if (file == juce::File() || ! mayOverwrite (file))
+        savePresetAs();
+    else
+        writePreset (file);
+}
+
+void Tavrel_freeAudioProcessorEditor::savePresetAs()
+{
+    juce::String start;
+
+    {
+        const juce::ScopedLock lock (pluginProcessor->stateLock);
+        start = pluginProcessor->saveAsFolder;
+    }
+
+    if (start.isEmpty())
+    {
+        createDefaultPresetFolderIfNeeded();
+        start = presetFolderPath();
+    }
+
+    services->chooseFileToSave ("save preset as...", PresetFiles::fileFromPath (start), PresetFiles::pattern,
+                                [editor = SafeEditor (this)] (const juce::File& chosen) {
+                                    if (editor != nullptr && chosen != juce::File())
+                                        editor->saveChosenFile (chosen);
+                                });
+}
+
+void Tavrel_freeAudioProcessorEditor::saveChosenFile (const juce::File& chosen)
+{
+    const auto target = PresetFiles::withPresetExtension (chosen);
+
+    // The chooser only asked about the name as typed.
+    if (target != chosen && target.exists())
+    {
+        services->askOkCancel (target.getFileName() + " already exists.\nDo you want to replace it?", "Replace", "Cancel", this,
+                               [editor = SafeEditor (this), target] (bool replace) {
+                                   if (editor != nullptr && replace)
+                                       editor->saveAs (target);
+                               });
+        return;
+    }
+
+    saveAs (target);
+}
+
+void Tavrel_freeAudioProcessorEditor::saveAs (const juce::File& target)
+{
+    {
+        const juce::ScopedLock lock (pluginProcessor->stateLock);
+        pluginProcessor->saveAsFolder = target.getParentDirectory().getFullPathName();
+    }
+
+    writePreset (target);
+}
+
+void Tavrel_freeAudioProcessorEditor::writePreset (const juce::File& target)
+{
+    auto& plugin = *pluginProcessor;
+    juce::String previousName, previousPath;
+    std::unique_ptr<juce::XmlElement> preset;
+
+    {
+        // The file carries its own name and path.
+        const juce::ScopedLock lock (plugin.stateLock);
+        previousName = plugin.presetName.toString();
+        previousPath = plugin.currentPresetPath;
+        plugin.presetName = target.getFileNameWithoutExtension();
+        plugin.currentPresetPath = target.getFullPathName();
+        preset = std::make_unique<juce::XmlElement> (plugin.createStateXml());
+    }
+
+    if (PresetFiles::write (*preset, target))
+    {
+        PresetFiles::rememberOwnFile (target);
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (plugin.stateLock);
+        plugin.presetName = previousName;
+        plugin.currentPresetPath = previousPath;
+    }
+
+    services->showMessage ("The preset could not be saved to\n" + target.getFullPathName(), this);
+}
+
+//==============================================================================
+void Tavrel_freeAudioProcessorEditor::initializeAllParameters()
+{
+    auto& plugin = *pluginProcessor;
+    const juce::ScopedLock lock (plugin.stateLock);
+
+    // The output lock is not consulted: the output parameters return to their defaults too.
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        if (auto* parameter = plugin.valueTreeState->getParameter (plugin.parameterIds[row]))
+            plugin.setParameterValue (row, parameter->getDefaultValue());
+
+    plugin.presetName = "init*";
+    plugin.resetSnapshots();
+    plugin.snapshot_index = 0;
+    plugin.currentPresetPath = {};
+}
+
+void Tavrel_freeAudioProcessorEditor::createDefaultPresetFolderIfNeeded()
+{
+    const auto defaultFolder = PluginSettingState::getDefaultPresetFolder();
+
+    if (presetFolderPath() == defaultFolder.getFullPathName() && ! defaultFolder.exists())
+        defaultFolder.createDirectory();
+}
+
+void Tavrel_freeAudioProcessorEditor::choosePresetFolder()
+{
+    const auto current = PresetFiles::fileFromPath (presetFolderPath());
+
+    services->chooseFolder ("Select Preset Folder of Tavrel_free", current.getParentDirectory(),
+                            [editor = SafeEditor (this)] (const juce::File& folder) {
+                                if (editor == nullptr || folder == juce::File())
+                                    return;
+
+                                editor->pluginProcessor->presetLocation = folder.getFullPathName();
+                                editor->pluginProcessor->saveSettings();
+                            });
+}
+
+void Tavrel_freeAudioProcessorEditor::openPresetFolder()
+{
+    if (presetFolderPath().isEmpty())
+        return;
+
+    createDefaultPresetFolderIfNeeded();
+    const auto folder = PresetFiles::fileFromPath (presetFolderPath());
+
+    if (folder.isDirectory())
+        services->openFolder (folder);
+    else
+        services->showMessage ("Preset folder not found", this);
+}

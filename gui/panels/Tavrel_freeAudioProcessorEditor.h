@@ -1,0 +1,99 @@
+#pragma once
+
+#include "gui/lookandfeel/SharedDefaultLookAndFeel.h"
+#include "gui/panels/EditorServices.h"
+#include "gui/panels/Tavrel_GuiMain.h"
+#include "gui/panels/VekMainMenuHandler.h"
+#include "plugin/Tavrel_freeAudioProcessor.h"
+
+#include <memory>
+
+/** The plug-in's window: the main view filling it, a resize corner that keeps the design aspect
+    ratio between 0.4 and 8 times the design size, and the commands behind the header buttons
+    (undo and redo, A/B compare and copy, the output lock, the main menu, the preset menu and
+    previous/next preset stepping).
+
+    The window size is stored in the settings file half a second after the last resize (never
+    merely by opening the editor); preset loads are kept at least a quarter of a second apart.
+    Menus, choosers and message boxes are asynchronous: their answers reach an editor only while
+    it is still open.
+*/
+class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        public VekMainMenuHandler,
+                                        public juce::Button::Listener,
+                                        public juce::MultiTimer
+{
+public:
+    enum TimerId
+    {
+        windowSizeTimer = 0, // stores the window size after the last resize
+        presetLoadTimer = 1  // allows the next preset load
+    };
+
+    static constexpr int windowSizeSaveDelayMs = 500;
+    static constexpr int presetLoadGapMs = 250;
+
+    explicit Tavrel_freeAudioProcessorEditor (Tavrel_freeAudioProcessor& processor);
+
+    // With other desktop services in place of the real ones (tests).
+    Tavrel_freeAudioProcessorEditor (Tavrel_freeAudioProcessor& processor, std::unique_ptr<EditorServices> services);
+
+    ~Tavrel_freeAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback (int timerID) override;
+    void buttonClicked (juce::Button* button) override;
+
+    void showMainMenu (juce::Button& menuButton);
+    void showPresetMenu (juce::Button& presetButton);
+    void handleMenuResult (int itemId);
+    void savePresetAs();
+
+    // The placement and size of the two menus, from the editor's current size.
+    juce::PopupMenu::Options mainMenuOptions (juce::Button& menuButton) const;
+    juce::PopupMenu::Options presetMenuOptions (juce::Button& presetButton) const;
+
+    std::unique_ptr<Tavrel_GuiMain> guiMain;
+
+    // Shared by every open editor, so closing one leaves the others' fonts and message boxes alone.
+    juce::SharedResourcePointer<SharedDefaultLookAndFeel> mainLookAndFeel;
+
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    juce::ComponentBoundsConstrainer sizeConstrainer;
+    const float designWidth = PluginSettingState::designWidth;
+    const float designHeight = PluginSettingState::designHeight;
+    bool presetLoadAllowed = true;
+    Tavrel_freeAudioProcessor* const pluginProcessor;
+
+private:
+    // Both hold the processor's state lock, so a host saving its project meanwhile sees a whole step.
+    void setOutputLock (bool isOn);
+    void compareClicked (juce::Button& button, bool isOn);
+    void stepAndLoadPreset (bool next);
+    void loadPreset (int itemId, const juce::StringArray& paths);
+
+    void saveToCurrentPreset();
+    void saveChosenFile (const juce::File& chosen);
+    void saveAs (const juce::File& target);
+    void writePreset (const juce::File& target);
+    bool mayOverwrite (const juce::File& file) const;
+
+    void initializeAllParameters();
+    void choosePresetFolder();
+    void openPresetFolder();
+    void createDefaultPresetFolderIfNeeded();
+
+    // Menus stay open after their target is gone until the mouse moves: the editor closes them.
+    template <typename Callback>
+    void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback callback);
+
+    juce::String currentPresetPath() const;
+    juce::String presetFolderPath() const;
+
+    std::unique_ptr<EditorServices> services;
+    std::vector<juce::Component::SafePointer<juce::Component>> openMenus;
+    juce::uint32 presetLoadAllowedAt = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessorEditor)
+};

@@ -1,0 +1,128 @@
+#include "gui/panels/VekMainMenuHandler.h"
+
+#include "gui/panels/PresetFiles.h"
+
+namespace
+{
+    juce::URL makerPage (const char* path)
+    {
+        return juce::URL (juce::String ("https://") + TAVREL_WEB_HOST + path);
+    }
+}
+
+// The links get their addresses as they are built: assigning a URL later copies its empty POST
+// data through a null pointer.
+VekMainMenuHandler::VekMainMenuHandler()
+    : homePageLink ({}, makerPage ("/")),
+      manualPageLink ({}, makerPage ("/pellam_manual/")),
+      contactPageLink ({}, makerPage ("/contact/"))
+{
+    menuLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xD0000000));
+    menuLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0x85FFFFFF));
+    menuLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x9F18B497));
+    menuLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xDDFFFFFF));
+    menuLookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xFF121212));
+    menuLookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF9F9F9F));
+    menuLookAndFeel.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFF454545));
+    menuLookAndFeel.setColour (juce::ComboBox::textColourId, juce::Colour (0xFF363636));
+    menuLookAndFeel.setColour (juce::ComboBox::buttonColourId, juce::Colour (0xFFCCCCCC));
+}
+
+VekMainMenuHandler::~VekMainMenuHandler()
+{
+    presetPaths.clear();
+}
+
+bool VekMainMenuHandler::isMainMenuItem (int itemId) noexcept
+{
+    switch (itemId)
+    {
+        case saveItem: case saveAsItem: case initializeItem: case setPresetFolderItem: case openPresetFolderItem:
+        case homePageItem: case manualPageItem: case bugReportItem: case aboutItem: case resetWindowSizeItem:
+            return true;
+        default:
+            return false;
+    }
+}
+
+juce::PopupMenu VekMainMenuHandler::createMainMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLookAndFeel);
+
+    menu.addItem (saveItem, "Save");
+    menu.addItem (saveAsItem, "Save as...");
+    menu.addSeparator();
+    menu.addItem (initializeItem, "Initialize All Param Values");
+    menu.addSeparator();
+    menu.addItem (setPresetFolderItem, "Set Preset Folder Location");
+    menu.addItem (openPresetFolderItem, "Open Preset Folder");
+    menu.addSeparator();
+    menu.addItem (resetWindowSizeItem, "Reset Window Size");
+    menu.addSeparator();
+    menu.addItem (homePageItem, "Visit VEK-Plugins");
+    menu.addItem (manualPageItem, "Go to Manual Page");
+    menu.addItem (bugReportItem, "Bug Report");
+    menu.addSeparator();
+    menu.addItem (aboutItem, "About");
+    return menu;
+}
+
+void VekMainMenuHandler::addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& presets)
+{
+    for (const auto& preset : presets)
+    {
+        menu.addItem (presetPaths.size() + 1, preset.getFileNameWithoutExtension());
+        presetPaths.add (preset.getFullPathName());
+    }
+}
+
+juce::PopupMenu VekMainMenuHandler::buildPresetMenu (const juce::String& folder)
+{
+    presetPaths.clear();
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLookAndFeel);
+
+    const auto root = PresetFiles::fileFromPath (folder);
+
+    if (root == juce::File())
+        return menu;
+
+    for (const auto& subFolder : PresetFiles::findSubFolders (root))
+    {
+        auto presets = PresetFiles::findPresets (subFolder, true);
+        PresetFiles::sortByPathIgnoringCase (presets);
+
+        juce::PopupMenu subMenu;
+        addPresetItems (subMenu, presets);
+        menu.addSubMenu (subFolder.getFileName(), subMenu, true);
+    }
+
+    addPresetItems (menu, PresetFiles::findPresets (root, false));
+    return menu;
+}
+
+int VekMainMenuHandler::stepPreset (bool next, const juce::String& currentPath, const juce::String& folder)
+{
+    if (currentPath.isEmpty() || folder.isEmpty())
+        return 0;
+
+    buildPresetMenu (folder);
+
+    const auto n = presetPaths.size();
+
+    if (n == 0)
+        return 0;
+
+    if (const auto found = presetPaths.indexOf (currentPath); found >= 0)
+        currentPresetIndex = found;
+
+    // A position left over from a longer list steps back from the end of this one.
+    if (next)
+        currentPresetIndex = currentPresetIndex < n - 1 ? currentPresetIndex + 1 : 0;
+    else
+        currentPresetIndex = currentPresetIndex > 0 ? juce::jmin (currentPresetIndex - 1, n - 1) : n - 1;
+
+    return currentPresetIndex + 1;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "gui/lookandfeel/Tavrel_CLAF_Main.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The editor's menus: the main menu's items, the preset menu built from the preset folder tree,
+    previous/next stepping through that list, the maker's web pages and the look of both menus.
+
+    The preset list holds the full paths of the presets in menu order; the item id of entry i is
+    i + 1. It is rebuilt from the disk whenever the preset menu opens and on every step.
+*/
+class VekMainMenuHandler
+{
+public:
+    enum MainMenuItem
+    {
+        saveItem = 100000001,
+        saveAsItem = 100000002,
+        initializeItem = 100000003,
+        setPresetFolderItem = 100000006,
+        openPresetFolderItem = 100000007,
+        homePageItem = 100000008,
+        manualPageItem = 100000009,
+        bugReportItem = 100000010,
+        aboutItem = 100000013,
+        resetWindowSizeItem = 100000014
+    };
+
+    VekMainMenuHandler();
+    virtual ~VekMainMenuHandler();
+
+    static bool isMainMenuItem (int itemId) noexcept;
+
+    // The main menu, drawn by the menu look.
+    juce::PopupMenu createMainMenu();
+
+    // Refills the preset list from the folder and returns the menu of it: one sub-menu per
+    // sub-folder at any depth (side by side, even when empty), each holding the presets directly
+    // in that folder, then the presets at the top of the folder.
+    juce::PopupMenu buildPresetMenu (const juce::String& folder);
+
+    // Refreshes the preset list and moves to the next or previous preset, wrapping at the ends;
+    // returns the preset's item id, or 0 when there is no current preset, no folder or no preset.
+    int stepPreset (bool next, const juce::String& currentPath, const juce::String& folder);
+
+    juce::StringArray presetPaths;
+    int currentPresetIndex = -1;
+    int presetMenuResult = 0;
+
+    juce::HyperlinkButton homePageLink, manualPageLink, contactPageLink;
+    Tavrel_CLAF_Main menuLookAndFeel;
+
+private:
+    void addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& presets);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekMainMenuHandler)
+};

@@ -1,0 +1,297 @@
+#include "RenderFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RenderFiles
+{
+    namespace
+    {
+        constexpr int mostLinksFollowed = 40;
+
+        juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
+
+        std::string parentOf (const std::string& path)
+        {
+            const auto slash = path.find_last_of ('/');
+            return slash == std::string::npos || slash == 0 ? std::string ("/") : path.substr (0, slash);
+        }
+
+        // The path a chain of symbolic links ends at (which need not exist yet), or nothing
+        // with `errorNumber` set.
+        std::optional<std::string> followLinks (std::string path, int& errorNumber)
+        {
+            for (int hops = 0; hops < mostLinksFollowed; ++hops)
+            {
+                struct stat info {};
+
+                if (lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                    return path;
+
+                char link[PATH_MAX];
+                const auto length = readlink (path.c_str(), link, sizeof (link) - 1);
+
+                if (length < 0)
+                {
+                    errorNumber = errno;
+                    return std::nullopt;
+                }
+
+                const std::string linked (link, (size_t) length);
+                path = linked.front() == '/' ? linked : parentOf (path) + "/" + linked;
+            }
+
+            errorNumber = ELOOP;
+            return std::nullopt;
+        }
+
+        bool writeFully (int descriptor, const char* data, size_t numBytes, int& errorNumber)
+        {
+            while (numBytes > 0)
+            {
+                const auto written = ::write (descriptor, data, numBytes);
+
+                if (written < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+
+                    errorNumber = errno;
+                    return false;
+                }
+
+                data += written;
+                numBytes -= (size_t) written;
+            }
+
+            return true;
+        }
+
+        // A new file beside `target` that only this process knows of, with the permissions a
+        // newly created file gets.
+        int createTemporaryBeside (const std::string& target, std::string& temporaryPath)
+        {
+            const auto slash = target.find_last_of ('/');
+            temporaryPath = target.substr (0, slash + 1) + "." + target.substr (slash + 1) + ".XXXXXX";
+            const auto descriptor = mkostemp (temporaryPath.data(), O_CLOEXEC);
+
+            if (descriptor >= 0)
+            {
+                const auto mask = umask (0);
+                umask (mask);
+                fchmod (descriptor, 0666 & ~mask);
+            }
+
+            return descriptor;
+        }
+    }
+
+    juce::String describeError (int errorNumber)
+    {
+        auto text = juce::String (std::strerror (errorNumber));
+        return text.substring (0, 1).toLowerCase() + text.substring (1);
+    }
+
+    //==============================================================================
+    InputFile::InputFile (const juce::File& fileIn, int descriptorIn, juce::int64 sizeIn)
+        : file (fileIn), descriptor (descriptorIn), size (sizeIn)
+    {
+    }
+
+    InputFile::~InputFile()
+    {
+        close (descriptor);
+    }
+
+    juce::String InputFile::failure (const juce::String& reason) const
+    {
+        return "cannot read " + quoted (file) + ": " + reason;
+    }
+
+    std::unique_ptr<InputFile> InputFile::open (const juce::File& file, juce::String& error)
+    {
+        const auto path = file.getFullPathName().toStdString();
+        const auto fail = [&] (const juce::String& reason)
+        {
+            error = "cannot read " + quoted (file) + ": " + reason;
+            return nullptr;
+        };
+
+        // Looked at before opening, so that opening a device never happens; checked again on the
+        // opened file, which is what is read.
+        struct stat info {};
+
+        if (stat (path.c_str(), &info) != 0)
+            return fail (errno == ENOENT ? juce::String ("no such file") : describeError (errno));
+
+        if (S_ISDIR (info.st_mode))
+            return fail ("it is a folder");
+
+        if (! S_ISREG (info.st_mode))
+            return fail ("it is not a regular file");
+
+        const auto descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+
+        if (descriptor < 0)
+            return fail (describeError (errno));
+
+        if (fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+        {
+            close (descriptor);
+            return fail ("it is not a regular file");
+        }
+
+        return std::unique_ptr<InputFile> (new InputFile (file, descriptor, (juce::int64) info.st_size));
+    }
+
+    juce::int64 InputFile::readAt (juce::int64 position, void* destination, juce::int64 numBytes)
+    {
+        juce::int64 done = 0;
+
+        while (done < numBytes)
+        {
+            const auto got = pread (descriptor, static_cast<char*> (destination) + done, (size_t) (numBytes - done),
+                                    (off_t) (position + done));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+                return -1;
+
+            if (got == 0)
+                break;
+
+            done += got;
+        }
+
+        return done;
+    }
+
+    std::optional<juce::MemoryBlock> InputFile::readAll (juce::int64 largestSize, const juce::String& what, juce::String& error)
+    {
+        if (size > largestSize)
+        {
+            error = failure ("it is too large to be " + what);
+            return std::nullopt;
+        }
+
+        juce::MemoryBlock contents ((size_t) size);
+        const auto got = readAt (0, contents.getData(), size);
+
+        if (got != size)
+        {
+            error = failure (got < 0 ? describeError (errno) : juce::String ("it changed while it was read"));
+            return std::nullopt;
+        }
+
+        return contents;
+    }
+
+    //==============================================================================
+    OutputFile::OutputFile (const juce::File& namedIn, std::string targetPathIn, int descriptorIn,
+                            std::optional<std::string> temporaryPathIn)
+        : named (namedIn), targetPath (std::move (targetPathIn)), descriptor (descriptorIn), temporaryPath (std::move (temporaryPathIn))
+    {
+    }
+
+    OutputFile::~OutputFile()
+    {
+        if (descriptor >= 0)
+            close (descriptor);
+
+        if (temporaryPath.has_value() && ! committed)
+            unlink (temporaryPath->c_str());
+    }
+
+    juce::String OutputFile::failure (int errorNumber) const
+    {
+        return "cannot write " + quoted (named) + ": " + describeError (errorNumber);
+    }
+
+    std::unique_ptr<OutputFile> OutputFile::create (const juce::File& file, juce::String& error)
+    {
+        const auto fail = [&] (const juce::String& reason)
+        {
+            error = "cannot write " + quoted (file) + ": " + reason;
+            return nullptr;
+        };
+
+        int errorNumber = 0;
+        const auto target = followLinks (file.getFullPathName().toStdString(), errorNumber);
+
+        if (! target.has_value())
+            return fail (describeError (errorNumber));
+
+        struct stat info {};
+        const auto exists = stat (target->c_str(), &info) == 0;
+
+        if (exists && S_ISDIR (info.st_mode))
+            return fail ("it is a folder");
+
+        // A device or a pipe is written into as it is; it cannot be replaced.
+        if (exists && ! S_ISREG (info.st_mode))
+        {
+            const auto descriptor = ::open (target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+
+            if (descriptor < 0)
+                return fail (describeError (errno));
+
+            return std::unique_ptr<OutputFile> (new OutputFile (file, *target, descriptor, std::nullopt));
+        }
+
+        struct stat folder {};
+
+        if (stat (parentOf (*target).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
+            return fail ("its folder does not exist");
+
+        std::string temporaryPath;
+        const auto descriptor = createTemporaryBeside (*target, temporaryPath);
+
+        if (descriptor < 0)
+            return fail (describeError (errno));
+
+        return std::unique_ptr<OutputFile> (new OutputFile (file, *target, descriptor, temporaryPath));
+    }
+
+    bool OutputFile::write (const void* data, size_t numBytes, juce::String& error)
+    {
+        int errorNumber = 0;
+
+        if (writeFully (descriptor, static_cast<const char*> (data), numBytes, errorNumber))
+            return true;
+
+        error = failure (errorNumber);
+        return false;
+    }
+
+    bool OutputFile::commit (juce::String& error)
+    {
+        const auto finishedWriting = ! temporaryPath.has_value() || fsync (descriptor) == 0;
+        const auto errorNumber = errno;
+        const auto closed = close (descriptor) == 0;
+        const auto closeError = errno;
+        descriptor = -1;
+
+        if (! finishedWriting || ! closed)
+        {
+            error = failure (finishedWriting ? closeError : errorNumber);
+            return false;
+        }
+
+        if (temporaryPath.has_value() && rename (temporaryPath->c_str(), targetPath.c_str()) != 0)
+        {
+            error = failure (errno);
+            return false;
+        }
+
+        committed = true;
+        return true;
+    }
+}

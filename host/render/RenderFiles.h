@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+/** The renderer's own file access, so that nothing it reads or writes is trusted by its name.
+
+    An input is read only when it is a regular file (a device, a pipe or a folder is refused
+    before anything is read), and its size is the one the system reports, never one a header
+    claims. An output is written through symbolic links; a regular file (or a new one) is written
+    to a temporary file beside it and put in place only when complete, while a device or a pipe is
+    written into directly. Every message names the file the user gave.
+*/
+namespace RenderFiles
+{
+    // The system's reason for errno, starting in lower case.
+    juce::String describeError (int errorNumber);
+
+    class InputFile
+    {
+    public:
+        // The opened file, or nothing with `error` set ("cannot read '<file>': <reason>").
+        static std::unique_ptr<InputFile> open (const juce::File& file, juce::String& error);
+        ~InputFile();
+
+        const juce::File& getFile() const noexcept { return file; }
+        juce::int64 getSize() const noexcept { return size; }
+
+        // Reads up to `numBytes` from `position`; the number read, or -1 on a read error.
+        juce::int64 readAt (juce::int64 position, void* destination, juce::int64 numBytes);
+
+        // The whole file, or nothing with `error` set; refused when larger than `largestSize`.
+        std::optional<juce::MemoryBlock> readAll (juce::int64 largestSize, const juce::String& what, juce::String& error);
+
+        juce::String failure (const juce::String& reason) const;
+
+    private:
+        InputFile (const juce::File& file, int descriptor, juce::int64 size);
+
+        juce::File file;
+        int descriptor;
+        juce::int64 size;
+
+        JUCE_DECLARE_NON_COPYABLE (InputFile)
+    };
+
+    class OutputFile
+    {
+    public:
+        // Ready for writing, or nothing with `error` set ("cannot write '<file>': <reason>").
+        static std::unique_ptr<OutputFile> create (const juce::File& file, juce::String& error);
+
+        // Removes the temporary file unless committed.
+        ~OutputFile();
+
+        bool write (const void* data, size_t numBytes, juce::String& error);
+
+        // Puts a regular file in place (its data safely on disk first) or closes a device.
+        bool commit (juce::String& error);
+
+    private:
+        OutputFile (const juce::File& named, std::string targetPath, int descriptor, std::optional<std::string> temporaryPath);
+
+        juce::String failure (int errorNumber) const;
+
+        juce::File named;                        // as the user gave it, for messages
+        std::string targetPath;                  // where the data ends up, links followed
+        int descriptor;
+        std::optional<std::string> temporaryPath; // for a regular file: written here, then renamed
+        bool committed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (OutputFile)
+    };
+}

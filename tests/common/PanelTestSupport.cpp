@@ -1,0 +1,168 @@
+#include "PanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace PanelTest
+{
+    AssertionCounter::AssertionCounter() : previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
+
+    AssertionCounter::~AssertionCounter()
+    {
+        juce::Logger::setCurrentLogger (previous);
+    }
+
+    void AssertionCounter::logMessage (const juce::String& message)
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            ++failures;
+
+        std::cerr << message << std::endl;
+    }
+
+    //==============================================================================
+    Rig::Rig() = default;
+    Rig::~Rig() = default;
+
+    juce::RangedAudioParameter& Rig::parameter (const juce::String& id)
+    {
+        auto* result = state().getParameter (id);
+
+        if (result == nullptr)
+            throw std::invalid_argument ("no parameter " + id.toStdString());
+
+        return *result;
+    }
+
+    void Rig::setFromHost (const juce::String& id, float normalised)
+    {
+        parameter (id).setValueNotifyingHost (normalised);
+    }
+
+    float Rig::normalisedValue (const juce::String& id)
+    {
+        return parameter (id).getValue();
+    }
+
+    float Rig::plainValue (const juce::String& id)
+    {
+        auto& p = parameter (id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    std::vector<float> Rig::allNormalisedValues()
+    {
+        std::vector<float> values;
+
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    void Rig::loadState (std::initializer_list<std::pair<const char*, float>> values)
+    {
+        auto element = processor.createStateXml();
+
+        for (const auto& [id, value] : values)
+            element.setAttribute (id, (double) value);
+
+        const auto result = processor.readStateXml (&element);
+        EXPECT_TRUE (result.accepted);
+    }
+
+    //==============================================================================
+    juce::Component* findChild (juce::Component& root, const std::function<bool (juce::Component&)>& matches)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (matches (*child))
+                return child;
+
+            if (auto* found = findChild (*child, matches))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    juce::Button* findButton (juce::Component& root, const juce::String& text)
+    {
+        return dynamic_cast<juce::Button*> (findChild (root, [&text] (juce::Component& c) {
+            auto* button = dynamic_cast<juce::Button*> (&c);
+            return button != nullptr && button->getButtonText() == text;
+        }));
+    }
+
+    juce::Component* findNamed (juce::Component& root, const juce::String& componentName)
+    {
+        return findChild (root, [&componentName] (juce::Component& c) { return c.getName() == componentName; });
+    }
+
+    juce::Rectangle<int> boundsIn (juce::Component& component, juce::Component& ancestor)
+    {
+        return ancestor.getLocalArea (&component, component.getLocalBounds());
+    }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        MessageLoop::drain();
+    }
+
+    //==============================================================================
+    namespace
+    {
+        juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition,
+                                     int clicks, bool dragged, int modifiers = juce::ModifierKeys::leftButtonModifier)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (modifiers),
+                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                     juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now, clicks, dragged };
+        }
+    }
+
+    SliderGesture::SliderGesture (juce::Slider& s)
+        : slider (s), start (s.getLocalBounds().getCentre().toFloat()), position (start)
+    {
+        slider.mouseDown (mouseEvent (slider, start, start, 1, false));
+    }
+
+    SliderGesture::~SliderGesture()
+    {
+        release();
+    }
+
+    void SliderGesture::moveBy (float dx, float dy)
+    {
+        position = start + juce::Point<float> (dx, dy);
+        slider.mouseDrag (mouseEvent (slider, position, start, 1, true));
+    }
+
+    void SliderGesture::release()
+    {
+        if (std::exchange (held, false))
+            slider.mouseUp (mouseEvent (slider, position, start, 1, position != start));
+    }
+
+    void doubleClick (juce::Slider& slider)
+    {
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        slider.mouseDoubleClick (mouseEvent (slider, centre, centre, 2, false));
+    }
+
+    void hover (juce::Slider& slider)
+    {
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+        const auto event = mouseEvent (slider, centre, centre, 0, false, 0);
+        slider.mouseEnter (event);
+        slider.mouseMove (event);
+    }
+}

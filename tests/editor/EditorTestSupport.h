@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/MessageLoop.h"
+#include "common/PanelTestSupport.h"
+#include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
+#include "plugin/PluginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// An editor on a fresh processor in a temporary home, with fake desktop services that record
+// what the editor asks of them and answer when the test says so.
+namespace EditorTest
+{
+    using namespace PluginTestSupport;
+
+    // What the fake services were asked, and the answers they will give.
+    struct FakeDesktop
+    {
+        struct Chooser
+        {
+            juce::String title;
+            juce::File start;
+            juce::String pattern; // empty for the folder chooser
+            EditorServices::FileCallback callback;
+        };
+
+        struct Question
+        {
+            juce::String message;
+            EditorServices::AnswerCallback callback;
+        };
+
+        std::vector<Chooser> choosers;
+        std::vector<Question> questions;
+        juce::StringArray messages;
+        juce::Array<juce::File> openedFolders;
+        juce::StringArray webPages;
+
+        // Answers the oldest open chooser (juce::File() cancels) or question.
+        void answerChooser (const juce::File& file);
+        void answerQuestion (bool ok);
+
+        int openChoosers() const    { return (int) choosers.size(); }
+    };
+
+    class FakeServices : public EditorServices
+    {
+    public:
+        explicit FakeServices (std::shared_ptr<FakeDesktop> d) : desktop (std::move (d)) {}
+
+        void chooseFolder (const juce::String& title, const juce::File& start, FileCallback callback) override;
+        void chooseFileToSave (const juce::String& title, const juce::File& start,
+                               const juce::String& pattern, FileCallback callback) override;
+        void openFolder (const juce::File& folder) override;
+        void openWebPage (const juce::URL& url) override;
+        void showMessage (const juce::String& message, juce::Component*) override;
+        void askOkCancel (const juce::String& message, const juce::String&, const juce::String&,
+                          juce::Component*, AnswerCallback callback) override;
+
+    private:
+        std::shared_ptr<FakeDesktop> desktop;
+    };
+
+    class EditorFixture : public ::testing::Test
+    {
+    protected:
+        EditorFixture();
+        ~EditorFixture() override;
+
+        void openEditor();
+        void closeEditor();
+
+        static void click (juce::Button& button)    { PanelTest::click (button); }
+
+        juce::File presetFolder() const;
+
+        // A preset file of the processor's current state with the given name and parameter values.
+        juce::File writePresetFile (const juce::File& file, const juce::String& name,
+                                    const std::map<juce::String, double>& values = {});
+
+        // Loads preset file `path` from the preset menu, as a click on it does.
+        void loadFromMenu (const juce::File& file);
+
+        // Until the processor has closed the current undo step.
+        void endUndoStep()
+        {
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! processor->isTimerRunning (VekParamBase::undoGroupTimer); }));
+        }
+
+        // Until the editor takes preset loads again.
+        void waitForNextLoad()
+        {
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return editor->presetLoadAllowed; }));
+        }
+
+        // Every framework assertion fails the test (where assertions are compiled in).
+        PanelTest::AssertionCounter assertions;
+        ScopedTemporaryHome home;
+        std::unique_ptr<Tavrel_freeAudioProcessor> processor;
+        std::shared_ptr<FakeDesktop> desktop;
+        std::unique_ptr<Tavrel_freeAudioProcessorEditor> editor;
+    };
+}

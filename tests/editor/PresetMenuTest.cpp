@@ -1,0 +1,305 @@
+#include "EditorTestSupport.h"
+
+#include "common/TemporaryFolder.h"
+
+using namespace EditorTest;
+
+namespace
+{
+    // "name=id" for items, "name{...}" for sub-menus, in menu order.
+    juce::StringArray describe (const juce::PopupMenu& menu)
+    {
+        juce::StringArray entries;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.subMenu != nullptr)
+                entries.add (item.text + "{" + describe (*item.subMenu).joinIntoString (",") + "}"
+                             + (item.isEnabled ? "" : " disabled"));
+            else
+                entries.add (item.text + "=" + juce::String (item.itemID));
+        }
+
+        return entries;
+    }
+
+    class PresetMenu : public EditorFixture
+    {
+    protected:
+        juce::File preset (const juce::String& relativePath, const juce::String& name = {}, double inputLevel = 0.5)
+        {
+            return writePresetFile (presetFolder().getChildFile (relativePath), name, { { "input_level", inputLevel } });
+        }
+
+        juce::PopupMenu build()    { return editor->buildPresetMenu (presetFolder().getFullPathName()); }
+
+        void step (bool next)
+        {
+            click (next ? editor->guiMain->presetNextButton : editor->guiMain->presetPrevButton);
+        }
+
+        juce::String loadedPreset()    { return processor->presetName.toString(); }
+
+        // Three presets in one sub-folder, so their order is fixed.
+        void writeThreePresets()
+        {
+            preset ("set/p1.vekpreset", "one", 0.1);
+            preset ("set/p2.vekpreset", "two", 0.2);
+            preset ("set/p3.vekpreset", "three", 0.3);
+        }
+
+        juce::String pathOf (const juce::String& relativePath)
+        {
+            return presetFolder().getChildFile (relativePath).getFullPathName();
+        }
+    };
+}
+
+TEST_F (PresetMenu, ListsSubFoldersSideBySideThenTheTopLevel)
+{
+    preset ("ambient/a1.vekpreset");
+    preset ("ambient/A2.vekpreset");
+    preset ("ambient/dark/d1.vekpreset");
+    presetFolder().getChildFile ("Bass").createDirectory();
+    preset ("top1.vekpreset");
+    preset ("top2.vekpreset");
+
+    const auto entries = describe (build());
+    ASSERT_EQ (entries.size(), 5) << entries.joinIntoString (" ");
+    EXPECT_EQ (entries[0], "ambient{a1=1,A2=2}");
+    EXPECT_EQ (entries[1], "dark{d1=3}");
+    EXPECT_EQ (entries[2], "Bass{} disabled") << "an empty folder still gets its sub-menu, greyed as it leads nowhere";
+
+    // The top level comes in the folder listing's order.
+    juce::StringArray top { entries[3], entries[4] };
+    top.sort (false);
+    EXPECT_TRUE ((top == juce::StringArray { "top1=4", "top2=5" }) || (top == juce::StringArray { "top1=5", "top2=4" }))
+        << top.joinIntoString (" ");
+
+    ASSERT_EQ (editor->presetPaths.size(), 5);
+    EXPECT_EQ (editor->presetPaths[0], pathOf ("ambient/a1.vekpreset"));
+    EXPECT_EQ (editor->presetPaths[1], pathOf ("ambient/A2.vekpreset"));
+    EXPECT_EQ (editor->presetPaths[2], pathOf ("ambient/dark/d1.vekpreset"));
+    EXPECT_EQ (editor->presetPaths[3], pathOf (entries[3].upToFirstOccurrenceOf ("=", false, false) + ".vekpreset"));
+}
+
+TEST_F (PresetMenu, HiddenEntriesAndOtherFiles)
+{
+    preset ("sub/.hidden.vekpreset");
+    preset ("sub/upper.VEKPRESET");
+    preset (".hiddentop.vekpreset");
+    preset (".secret/inside.vekpreset");
+    preset (".secret/deeper/inside.vekpreset");
+    presetFolder().getChildFile ("notes.txt").replaceWithText ("not a preset");
+    presetFolder().getChildFile ("sub/readme.vekpreset.txt").replaceWithText ("not a preset");
+
+    const auto entries = describe (build());
+    EXPECT_EQ (entries.joinIntoString (" "), "sub{.hidden=1,upper=2}");
+    EXPECT_EQ (editor->presetPaths.size(), 2);
+}
+
+TEST_F (PresetMenu, SymbolicLinkCyclesAreWalkedOnce)
+{
+    const auto outside = createUniqueTemporaryFolder ("tavrel-outside-presets");
+    writePresetFile (outside.getChildFile ("o.vekpreset"), "o");
+    preset ("sub/s.vekpreset");
+
+    const auto link = [] (const juce::File& target, const juce::File& link) {
+        return target.createSymbolicLink (link, true);
+    };
+
+    ASSERT_TRUE (link (presetFolder(), presetFolder().getChildFile ("sub/back")));
+    ASSERT_TRUE (link (presetFolder().getChildFile ("."), presetFolder().getChildFile ("self")));
+    ASSERT_TRUE (link (outside, presetFolder().getChildFile ("elsewhere")));
+    ASSERT_TRUE (link (outside, outside.getChildFile ("loop")));
+
+    const auto entries = describe (build());
+    EXPECT_EQ (entries.joinIntoString (" "), "elsewhere{o=1} sub{s=2}");
+
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetMenu, EmptyOrMissingFolderGivesAnEmptyMenu)
+{
+    for (const auto* folder : { "", "relative/folder", "/no/such/folder/anywhere" })
+    {
+        const auto menu = editor->buildPresetMenu (folder);
+        EXPECT_EQ (describe (menu).size(), 0) << folder;
+        EXPECT_TRUE (editor->presetPaths.isEmpty()) << folder;
+    }
+}
+
+TEST_F (PresetMenu, MenuOptionsScaleWithTheEditor)
+{
+    // At 824 x 392: trunc (0.23 w) = 189, trunc (0.2 w) = 164, trunc (0.058 h) = 22.
+    auto& view = *editor->guiMain;
+    const auto mainOptions = editor->mainMenuOptions (view.menuButton);
+    EXPECT_EQ (mainOptions.getMinimumWidth(), 189);
+    EXPECT_EQ (mainOptions.getStandardItemHeight(), 22);
+    EXPECT_EQ (mainOptions.getMaximumNumColumns(), 16);
+    EXPECT_EQ (mainOptions.getTargetComponent(), &view.menuButton);
+
+    const auto presetOptions = editor->presetMenuOptions (view.presetButton);
+    EXPECT_EQ (presetOptions.getMinimumWidth(), 164);
+    EXPECT_EQ (presetOptions.getStandardItemHeight(), 22);
+    EXPECT_EQ (presetOptions.getMaximumNumColumns(), 8);
+    EXPECT_EQ (presetOptions.getTargetComponent(), &view.presetButton);
+    EXPECT_EQ (presetOptions.getParentComponent(), editor.get()) << "shown inside the editor's own window";
+}
+
+TEST_F (PresetMenu, MainMenuItems)
+{
+    const juce::StringArray expected { "Save=100000001", "Save as...=100000002", "=0", "Initialize All Param Values=100000003", "=0",
+                                       "Set Preset Folder Location=100000006", "Open Preset Folder=100000007", "=0",
+                                       "Reset Window Size=100000014", "=0", "Visit VEK-Plugins=100000008",
+                                       "Go to Manual Page=100000009", "Bug Report=100000010", "=0", "About=100000013" };
+    EXPECT_EQ (describe (editor->createMainMenu()), expected);
+}
+
+TEST_F (PresetMenu, LoadingFromTheMenu)
+{
+    const auto file = preset ("set/warm.vekpreset", "warm", 0.25);
+
+    loadFromMenu (file);
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
+    EXPECT_EQ (loadedPreset(), "warm");
+    EXPECT_EQ (processor->currentPresetPath, file.getFullPathName());
+    EXPECT_TRUE ((bool) processor->recalling.getValue()) << "set while the load writes the parameters";
+    MessageLoop::drain();
+    EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "warm");
+}
+
+TEST_F (PresetMenu, FilesThatAreNoPresets)
+{
+    const auto good = preset ("set/a-good.vekpreset", "good", 0.25);
+    const auto malformed = presetFolder().getChildFile ("set/b-malformed.vekpreset");
+    malformed.replaceWithText ("TAVRELFREE presetName=broken input_level=0.9");
+    const auto foreign = presetFolder().getChildFile ("set/c-foreign.vekpreset");
+    foreign.replaceWithText ("<?xml version=\"1.0\"?><OTHER presetName=\"foreign\" input_level=\"0.9\"/>");
+    const auto vanished = preset ("set/d-vanished.vekpreset", "vanished", 0.9);
+
+    struct Case { const char* name; juce::File file; juce::String currentPath; };
+
+    // Unreadable or malformed: no current preset any more; another root: still the current file.
+    const Case cases[] = {
+        { "malformed XML", malformed, {} },
+        { "another root element", foreign, foreign.getFullPathName() },
+        { "file gone since the menu was built", vanished, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        loadFromMenu (good);
+        waitForNextLoad();
+
+        editor->buildPresetMenu (presetFolder().getFullPathName());
+        const auto id = editor->presetPaths.indexOf (c.file.getFullPathName()) + 1;
+        ASSERT_GT (id, 0) << c.name;
+
+        if (c.file == vanished)
+            vanished.deleteFile();
+
+        editor->handleMenuResult (id);
+        EXPECT_EQ (processor->currentPresetPath, c.currentPath) << c.name;
+        EXPECT_EQ (loadedPreset(), "good") << c.name;
+        EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f) << c.name;
+        waitForNextLoad();
+    }
+}
+
+TEST_F (PresetMenu, SteppingWrapsAtTheEnds)
+{
+    writeThreePresets();
+    loadFromMenu (presetFolder().getChildFile ("set/p2.vekpreset"));
+    waitForNextLoad();
+
+    struct Case { bool next; const char* expected; };
+    const Case cases[] = { { true, "three" }, { true, "one" }, { false, "three" }, { false, "two" }, { false, "one" } };
+
+    for (const auto& c : cases)
+    {
+        step (c.next);
+        EXPECT_EQ (loadedPreset(), c.expected) << (c.next ? ">" : "<");
+        waitForNextLoad();
+    }
+
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.1f);
+    EXPECT_EQ (processor->currentPresetPath, pathOf ("set/p1.vekpreset"));
+}
+
+TEST_F (PresetMenu, SteppingFromAPresetThatIsNotInTheList)
+{
+    writeThreePresets();
+    const juce::String elsewhere = "/somewhere/else.vekpreset";
+
+    processor->currentPresetPath = elsewhere;
+    step (true);
+    EXPECT_EQ (loadedPreset(), "one") << "a new editor goes to the first";
+    waitForNextLoad();
+
+    // The position reached is kept while the current preset is not in the list.
+    processor->currentPresetPath = elsewhere;
+    step (true);
+    EXPECT_EQ (loadedPreset(), "two");
+    waitForNextLoad();
+
+    closeEditor();
+    openEditor();
+    processor->currentPresetPath = elsewhere;
+    step (false);
+    EXPECT_EQ (loadedPreset(), "three") << "a new editor goes back to the last";
+}
+
+TEST_F (PresetMenu, SteppingWithOneOrNoPreset)
+{
+    processor->currentPresetPath = pathOf ("set/only.vekpreset");
+    step (true);
+    EXPECT_EQ (loadedPreset(), "Preset") << "no preset at all";
+
+    const auto only = preset ("set/only.vekpreset", "only", 0.4);
+
+    for (const auto next : { true, false })
+    {
+        processor->setParameterValue (0, 0.9f);
+        step (next);
+        EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.4f) << "reloaded by " << (next ? ">" : "<");
+        waitForNextLoad();
+    }
+
+    // Nothing to step from without a current preset or without a folder.
+    processor->currentPresetPath = {};
+    processor->setParameterValue (0, 0.9f);
+    step (true);
+    processor->currentPresetPath = only.getFullPathName();
+    processor->presetLocation = "";
+    step (true);
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.9f);
+}
+
+TEST_F (PresetMenu, LoadsCloserThanTheGapAreDropped)
+{
+    writeThreePresets();
+    loadFromMenu (presetFolder().getChildFile ("set/p1.vekpreset"));
+    waitForNextLoad();
+
+    step (true);
+    EXPECT_EQ (loadedPreset(), "two");
+
+    // Within the gap (delivered at once): dropped, but the list is still read afresh.
+    preset ("set/p0.vekpreset", "zero", 0.0);
+    editor->buttonClicked (&editor->guiMain->presetNextButton);
+    EXPECT_EQ (loadedPreset(), "two");
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.2f);
+    EXPECT_EQ (editor->presetPaths.size(), 4);
+    EXPECT_FALSE (editor->presetLoadAllowed);
+
+    editor->handleMenuResult (1);
+    EXPECT_EQ (loadedPreset(), "two") << "menu loads are spaced too";
+
+    waitForNextLoad();
+    EXPECT_TRUE (editor->presetLoadAllowed);
+    step (true);
+    EXPECT_EQ (loadedPreset(), "three") << "stepping goes on from the preset that is loaded";
+}

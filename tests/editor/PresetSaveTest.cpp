@@ -1,0 +1,381 @@
+#include "EditorTestSupport.h"
+
+#include "common/TemporaryFolder.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace EditorTest;
+
+namespace
+{
+    // Files larger than the limit cannot be written while it is held; works for root as well.
+    class ScopedFileSizeLimit
+    {
+    public:
+        explicit ScopedFileSizeLimit (rlim_t bytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            rlimit limit { bytes, previous.rlim_max };
+            setrlimit (RLIMIT_FSIZE, &limit);
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    class PresetSave : public EditorFixture
+    {
+    protected:
+        void save()      { editor->handleMenuResult (VekMainMenuHandler::saveItem); }
+        void saveAs()    { editor->handleMenuResult (VekMainMenuHandler::saveAsItem); }
+
+        // A state from outside (a host project) that names the given preset path.
+        void restoreStateNaming (const juce::String& path)
+        {
+            auto state = processor->createStateXml();
+            state.setAttribute ("lastPresetFolder", path);
+            processor->readStateXml (&state);
+            ASSERT_EQ (processor->currentPresetPath, path);
+        }
+
+        static std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
+        {
+            return juce::parseXML (file);
+        }
+    };
+}
+
+TEST_F (PresetSave, SaveAsAppendsTheExtensionUnlessThereAlready)
+{
+    struct Case { const char* chosen; const char* written; const char* name; };
+
+    const Case cases[] = {
+        { "mix", "mix.vekpreset", "mix" },
+        { "mix.txt", "mix.txt.vekpreset", "mix.txt" },
+        { "Loud.VEKPRESET", "Loud.VEKPRESET", "Loud" },
+    };
+
+    for (const auto& c : cases)
+    {
+        saveAs();
+        ASSERT_EQ (desktop->openChoosers(), 1) << c.chosen;
+        EXPECT_EQ (desktop->choosers[0].title, "save preset as...");
+        EXPECT_EQ (desktop->choosers[0].pattern, "*.vekpreset");
+        EXPECT_EQ (desktop->choosers[0].start, presetFolder()) << "the preset folder, made when first needed";
+        EXPECT_TRUE (presetFolder().isDirectory());
+
+        desktop->answerChooser (presetFolder().getChildFile (c.chosen));
+        const auto written = presetFolder().getChildFile (c.written);
+        ASSERT_TRUE (written.existsAsFile()) << c.written;
+
+        EXPECT_TRUE (written.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << c.written;
+        const auto xml = parse (written);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "TAVRELFREE");
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), c.name) << "the file carries its own name";
+        EXPECT_EQ (xml->getStringAttribute ("lastPresetFolder"), written.getFullPathName()) << "and its own path";
+
+        EXPECT_EQ (processor->presetName.toString(), c.name);
+        EXPECT_EQ (processor->currentPresetPath, written.getFullPathName());
+        EXPECT_EQ (processor->saveAsFolder, presetFolder().getFullPathName());
+        EXPECT_FALSE (presetFolder().getChildFile (c.chosen).existsAsFile() && juce::String (c.chosen) != c.written)
+            << "nothing is written under the name without the extension";
+    }
+
+    MessageLoop::drain();
+    EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "Loud");
+}
+
+TEST_F (PresetSave, SaveRewritesTheFileThatSaveAsChose)
+{
+    const auto elsewhere = createUniqueTemporaryFolder ("tavrel-save-elsewhere");
+    const auto file = elsewhere.getChildFile ("deeper/mix.vekpreset");
+
+    saveAs();
+    desktop->answerChooser (file);
+    ASSERT_TRUE (file.existsAsFile());
+
+    processor->setParameterValue (0, 0.125f);
+    save();
+    EXPECT_EQ (desktop->openChoosers(), 0) << "no question for the file this program chose";
+    EXPECT_DOUBLE_EQ (parse (file)->getDoubleAttribute ("input_level"), 0.125);
+
+    saveAs();
+    ASSERT_EQ (desktop->openChoosers(), 1);
+    EXPECT_EQ (desktop->choosers[0].start, file.getParentDirectory()) << "the next Save as opens where the last one saved";
+    desktop->answerChooser ({});
+
+    elsewhere.deleteRecursively();
+}
+
+TEST_F (PresetSave, CancelledChooserChangesNothing)
+{
+    saveAs();
+    desktop->answerChooser ({});
+
+    EXPECT_EQ (processor->presetName.toString(), "Preset");
+    EXPECT_EQ (processor->currentPresetPath, "");
+    EXPECT_EQ (processor->saveAsFolder, "");
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, true).size(), 0);
+}
+
+TEST_F (PresetSave, SaveOverwritesOnlyOwnFilesAndPresetsInThePresetFolder)
+{
+    const auto outside = createUniqueTemporaryFolder ("tavrel-outside");
+    const auto outsideFile = outside.getChildFile ("victim.vekpreset");
+    outsideFile.replaceWithText ("keep me");
+
+    const auto inside = writePresetFile (presetFolder().getChildFile ("bank/inside.vekpreset"), "inside");
+    const auto notes = presetFolder().getChildFile ("notes.txt");
+    notes.replaceWithText ("keep me");
+
+    struct Case { const char* name; juce::String path; bool overwritten; };
+
+    // Paths that came with a host state: only an existing preset inside the preset folder is
+    // written without asking.
+    const Case cases[] = {
+        { "outside the preset folder", outsideFile.getFullPathName(), false },
+        { "outside through ..", presetFolder().getFullPathName() + "/../../../../../../../.." + outsideFile.getFullPathName(), false },
+        { "not a preset file", notes.getFullPathName(), false },
+        { "a preset that does not exist", presetFolder().getChildFile ("new.vekpreset").getFullPathName(), false },
+        { "a relative path", "bank/inside.vekpreset", false },
+        { "an existing preset in the preset folder", inside.getFullPathName(), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        restoreStateNaming (c.path);
+        processor->setParameterValue (0, 0.375f);
+
+        save();
+
+        EXPECT_EQ (desktop->openChoosers(), c.overwritten ? 0 : 1) << c.name;
+
+        if (desktop->openChoosers() > 0)
+            desktop->answerChooser ({});
+
+        processor->setParameterValue (0, 1.0f);
+    }
+
+    EXPECT_EQ (outsideFile.loadFileAsString(), "keep me");
+    EXPECT_EQ (notes.loadFileAsString(), "keep me");
+    EXPECT_FALSE (presetFolder().getChildFile ("new.vekpreset").exists());
+    EXPECT_DOUBLE_EQ (parse (inside)->getDoubleAttribute ("input_level"), 0.375);
+
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetSave, SaveOfTheLoadedPresetWritesItWithoutAsking)
+{
+    const auto outside = createUniqueTemporaryFolder ("tavrel-linked");
+    const auto file = writePresetFile (presetFolder().getChildFile ("a.vekpreset"), "a");
+
+    loadFromMenu (file);
+    processor->setParameterValue (0, 0.625f);
+    save();
+
+    EXPECT_EQ (desktop->openChoosers(), 0);
+    EXPECT_DOUBLE_EQ (parse (file)->getDoubleAttribute ("input_level"), 0.625);
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetSave, FailedWriteLeavesTheOldFileWholeAndSaysSo)
+{
+    const auto file = presetFolder().getChildFile ("kept.vekpreset");
+    saveAs();
+    desktop->answerChooser (file);
+    const auto before = file.loadFileAsString();
+    ASSERT_GT (before.length(), 1000);
+
+    processor->setParameterValue (0, 0.25f);
+    processor->presetName = "renamed";
+
+    {
+        const ScopedFileSizeLimit limit (200);
+        save();
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    ASSERT_EQ (desktop->messages.size(), 1);
+    EXPECT_TRUE (desktop->messages[0].contains (file.getFullPathName())) << desktop->messages[0];
+    EXPECT_EQ (processor->presetName.toString(), "renamed") << "the name of a preset that was not saved is kept";
+    EXPECT_EQ (processor->currentPresetPath, file.getFullPathName());
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file is left";
+
+    // A target that is a folder cannot be written either.
+    const auto folder = presetFolder().getChildFile ("taken.vekpreset");
+    folder.createDirectory();
+    saveAs();
+    desktop->answerChooser (folder);
+    EXPECT_EQ (desktop->messages.size(), 2);
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (PresetSave, AnExistingPresetReachedByAppendingTheExtensionIsNotReplacedSilently)
+{
+    const auto existing = writePresetFile (presetFolder().getChildFile ("mix.vekpreset"), "original");
+    const auto before = existing.loadFileAsString();
+
+    saveAs();
+    desktop->answerChooser (presetFolder().getChildFile ("mix"));
+    ASSERT_EQ (desktop->questions.size(), 1u);
+    EXPECT_TRUE (desktop->questions[0].message.contains ("mix.vekpreset")) << desktop->questions[0].message;
+
+    desktop->answerQuestion (false);
+    EXPECT_EQ (existing.loadFileAsString(), before);
+    EXPECT_EQ (processor->currentPresetPath, "");
+    EXPECT_EQ (processor->presetName.toString(), "Preset");
+
+    saveAs();
+    desktop->answerChooser (presetFolder().getChildFile ("mix"));
+    desktop->answerQuestion (true);
+    EXPECT_NE (existing.loadFileAsString(), before);
+    EXPECT_EQ (parse (existing)->getStringAttribute ("presetName"), "mix");
+
+    // A name chosen with its extension was the chooser's own question.
+    saveAs();
+    desktop->answerChooser (existing);
+    EXPECT_TRUE (desktop->questions.empty());
+}
+
+TEST_F (PresetSave, InitializeSetsEveryParameterToItsDefault)
+{
+    processor->outLock = true;
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        processor->setParameterValue (row, processor->getDefaultNormalised (row) > 0.5f ? 0.0f : 1.0f);
+
+    processor->copySnapshot();
+    processor->switchSnapshot (1);
+    processor->snapshot_index = 1;
+    processor->presetName = "busy mix";
+    processor->currentPresetPath = "/some/where.vekpreset";
+    processor->saveAsFolder = "/some";
+    endUndoStep();
+
+    editor->handleMenuResult (VekMainMenuHandler::initializeItem);
+
+    for (auto* parameter : processor->getParameters())
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (40)
+            << ": the output lock does not keep the output parameters";
+
+    EXPECT_EQ (processor->presetName.toString(), "init*");
+    EXPECT_EQ ((int) processor->snapshot_index.getValue(), 0);
+    EXPECT_EQ (processor->currentPresetPath, "");
+    EXPECT_EQ (processor->saveAsFolder, "/some");
+
+    for (const auto* snapshot : { "snap_a", "snap_b" })
+        for (int row = 0; row < ParameterTable::numParameters; ++row)
+            EXPECT_FLOAT_EQ ((float) processor->snapshotTree.getChildWithName (snapshot).getProperty (processor->parameterIds[row]),
+                             processor->getDefaultNormalised (row)) << snapshot << " " << processor->parameterIds[row];
+
+    MessageLoop::drain();
+    EXPECT_FALSE (editor->guiMain->compareButton.getToggleState());
+    EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "init*");
+
+    save();
+    EXPECT_EQ (desktop->openChoosers(), 1) << "with no current preset Save asks for a file";
+    desktop->answerChooser ({});
+
+    // Initialising is one undo step like any other change.
+    endUndoStep();
+    processor->undo();
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.0f);
+}
+
+TEST_F (PresetSave, ChoosingThePresetFolder)
+{
+    const auto chosen = createUniqueTemporaryFolder ("tavrel-chosen-presets");
+    const auto previous = presetFolder();
+
+    editor->handleMenuResult (VekMainMenuHandler::setPresetFolderItem);
+    ASSERT_EQ (desktop->openChoosers(), 1);
+    EXPECT_EQ (desktop->choosers[0].title, "Select Preset Folder of Tavrel_free");
+    EXPECT_EQ (desktop->choosers[0].start, previous.getParentDirectory());
+    desktop->answerChooser ({});
+    EXPECT_EQ (presetFolder(), previous) << "cancelled";
+
+    editor->handleMenuResult (VekMainMenuHandler::setPresetFolderItem);
+    desktop->answerChooser (chosen);
+    EXPECT_EQ (presetFolder(), chosen);
+
+    const auto settings = juce::parseXML (home.getSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("presetLocation"), chosen.getFullPathName());
+
+    chosen.deleteRecursively();
+}
+
+TEST_F (PresetSave, OpeningThePresetFolder)
+{
+    // The default folder is made when first needed.
+    ASSERT_FALSE (presetFolder().exists());
+    editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+    ASSERT_EQ (desktop->openedFolders.size(), 1);
+    EXPECT_EQ (desktop->openedFolders[0], presetFolder());
+    EXPECT_TRUE (presetFolder().isDirectory());
+
+    // A chosen folder that was deleted since.
+    const auto chosen = createUniqueTemporaryFolder ("tavrel-deleted-presets");
+    processor->presetLocation = chosen.getFullPathName();
+    chosen.deleteRecursively();
+    editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+    EXPECT_EQ (desktop->openedFolders.size(), 1);
+    EXPECT_EQ (desktop->messages, juce::StringArray { "Preset folder not found" });
+    EXPECT_FALSE (chosen.exists()) << "only the default folder is made";
+
+    processor->presetLocation = "";
+    editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+    EXPECT_EQ (desktop->openedFolders.size(), 1);
+    EXPECT_EQ (desktop->messages.size(), 1);
+}
+
+TEST_F (PresetSave, WebPagesAndAbout)
+{
+    for (const auto item : { VekMainMenuHandler::homePageItem, VekMainMenuHandler::manualPageItem, VekMainMenuHandler::bugReportItem })
+        editor->handleMenuResult (item);
+
+    const juce::StringArray pages { "https://" TAVREL_WEB_HOST "/", "https://" TAVREL_WEB_HOST "/pellam_manual/",
+                                    "https://" TAVREL_WEB_HOST "/contact/" };
+    EXPECT_EQ (desktop->webPages, pages);
+
+    editor->handleMenuResult (VekMainMenuHandler::aboutItem);
+    ASSERT_EQ (desktop->messages.size(), 1);
+
+    for (const auto* part : { "Tavrel_free", "VEK-Plugins", "2026", "VST", "Audio Units" })
+        EXPECT_TRUE (desktop->messages[0].contains (part)) << part;
+}
+
+TEST_F (PresetSave, AnswersReachingAClosedEditorAreIgnored)
+{
+    const auto existing = writePresetFile (presetFolder().getChildFile ("mix.vekpreset"), "original");
+    const auto before = existing.loadFileAsString();
+
+    saveAs();
+    editor->handleMenuResult (VekMainMenuHandler::setPresetFolderItem);
+    closeEditor();
+
+    desktop->answerChooser (presetFolder().getChildFile ("late"));
+    desktop->answerChooser (presetFolder().getChildFile ("bank"));
+
+    EXPECT_FALSE (presetFolder().getChildFile ("late.vekpreset").exists());
+    EXPECT_EQ (processor->presetLocation.toString(), presetFolder().getFullPathName());
+    EXPECT_EQ (processor->currentPresetPath, "");
+
+    openEditor();
+    saveAs();
+    desktop->answerChooser (presetFolder().getChildFile ("mix"));
+    ASSERT_EQ (desktop->questions.size(), 1u);
+    closeEditor();
+    desktop->answerQuestion (true);
+    EXPECT_EQ (existing.loadFileAsString(), before);
+}

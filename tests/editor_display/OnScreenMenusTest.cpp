@@ -1,0 +1,150 @@
+#include "DisplayLock.h"
+#include "EditorTestSupport.h"
+
+using namespace EditorTest;
+
+namespace
+{
+    juce::Component* topModal()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+    }
+
+    void press (juce::Component& window, int keyCode)
+    {
+        window.keyPressed (juce::KeyPress (keyCode));
+        pumpMessagesFor (40);
+    }
+
+    class OnScreen : public EditorFixture
+    {
+    protected:
+        OnScreen()
+        {
+            holdTheDisplay();
+            showEditor();
+        }
+
+        void showEditor()
+        {
+            editor->setTopLeftPosition (100, 100);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+
+            // Menus close when the program loses the keyboard focus: the pointer (the focus,
+            // without a window manager) goes to the editor.
+            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 150.0f, 450.0f });
+            editor->toFront (true);
+            pumpMessagesFor (150);
+        }
+
+        juce::Component& openMenu (juce::Button& button)
+        {
+            click (button);
+            MessageLoop::pumpUntil ([] { return topModal() != nullptr; });
+            auto* menu = topModal();
+            EXPECT_NE (menu, nullptr) << "no menu opened";
+            return menu != nullptr ? *menu : *editor;
+        }
+
+        static void dismissAll()
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessagesFor (100);
+        }
+    };
+}
+
+TEST_F (OnScreen, MainMenuOpensAtItsSizeAndRunsTheChosenCommand)
+{
+    auto& view = *editor->guiMain;
+    auto& menu = openMenu (view.menuButton);
+    EXPECT_GE (menu.getWidth(), 189);
+    EXPECT_TRUE (menu.isOnDesktop());
+
+    // From no selection, "up" reaches the last item: "About".
+    press (menu, juce::KeyPress::upKey);
+    press (menu, juce::KeyPress::returnKey);
+    pumpMessagesFor (100);
+
+    EXPECT_EQ (topModal(), nullptr);
+    ASSERT_EQ (desktop->messages.size(), 1);
+    EXPECT_TRUE (desktop->messages[0].contains ("Tavrel_free"));
+    EXPECT_EQ (view.menuButton.getState(), juce::Button::buttonNormal);
+}
+
+TEST_F (OnScreen, DismissedMainMenuDoesNothing)
+{
+    auto& view = *editor->guiMain;
+    auto& menu = openMenu (view.menuButton);
+    press (menu, juce::KeyPress::escapeKey);
+    pumpMessagesFor (100);
+
+    EXPECT_EQ (topModal(), nullptr);
+    EXPECT_TRUE (desktop->messages.isEmpty());
+    EXPECT_EQ (desktop->openChoosers(), 0);
+    EXPECT_EQ (view.menuButton.getState(), juce::Button::buttonNormal);
+}
+
+TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
+{
+    writePresetFile (presetFolder().getChildFile ("shown.vekpreset"), "shown", { { "input_level", 0.25 } });
+    const auto other = presetFolder().getSiblingFile ("other");
+    writePresetFile (other.getChildFile ("other.vekpreset"), "other", { { "input_level", 0.75 } });
+
+    auto& menu = openMenu (editor->guiMain->presetButton);
+    EXPECT_GE (menu.getWidth(), 164);
+    EXPECT_EQ (menu.getParentComponent(), editor.get()) << "shown inside the editor";
+
+    // The list behind the open menu changes.
+    editor->buildPresetMenu (other.getFullPathName());
+
+    press (menu, juce::KeyPress::downKey);
+    press (menu, juce::KeyPress::returnKey);
+    pumpMessagesFor (100);
+
+    EXPECT_EQ (processor->presetName.toString(), "shown");
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
+    EXPECT_EQ (editor->presetMenuResult, 1);
+}
+
+TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
+{
+    click (editor->guiMain->presetButton);
+    pumpMessagesFor (100);
+    EXPECT_EQ (topModal(), nullptr);
+    EXPECT_TRUE (presetFolder().isDirectory()) << "the default preset folder is made when first needed";
+}
+
+TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
+{
+    writePresetFile (presetFolder().getChildFile ("p.vekpreset"), "p");
+    writePresetFile (presetFolder().getChildFile ("bank/q.vekpreset"), "q");
+
+    for (const auto presetMenu : { false, true })
+    {
+        auto& menu = openMenu (presetMenu ? editor->guiMain->presetButton : editor->guiMain->menuButton);
+        juce::Component::SafePointer<juce::Component> openMenu (&menu);
+
+        // With the "bank" sub-menu open as well.
+        if (presetMenu)
+        {
+            press (menu, juce::KeyPress::downKey);
+            press (menu, juce::KeyPress::rightKey);
+        }
+
+        closeEditor();
+        pumpMessagesFor (300);
+        EXPECT_EQ (topModal(), nullptr);
+
+        if (openMenu != nullptr)
+            press (*openMenu, juce::KeyPress::returnKey);
+
+        dismissAll();
+        EXPECT_EQ (processor->presetName.toString(), "Preset");
+
+        openEditor();
+        showEditor();
+    }
+}

@@ -1,0 +1,149 @@
+#include "gui/framework/NumberText.h"
+#include "gui/framework/Tavrel_GuiCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST (NumberText, FixedDecimalsRoundHalvesUpAndSignOnlyBelowZero)
+{
+    struct Case { double x; int decimals; const char* expected; };
+    const Case cases[] = {
+        { 12.0, 2, "12.00" },   { 0.5, 2, "0.50" },      { -0.004, 2, "-0.00" }, { -0.0, 2, "0.00" },
+        { 1.125, 2, "1.13" },   { -1.125, 2, "-1.13" },  { 0.0, 2, "0.00" },     { 0.07, 2, "0.07" },
+        { 6.0, 1, "6.0" },      { 0.04, 1, "0.0" },      { -0.04, 1, "-0.0" },   { 0.05, 1, "0.1" },
+        { 123456.789, 2, "123456.79" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (NumberText::fixed (c.x, c.decimals), c.expected) << c.x << " with " << c.decimals;
+}
+
+TEST (NumberText, GeneralIsTheCLocalePercentG)
+{
+    struct Case { double x; const char* expected; };
+    const Case cases[] = {
+        { 55.0, "55" },          { 400.0, "400" },        { 1234.56, "1234.56" }, { 12345.67, "12345.7" },
+        { 11999.99, "12000" },   { 0.774, "0.774" },      { 0.5, "0.5" },         { 0.0001, "0.0001" },
+        { 0.00001, "1e-05" },    { 999999.0, "999999" },  { 1000000.0, "1e+06" }, { -3.0, "-3" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (NumberText::general (c.x), c.expected) << c.x;
+}
+
+TEST (PopupSlider, EveryDisplayKindWritesItsText)
+{
+    struct Case { int kind; double v; const char* expected; };
+    const Case cases[] = {
+        // decibels, signed only above zero
+        { 1, 0.0, "0.00 dB" }, { 1, 0.5, "+6.00 dB" }, { 1, 1.0, "+12.00 dB" },
+        { 2, 0.0, "-60.00 dB" }, { 2, 0.5, "-30.00 dB" }, { 2, 1.0, "0.00 dB" }, { 2, 1.5, "+30.00 dB" },
+        // plain whole numbers, held within 0 to 100
+        { 3, 0.0, "0" }, { 3, 0.555, "55" }, { 3, 1.0, "100" }, { 4, 1.2, "100" }, { 10, -0.1, "0" },
+        { 11, 0.5, "50" }, { 12, 0.999, "99" }, { 20, 0.25, "25" },
+        // feedback level up to 110 %
+        { 5, 0.0, "0 %" }, { 5, 0.5, "55 %" }, { 5, 1.0, "110 %" }, { 5, 1.1, "110 %" },
+        // pan
+        { 6, 0.0, "Left 100" }, { 6, 0.25, "Left 50" }, { 6, 0.4999, "Left 1" }, { 6, 0.5, "Center" },
+        { 6, 0.5001, "Right 1" }, { 6, 0.75, "Right 50" }, { 6, 1.0, "Right 100" },
+        // delay gain, always signed; delay output level, never
+        { 7, 0.0, "+0.00 dB" }, { 7, 0.5, "+10.00 dB" }, { 7, 1.0, "+20.00 dB" },
+        { 8, 0.0, "-40.00 dB" }, { 8, 0.5, "-20.00 dB" }, { 8, 1.0, "0.00 dB" },
+        // bits, floored after the limits (16 up to v = 1.2 / 15.7, 2 above v = 14.2 / 15.7)
+        { 9, 0.0, "16 Bit" }, { 9, 0.076, "16 Bit" }, { 9, 0.077, "15 Bit" }, { 9, 0.5, "9 Bit" },
+        { 9, 0.9, "3 Bit" }, { 9, 0.905, "2 Bit" }, { 9, 1.0, "2 Bit" },
+        // equaliser gains
+        { 13, 0.0, "-24.00 dB" }, { 13, 0.5, "0.00 dB" }, { 15, 0.75, "+12.00 dB" }, { 17, 1.0, "+24.00 dB" },
+        { 27, 0.25, "-12.00 dB" },
+        // frequencies: lo (hi / lo)^v floored to hundredths, six significant digits
+        { 14, 0.5, "109.54 Hz" }, { 14, 0.25, "57.32 Hz" }, { 16, 0.25, "447.21 Hz" }, { 18, 0.5, "5477.22 Hz" },
+        { 18, 0.95, "11094.8 Hz" }, { 19, 0.5, "948.68 Hz" }, { 19, 0.95, "13410.9 Hz" }, { 19, 1.0, "18000 Hz" },
+        { 22, 0.5, "1095.44 Hz" },
+        // tilt
+        { 21, 0.0, "+6.0 : -6.0" }, { 21, 0.25, "+3.0 : -3.0" }, { 21, 0.4999, "+0.0 : -0.0" }, { 21, 0.5, "0 : 0" },
+        { 21, 0.5001, "-0.0 : +0.0" }, { 21, 0.75, "-3.0 : +3.0" }, { 21, 1.0, "-6.0 : +6.0" },
+        // rate
+        { 23, 0.0, "0.03 Hz" }, { 23, 0.5, "0.774 Hz" }, { 23, 1.0, "20 Hz" },
+        // per cent
+        { 24, 0.0, "0 %" }, { 28, 0.5, "50 %" }, { 31, 1.0, "100 %" }, { 32, 1.5, "100 %" }, { 32, -0.5, "0 %" },
+        // milliseconds, floored to tenths
+        { 25, 0.0, "2.9 ms" }, { 25, 0.5, "17.3 ms" }, { 26, 0.5, "89.4 ms" }, { 26, 1.0, "1000 ms" },
+        { 29, 0.5, "42.4 ms" }, { 30, 0.5, "346.4 ms" },
+        // bipolar amount
+        { 33, 0.0, "- 100%" }, { 33, 0.25, "- 50%" }, { 33, 0.5, "0%" }, { 33, 1.0, "+ 100%" },
+        // no text
+        { 0, 0.5, "" }, { 34, 0.5, "" }, { -1, 0.5, "" },
+    };
+
+    Tavrel_PopupSlider knob;
+
+    for (const auto& c : cases)
+    {
+        knob.displayKind = c.kind;
+        EXPECT_EQ (knob.getTextFromValue (c.v), c.expected) << "kind " << c.kind << " at " << c.v;
+    }
+}
+
+TEST (PopupSlider, KindTwentyThreeShowsANoteDivisionOnlyWhenAsked)
+{
+    struct Case { double v; const char* division; };
+    const Case cases[] = {
+        { 0.0, "8Bar" }, { -0.01, "8Bar" }, { 1.0 / 21.0 * 6.5, "1Bar" }, { 0.5, "1/4D" }, { 0.99, "1/32" },
+        { 1.0, "1/32T" }, { 1.1, "none" }, { -0.1, "none" },
+    };
+
+    Tavrel_PopupSlider knob;
+    knob.displayKind = 23;
+
+    for (const auto& c : cases)
+    {
+        knob.noteDivisionMode = true;
+        EXPECT_EQ (knob.getTextFromValue (c.v), c.division) << c.v;
+        knob.noteDivisionMode = false;
+        EXPECT_TRUE (knob.getTextFromValue (c.v).endsWith (" Hz")) << c.v;
+    }
+}
+
+TEST (PopupSlider, DecibelTextsCarryTheSuffixBeforeTheUnit)
+{
+    struct Case { int kind; double v; const char* expected; };
+    const Case cases[] = {
+        { 1, 0.5, "+6.00~ dB" }, { 2, 0.0, "-60.00~ dB" }, { 7, 0.0, "+0.00~ dB" }, { 8, 1.0, "0.00~ dB" },
+        { 13, 0.5, "0.00~ dB" }, { 5, 1.0, "110 %" },
+    };
+
+    Tavrel_PopupSlider knob;
+    knob.setTextValueSuffix ("~");
+
+    for (const auto& c : cases)
+    {
+        knob.displayKind = c.kind;
+        EXPECT_EQ (knob.getTextFromValue (c.v), c.expected) << "kind " << c.kind;
+    }
+}
+
+TEST (CenterSnapSlider, OnlyValuesStrictlyInsideTheSinglePrecisionBoundsSnap)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { const char* name; double attempted; double expected; };
+    const Case cases[] = {
+        { "0.485", 0.485, 0.5 },
+        { "0.515", 0.515, 0.5 },
+        { "0.48 lies above its float", 0.48, 0.5 },
+        { "0.52 lies above its float", 0.52, 0.52 },
+        { "float of 0.48", (double) 0.48f, (double) 0.48f },
+        { "float of 0.52", (double) 0.52f, (double) 0.52f },
+        { "just below float of 0.52", 0.5199999, 0.5 },
+        { "0.3", 0.3, 0.3 },
+        { "0.9", 0.9, 0.9 },
+    };
+
+    Tavrel_GuiCommon::CenterSnapSlider knob;
+
+    for (const auto& c : cases)
+        EXPECT_EQ (knob.snapValue (c.attempted, juce::Slider::absoluteDrag), c.expected) << c.name;
+
+    EXPECT_TRUE (std::isnan (knob.snapValue (nan, juce::Slider::absoluteDrag)));
+}

@@ -1,0 +1,253 @@
+#include "PluginTestSupport.h"
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PluginTestSupport;
+
+// Crafted files that crashed the plug-in, slowed every later save, or loaded silently with
+// values read as 0. Each is loaded as a preset file and as the host's state block.
+namespace
+{
+    juce::MemoryBlock blockOfText (const void* text, size_t numBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) numBytes);
+        out.write (text, numBytes);
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock blockOfText (const juce::String& text)
+    {
+        return blockOfText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    juce::String textOfBlock (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    enum class Route { preset, hostState };
+
+    const char* nameOf (Route route) { return route == Route::preset ? "preset" : "host state"; }
+
+    Tavrel_freeAudioProcessor::LoadResult load (Tavrel_freeAudioProcessor& processor, Route route, const juce::File& file)
+    {
+        if (route == Route::preset)
+            return processor.loadPresetFile (file);
+
+        const auto text = fileContents (file);
+        const auto block = blockOfText (text.getData(), text.getSize());
+        return processor.restoreState (block.getData(), (int) block.getSize());
+    }
+
+    // Every snapshot value of a saved state is a parameter's value from 0 to 1, written as a
+    // plain number.
+    void expectOnlyParameterValuesInSnapshots (const juce::MemoryBlock& saved, const juce::StringArray& ids,
+                                               const juce::String& what)
+    {
+        const auto state = juce::parseXML (textOfBlock (saved));
+        ASSERT_NE (state, nullptr) << what;
+        const auto* snapshots = state->getChildByName ("snapshot");
+        ASSERT_NE (snapshots, nullptr) << what;
+
+        for (const auto* snapshot : snapshots->getChildIterator())
+            for (int i = 0; i < snapshot->getNumAttributes(); ++i)
+            {
+                const auto& value = snapshot->getAttributeValue (i);
+                EXPECT_TRUE (ids.contains (snapshot->getAttributeName (i))) << what << ": " << snapshot->getAttributeName (i);
+                EXPECT_TRUE (value.containsOnly ("0123456789.e-") && value.getDoubleValue() >= 0.0 && value.getDoubleValue() <= 1.0)
+                    << what << ": " << value;
+            }
+    }
+
+    // A processor whose every row, snapshot, name and path differs from the defaults.
+    void moveEverything (Tavrel_freeAudioProcessor& processor)
+    {
+        for (int row = 0; row < ParameterTable::numParameters; ++row)
+            processor.setParameterValue (row, (float) ((row * 3) % 10) / 10.0f);
+
+        processor.copySnapshot();
+        processor.setParameterValue (0, 0.75f);
+        processor.presetName = "Moved";
+        processor.currentPresetPath = "/presets/Moved.vekpreset";
+    }
+}
+
+TEST (HostileFiles, Base64NamesAndValuesAreNeverDecoded)
+{
+    const char* files[] = {
+        "state/base64-name-negative-size.vekpreset",    // once an uncaught bad_alloc
+        "state/base64-name-huge-size.vekpreset",        // once 2 GB to load and 1.3 GB to save
+        "state/base64-out-of-range-snapshot-value.vekpreset", // once smuggled a 4 into a snapshot
+    };
+
+    for (const auto route : { Route::preset, Route::hostState })
+        for (const auto* file : files)
+        {
+            const auto what = juce::String (nameOf (route)) + " " + file;
+            Tavrel_freeAudioProcessor processor;
+
+            EXPECT_NO_THROW (load (processor, route, fixture (file))) << what;
+
+            const auto saved = stateOf (processor);
+            EXPECT_LT (saved.getSize(), (size_t) 8000) << what;
+            EXPECT_FALSE (textOfBlock (saved).contains ("base64")) << what;
+            expectOnlyParameterValuesInSnapshots (saved, processor.parameterIds, what);
+
+            for (const auto index : { 0, 1 })
+            {
+                processor.switchSnapshot (index);
+
+                for (auto value : allNormalisedValues (processor))
+                    EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << what;
+            }
+        }
+}
+
+TEST (HostileFiles, ADocumentThatIsNotWellFormedIsRejectedWholeAndChangesNothing)
+{
+    const char* files[] = {
+        "state/ends-inside-start-tag.vekpreset",
+        "state/unquoted-attribute-value.vekpreset", // once zeroed input level, dry and wet
+        "state/markup-inside-tag.vekpreset",
+    };
+
+    for (const auto route : { Route::preset, Route::hostState })
+        for (const auto* file : files)
+        {
+            const auto what = juce::String (nameOf (route)) + " " + file;
+            Tavrel_freeAudioProcessor processor;
+            moveEverything (processor);
+            const auto before = stateOf (processor);
+
+            const auto result = load (processor, route, fixture (file));
+
+            EXPECT_FALSE (result.accepted) << what;
+            EXPECT_EQ (stateOf (processor), before) << what;
+        }
+}
+
+TEST (HostileFiles, NoCutOfASavedStateLoads)
+{
+    Tavrel_freeAudioProcessor source;
+    moveEverything (source);
+    const auto text = textOfBlock (stateOf (source));
+    const auto* bytes = text.toRawUTF8();
+    const auto length = text.getNumBytesAsUTF8();
+
+    Tavrel_freeAudioProcessor processor;
+    const auto before = stateOf (processor);
+    std::vector<size_t> acceptedCuts;
+
+    for (size_t cut = 1; cut < length; ++cut)
+    {
+        const auto block = blockOfText (bytes, cut);
+
+        if (processor.restoreState (block.getData(), (int) block.getSize()).accepted)
+            acceptedCuts.push_back (cut);
+    }
+
+    EXPECT_TRUE (acceptedCuts.empty()) << acceptedCuts.size() << " of " << length - 1 << " cuts loaded, the first at byte "
+                                       << (acceptedCuts.empty() ? 0 : acceptedCuts.front());
+    EXPECT_EQ (stateOf (processor), before);
+
+    const auto whole = blockOfText (bytes, length);
+    EXPECT_TRUE (processor.restoreState (whole.getData(), (int) whole.getSize()).accepted);
+}
+
+TEST (HostileFiles, NumbersWithOverflowingExponentsAreRejected)
+{
+    const char* files[] = {
+        "state/exponent-overflow.vekpreset",          // once read as 0.5
+        "state/exponent-overflow-wrapping.vekpreset", // once read as 0.05
+    };
+
+    for (const auto route : { Route::preset, Route::hostState })
+        for (const auto* file : files)
+        {
+            const auto what = juce::String (nameOf (route)) + " " + file;
+            Tavrel_freeAudioProcessor processor;
+            setFromHost (processor, "output_dry", 0.3f);
+
+            const auto result = load (processor, route, fixture (file));
+
+            EXPECT_TRUE (result.accepted) << what;
+            EXPECT_EQ (result.rejectedValues, 1) << what;
+            EXPECT_EQ (normalisedValue (processor, "output_dry"), 0.3f) << what;
+            EXPECT_EQ (normalisedValue (processor, "input_level"), 0.5f) << what;
+            EXPECT_EQ (normalisedValue (processor, "output_wet"), 0.5f) << what;
+        }
+}
+
+// Unknown children and attributes inside the snapshots were kept and rebuilt on every save, at a
+// cost that grew with the square of their number.
+TEST (HostileFiles, PaddingInsideTheSnapshotsIsNotKept)
+{
+    Tavrel_freeAudioProcessor source;
+    moveEverything (source);
+    const auto saved = stateOf (source);
+    const auto text = textOfBlock (saved);
+
+    juce::String extraAttributes;
+
+    for (int i = 0; i < 5000; ++i)
+        extraAttributes << " pad" << i << "=\"1\"";
+
+    const juce::String paddings[] = {
+        text.replace ("<snapshot>", "<snapshot>" + juce::String::repeatedString ("<pad/>", 100000)),
+        text.replace ("<snap_a ", "<snap_a" + extraAttributes + " "),
+        text.replace ("</snapshot>", "<snap_a/><pad><snap_b/></pad></snapshot>"),
+    };
+
+    for (const auto& padded : paddings)
+    {
+        Tavrel_freeAudioProcessor processor;
+        const auto block = blockOfText (padded);
+
+        EXPECT_TRUE (processor.restoreState (block.getData(), (int) block.getSize()).snapshotsTaken);
+        EXPECT_EQ (stateOf (processor), saved);
+    }
+}
+
+TEST (HostileFiles, PresetPathsThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    ScopedTemporaryHome home;
+    const auto fifo = home.getFolder().getChildFile ("fifo.vekpreset");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = home.getFolder().getChildFile ("folder.vekpreset");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto linkToZero = home.getFolder().getChildFile ("zero.vekpreset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToZero, false));
+
+    const juce::File cases[] = { fifo, folder, linkToZero, juce::File ("/dev/zero"), juce::File ("/dev/null") };
+
+    for (const auto& file : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        Tavrel_freeAudioProcessor::LoadResult result;
+
+        const auto inTime = finishesWithin (std::chrono::seconds (5), [&] { result = processor.loadPresetFile (file); }, [&]
+        {
+            // Release a reader blocked on the FIFO; nothing releases one reading a device.
+            if (file == fifo)
+                ::close (::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+            else
+            {
+                std::fprintf (stderr, "loading %s as a preset does not end\n", file.getFullPathName().toRawUTF8());
+                std::_Exit (1);
+            }
+        });
+
+        EXPECT_TRUE (inTime) << file.getFullPathName();
+        EXPECT_FALSE (result.accepted) << file.getFullPathName();
+    }
+}

@@ -1,0 +1,193 @@
+#include "PluginTestSupport.h"
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PluginTestSupport;
+
+// What can stand at the settings file's path besides a plain file, and what the plug-in must do
+// with it: read only a regular file, never block or hang, write through a symbolic link, replace
+// nothing that is not the settings file, and keep what the user chose.
+namespace
+{
+    constexpr auto settingsXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"
+                                 "<TAVRELFREE presetLocation=\"/linked/presets\" window_width=\"1030\" window_height=\"490\"/>\n";
+
+    std::unique_ptr<juce::XmlElement> readSettings (const juce::File& file)
+    {
+        return juce::parseXML (file);
+    }
+
+    bool isFifo (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+    }
+
+    // Builds a processor, failing (not hanging) when that does not end within seconds.
+    void constructWithin (const juce::String& what, const std::function<void()>& releaseBlockedReader = {})
+    {
+        const auto inTime = finishesWithin (std::chrono::seconds (5), [] { Tavrel_freeAudioProcessor processor; }, [&]
+        {
+            if (releaseBlockedReader)
+                return releaseBlockedReader();
+
+            std::fprintf (stderr, "constructing the plug-in does not end: %s\n", what.toRawUTF8());
+            std::_Exit (1);
+        });
+
+        EXPECT_TRUE (inTime) << what;
+    }
+}
+
+TEST (SettingsFileSafety, AFifoAtThePathNeitherBlocksTheStartNorIsReplaced)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.getSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    constructWithin ("FIFO", [&] { ::close (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK)); });
+
+    Tavrel_freeAudioProcessor processor;
+    processor.saveSettings();
+    EXPECT_EQ (processor.windowWidth, 824);
+    EXPECT_TRUE (isFifo (file));
+}
+
+TEST (SettingsFileSafety, ALinkToADeviceIsNotReadOrReplaced)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.getSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, false));
+
+    constructWithin ("link to /dev/zero");
+
+    Tavrel_freeAudioProcessor processor;
+    processor.windowWidth = 1030;
+    processor.saveSettings();
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (file.getLinkedTarget(), juce::File ("/dev/zero"));
+}
+
+TEST (SettingsFileSafety, ASymbolicLinkIsReadAndWrittenThrough)
+{
+    for (const auto relative : { true, false })
+    {
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+        const auto target = home.getFolder().getChildFile ("dotfiles/Tavrel_free.settings");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.replaceWithText (settingsXml));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+        const auto linkText = relative ? juce::String ("../../dotfiles/Tavrel_free.settings") : target.getFullPathName();
+        ASSERT_EQ (::symlink (linkText.toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+
+        Tavrel_freeAudioProcessor processor;
+        EXPECT_EQ (processor.windowWidth, 1030) << relative;
+        EXPECT_EQ (processor.presetLocation.toString(), "/linked/presets") << relative;
+
+        processor.windowWidth = 2060;
+        processor.windowHeight = 980;
+        processor.saveSettings();
+
+        EXPECT_TRUE (file.isSymbolicLink()) << relative;
+        EXPECT_EQ (readSettings (target)->getIntAttribute ("window_width"), 2060) << relative;
+
+        struct stat info {};
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 0777, 0640u) << relative;
+    }
+}
+
+TEST (SettingsFileSafety, AnEmptyFolderAtThePathIsNeverDeleted)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.getSettingsFile();
+    ASSERT_TRUE (file.createDirectory());
+
+    Tavrel_freeAudioProcessor processor;
+    processor.windowWidth = 1030;
+    processor.saveSettings();
+
+    EXPECT_TRUE (file.isDirectory());
+    EXPECT_EQ (processor.presetLocation.toString(), home.getFolder().getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free").getFullPathName());
+}
+
+TEST (SettingsFileSafety, SavingAfterTheFileWasRemovedKeepsWhatTheUserChose)
+{
+    ScopedTemporaryHome home;
+    Tavrel_freeAudioProcessor processor;
+    ASSERT_TRUE (home.getSettingsFile().deleteFile());
+
+    processor.presetLocation = "/chosen/presets";
+    processor.windowWidth = 1236;
+    processor.windowHeight = 588;
+    processor.saveSettings();
+
+    const auto settings = readSettings (home.getSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("presetLocation"), "/chosen/presets");
+    EXPECT_EQ (settings->getIntAttribute ("window_width"), 1236);
+    EXPECT_EQ (processor.presetLocation.toString(), "/chosen/presets");
+}
+
+// JUCE's file replacement retried a failed rename with pauses, which held up every construction
+// for about a second; hosts build many plug-ins at once.
+TEST (SettingsFileSafety, ConstructionIsQuickWhereTheSettingsCannotBeWritten)
+{
+    const auto secondsToConstruct = []
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        Tavrel_freeAudioProcessor processor;
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    };
+
+    double usual = 0.0;
+    {
+        ScopedTemporaryHome home;
+        secondsToConstruct();
+        usual = secondsToConstruct();
+    }
+
+    struct Case
+    {
+        const char* name;
+        const char* blockedPath; // made a folder with something in it
+    };
+
+    const Case cases[] = {
+        { "a folder with files at the settings path", ".config/VEK-Plugins/Tavrel_free.settings/kept" },
+        { "a file where the settings folder should be", ".config/VEK-Plugins" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedTemporaryHome home;
+        ASSERT_TRUE (home.getFolder().getChildFile (c.blockedPath).create()) << c.name;
+
+        EXPECT_LT (secondsToConstruct(), usual + 0.4) << c.name;
+        EXPECT_TRUE (home.getFolder().getChildFile (c.blockedPath).existsAsFile()) << c.name;
+    }
+}
+
+TEST (SettingsFileSafety, AFileTooLargeToBeSettingsIsTreatedAsMalformed)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.getSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (juce::String (settingsXml) + juce::String::repeatedString ("<!-- padding -->", 100000)));
+
+    Tavrel_freeAudioProcessor processor;
+
+    EXPECT_EQ (processor.windowWidth, 824);
+    EXPECT_LT (file.getSize(), 1000);
+}

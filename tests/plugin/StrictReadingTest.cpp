@@ -1,0 +1,175 @@
+#include "plugin/PluginStateFormat.h"
+#include "plugin/StrictXmlChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+    bool isWellFormed (const std::string& text)
+    {
+        return StrictXmlChecker::isWellFormed (text.data(), text.size());
+    }
+
+    std::string nested (int depth)
+    {
+        std::string text;
+
+        for (int i = 0; i < depth; ++i)
+            text += "<e>";
+
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+
+        return text;
+    }
+
+    std::string withAttributes (int count)
+    {
+        std::string text = "<a";
+
+        for (int i = 0; i < count; ++i)
+            text += " n" + std::to_string (i) + "=\"\"";
+
+        return text + "/>";
+    }
+}
+
+TEST (StrictXml, WellFormedDocumentsPass)
+{
+    const std::string cases[] = {
+        "<a/>",
+        "<a></a>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<TAVRELFREE x=\"1\"\n    y=\"2\">\n  <snapshot/>\n</TAVRELFREE>\n",
+        "<?xml version='1.0' standalone='yes'?><a/>",
+        "<a x=\"1\" y='2' z = \"3\"/>",
+        "<a x=\"&lt;&gt;&amp;&apos;&quot;&#65;&#x41;&#233;&#1114111;\"/>",
+        "<a x=\"&#1;&#10;&#9;\">&#7;</a>", // how JUCE writes control characters
+        "<a x='say \"hi\"' y=\"it's > 1\"/>",
+        "<a>text &amp; more<b/><!-- note --><?pi data?><![CDATA[<x>&]]></a>",
+        "<!-- before --><?pi?>\n<a/>\n<!-- after -->  ",
+        "<ns:a ns:b=\"1\" _c.d-e=\"2\"></ns:a >",
+        "<\xC3\xA9l\xC3\xA9ment attribut=\"\xE6\x97\xA5\xF0\x9F\x98\x80\"/>",
+        "<a>\r\n\t</a>",
+        nested (StrictXmlChecker::maxNesting),
+        withAttributes (StrictXmlChecker::maxAttributes),
+    };
+
+    for (const auto& text : cases)
+        EXPECT_TRUE (isWellFormed (text)) << text.substr (0, 200);
+}
+
+TEST (StrictXml, DocumentsThatAreNotWellFormedOrNotOursFail)
+{
+    const std::string cases[] = {
+        "",
+        "   ",
+        "text",
+        "<a>",                                    // ends early
+        "<a x=\"1\"",                             // ends inside the start tag
+        "<a x=\"1",                               // ends inside a value
+        "<a x=1/>",                               // value without quotes
+        "<a x=\"1\" <?pi?> y=\"2\"/>",            // markup inside a tag
+        "<a x=\"1\" <!-- c --> y=\"2\"/>",
+        "<a x=\"1\"y=\"2\"/>",                    // no space between attributes
+        "<a x=\"1\" x=\"2\"/>",                   // the same attribute twice
+        "<a x/>",
+        "<a x=\"<\"/>",
+        "<a></b>",                                // end tag does not match
+        "<a><b></a></b>",
+        "<a/><b/>",                               // two document elements
+        "<a/>text",
+        "<a/><![CDATA[x]]>",
+        "< a/>",
+        "<a/ >",
+        "<1a/>",
+        "<-a/>",
+        "<!DOCTYPE a><a/>",
+        "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+        "<a>&unknown;</a>",
+        "<a>&AMP;</a>",
+        "<a>&amp</a>",
+        "<a>&#0;</a>",
+        "<a>&#;</a>",
+        "<a>&#X41;</a>",
+        "<a x=\"&#x110000;\"/>",
+        "<a x=\"&#00000065;\"/>",                 // longer than JUCE reads right
+        "<a>]]></a>",
+        "<a><!-- a -- b --></a>",
+        "<a><!-- a ---></a>",
+        "<a><?xml version=\"1.0\"?></a>",
+        "<a><!ELEMENT a ANY></a>",
+        " <?xml version=\"1.0\"?><a/>",           // declaration not at the start
+        "<?xml version=\"2.0\"?><a/>",
+        "<?xml encoding=\"UTF-8\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+        "<?xml version=\"1.0\" standalone=\"maybe\"?><a/>",
+        "<?xml version=\"1.0\"><a/>",
+        "<a>\x01</a>",                            // a control character as such
+        "<a x=\"\x1f\"/>",
+        "<a>\xC3(</a>",                           // invalid UTF-8
+        "<a>\xC0\xAF</a>",                        // overlong
+        "<a>\xED\xA0\x80</a>",                    // a surrogate
+        "<a>\xEF\xBF\xBE</a>",                    // U+FFFE
+        "<a>\xF4\x90\x80\x80</a>",                // beyond U+10FFFF
+        "<a>\xE6\x97</a>",                        // cut sequence
+        std::string ("<a>\0</a>", 8),
+        nested (StrictXmlChecker::maxNesting + 1),
+        withAttributes (StrictXmlChecker::maxAttributes + 1),
+    };
+
+    for (const auto& text : cases)
+        EXPECT_FALSE (isWellFormed (text)) << text.substr (0, 200);
+
+    EXPECT_FALSE (StrictXmlChecker::isWellFormed (nullptr, 0));
+}
+
+TEST (StrictXml, ParseXmlGivesJuceElementsOnlyForWellFormedDocuments)
+{
+    const auto element = PluginStateFormat::parseXml (juce::String::fromUTF8 (
+        "\xEF\xBB\xBF<TAVRELFREE presetName=\"a &amp; b &#233; &#1;\"><!-- c --><snapshot/></TAVRELFREE>"));
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("presetName"), juce::String::fromUTF8 ("a & b \xC3\xA9 \x01"));
+    EXPECT_NE (element->getChildByName ("snapshot"), nullptr);
+
+    EXPECT_EQ (PluginStateFormat::parseXml (juce::String ("<TAVRELFREE input_level=0.5 output_dry=\"1\"/>")), nullptr);
+    EXPECT_EQ (PluginStateFormat::parseXml (nullptr, 10), nullptr);
+}
+
+TEST (StrictNumbers, OnlyWholeFiniteNumbersAreRead)
+{
+    struct Accepted
+    {
+        const char* text;
+        double value;
+    };
+
+    const Accepted accepted[] = {
+        { "0", 0.0 }, { "1", 1.0 }, { "0.5", 0.5 }, { " 0.25\t", 0.25 }, { "+0.5", 0.5 }, { "-2", -2.0 },
+        { "5e-1", 0.5 }, { "5E-1", 0.5 }, { ".5", 0.5 }, { "1.", 1.0 }, { "00.5", 0.5 }, { "1e308", 1e308 },
+        { "0.20000000298023223877", (double) 0.2f }, { "0.80000001192092895508", (double) 0.8f },
+        { "0e99999999999", 0.0 },
+    };
+
+    for (const auto& c : accepted)
+    {
+        const auto value = PluginStateFormat::parseNumber (c.text);
+        ASSERT_TRUE (value.has_value()) << c.text;
+        EXPECT_EQ (*value, c.value) << c.text;
+    }
+
+    const auto negativeZero = PluginStateFormat::parseNumber ("-0");
+    ASSERT_TRUE (negativeZero.has_value());
+    EXPECT_FALSE (std::signbit (*negativeZero));
+
+    const char* rejected[] = {
+        "", " ", "abc", "0.5abc", "0.5 0.5", "1,5", "1e", "e5", "+", "-", "+-1", "--1", "++1", "0x10", "0x1p3",
+        "inf", "-inf", "Infinity", "nan", "-nan", "NaN",
+        "0.5e4294967296", "0.5e4294967295", "1e309", "-1e309", "1e-400", "0.5e-4294967296",
+    };
+
+    for (const auto* text : rejected)
+        EXPECT_FALSE (PluginStateFormat::parseNumber (text).has_value()) << text;
+}

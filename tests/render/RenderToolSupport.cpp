@@ -1,0 +1,162 @@
+#include "RenderToolSupport.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace RenderToolSupport
+{
+    namespace
+    {
+        juce::String homeBefore()
+        {
+            const auto* home = std::getenv ("HOME");
+            return home != nullptr ? home : "";
+        }
+    }
+
+    RunningRender::RunningRender (const juce::StringArray& arguments, const juce::File& outputLog, std::optional<long> fileSizeLimit)
+        : log (outputLog)
+    {
+        std::vector<std::string> words { TAVREL_RENDER };
+
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& word : words)
+            argv.push_back (word.data());
+
+        argv.push_back (nullptr);
+
+        const auto logDescriptor = open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE (logDescriptor, 0);
+
+        // Only calls that are safe between fork and exec happen in the child.
+        pid = fork();
+
+        if (pid == 0)
+        {
+            dup2 (logDescriptor, STDOUT_FILENO);
+            dup2 (logDescriptor, STDERR_FILENO);
+
+            if (fileSizeLimit.has_value())
+            {
+                const rlimit limit { (rlim_t) *fileSizeLimit, (rlim_t) *fileSizeLimit };
+                setrlimit (RLIMIT_FSIZE, &limit);
+            }
+
+            execv (argv[0], argv.data());
+            _exit (127);
+        }
+
+        close (logDescriptor);
+        EXPECT_GT (pid, 0);
+    }
+
+    RunningRender::~RunningRender()
+    {
+        if (pid > 0)
+            finish (0);
+    }
+
+    juce::int64 RunningRender::peakMemory() const
+    {
+        const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+        const auto line = status.fromFirstOccurrenceOf ("VmHWM:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return line.trim().getLargeIntValue() * 1024;
+    }
+
+    RenderRun RunningRender::finish (int timeoutMilliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+        int status = 0;
+        int exitCode = -1;
+
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                status = -1;
+                break;
+            }
+
+            juce::Thread::sleep (5);
+        }
+
+        if (status != -1)
+            exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+
+        pid = -1;
+        return { exitCode, log.loadFileAsString() };
+    }
+
+    //==============================================================================
+    RenderTool::RenderTool() : previousHome (homeBefore())
+    {
+        folder.getChildFile ("home").createDirectory();
+        setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    }
+
+    RenderTool::~RenderTool()
+    {
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    RenderRun RenderTool::render (juce::StringArray arguments, std::optional<long> fileSizeLimit) const
+    {
+        RunningRender running (arguments, folder.getChildFile ("render.log"), fileSizeLimit);
+        return running.finish();
+    }
+
+    void RenderTool::writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits) const
+    {
+        juce::WavAudioFormat wav;
+        target.deleteFile();
+        auto stream = target.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.release(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    Wav RenderTool::readWav (const juce::File& source)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (source.createInputStream().release(), true));
+        Wav result;
+
+        if (reader != nullptr)
+        {
+            result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&result.audio, 0, result.audio.getNumSamples(), 0, true, true);
+            result.rate = reader->sampleRate;
+            result.bits = (int) reader->bitsPerSample;
+            result.isFloat = reader->usesFloatingPointData;
+        }
+
+        return result;
+    }
+
+    juce::AudioBuffer<float> RenderTool::tone (int channels, int samples)
+    {
+        juce::AudioBuffer<float> audio (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                audio.setSample (c, i, 0.5f * std::sin (0.01f * (float) i * (float) (c + 1)));
+
+        return audio;
+    }
+}

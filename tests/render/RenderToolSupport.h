@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+#include <sys/types.h>
+
+// tavrel-render driven as a user drives it: as a separate program, through its command line.
+namespace RenderToolSupport
+{
+    struct RenderRun
+    {
+        int exitCode;        // -1 when it did not end by itself in time
+        juce::String output; // standard output and error together
+    };
+
+    // A renderer started in the background; its output goes to a file.
+    class RunningRender
+    {
+    public:
+        // `fileSizeLimit`: the largest file, in bytes, the program may write.
+        RunningRender (const juce::StringArray& arguments, const juce::File& outputLog,
+                       std::optional<long> fileSizeLimit = std::nullopt);
+        ~RunningRender();
+
+        pid_t getPid() const noexcept { return pid; }
+
+        // The highest resident memory the program has had so far, in bytes (0 once it has ended).
+        juce::int64 peakMemory() const;
+
+        // Waits up to the given time, then kills it.
+        RenderRun finish (int timeoutMilliseconds = 120000);
+
+    private:
+        pid_t pid = -1;
+        juce::File log;
+    };
+
+    // Two argument lists, one after the other.
+    inline juce::StringArray joined (juce::StringArray first, const juce::StringArray& second)
+    {
+        first.addArray (second);
+        return first;
+    }
+
+    struct Wav
+    {
+        juce::AudioBuffer<float> audio;
+        double rate = 0;
+        int bits = 0;
+        bool isFloat = false;
+    };
+
+    class RenderTool : public testing::Test
+    {
+    protected:
+        // The renderer's plug-in keeps a settings file in HOME: each test gives it its own.
+        RenderTool();
+        ~RenderTool() override;
+
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+        RenderRun render (juce::StringArray arguments, std::optional<long> fileSizeLimit = std::nullopt) const;
+
+        // A WAV file of the given sample format holding `audio`.
+        void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits) const;
+
+        static Wav readWav (const juce::File& source);
+
+        static juce::AudioBuffer<float> tone (int channels, int samples);
+
+        const juce::String previousHome;
+        const juce::File folder = createUniqueTemporaryFolder ("tavrel-render");
+    };
+}
