@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/PanelTestSupport.h"
+#include "common/SilentProcessor.h"
 #include "gui/framework/Tavrel_ChoiceTab.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ namespace ModePanelTest
     };
 
     // A parameter state that holds exactly the bound IDs (each once), with an undo manager.
-    class HeldParameters : public juce::AudioProcessor
+    class HeldParameters : public SilentProcessor
     {
     public:
         explicit HeldParameters (const std::vector<Binding>& bindings);
@@ -42,23 +43,6 @@ namespace ModePanelTest
 
         juce::RangedAudioParameter& parameter (const juce::String& id);
         std::vector<float> allNormalisedValues();
-
-        const juce::String getName() const override                              { return "HeldParameters"; }
-        void prepareToPlay (double, int) override                                  {}
-        void releaseResources() override                                           {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override  {}
-        double getTailLengthSeconds() const override                               { return 0.0; }
-        bool acceptsMidi() const override                                          { return false; }
-        bool producesMidi() const override                                         { return false; }
-        juce::AudioProcessorEditor* createEditor() override                        { return nullptr; }
-        bool hasEditor() const override                                            { return false; }
-        int getNumPrograms() override                                              { return 1; }
-        int getCurrentProgram() override                                           { return 0; }
-        void setCurrentProgram (int) override                                      {}
-        const juce::String getProgramName (int) override                           { return {}; }
-        void changeProgramName (int, const juce::String&) override                 {}
-        void getStateInformation (juce::MemoryBlock&) override                     {}
-        void setStateInformation (const void*, int) override                       {}
 
         juce::UndoManager undoManager;
         juce::AudioProcessorValueTreeState state;
