@@ -6,8 +6,11 @@
 #include <cstring>
 
 /** Logarithm and power routines without branches or library calls, for one float or for four
-    side by side (Float4), so that whole-block loops run four samples per instruction. Within
-    two float steps of the exact results over the ranges the engine uses.
+    side by side (Float4), so that whole-block loops run four samples per instruction.
+
+    How close they come to the exact results (FastMathTest measures both): log10 within 4.1 float
+    steps of the result, the most where the result is small (x near 1, where its steps are tiny),
+    and within 2e-6 absolutely everywhere; 10^x within 1.4 float steps over its whole range.
 */
 namespace FastMath
 {

@@ -1,5 +1,6 @@
 #include "Limiter2.h"
 
+#include "engine/AttackReleaseStep.h"
 #include "engine/EngineLimits.h"
 
 #include <algorithm>
@@ -127,8 +128,7 @@ void Limiter2::followEnvelope (int numSamples) noexcept
 {
     const float* peak = peakBuffer.getReadPointer (0);
     float* gain = gainBuffer.getWritePointer (0);
-    const float attack = attackEnvelope.coefficient;
-    const float release = releaseEnvelope.coefficient;
+    const AttackReleaseStep follow (attackEnvelope.coefficient, releaseEnvelope.coefficient);
     const auto windowLength = (std::uint32_t) holdLength + 1;
     auto position = samplePosition;
     int front = windowFront;
@@ -151,7 +151,7 @@ void Limiter2::followEnvelope (int numSamples) noexcept
             front = (front + 1) & ringMask;
 
         held = windowPeaks[(size_t) front];
-        env = nextEnvelope (env, held, attack, release);
+        env = follow.next (env, held);
         gain[i] = env;
     }
 
@@ -168,15 +168,14 @@ void Limiter2::followEnvelope (int numSamples) noexcept
 void Limiter2::followCeiling (int numSamples) noexcept
 {
     float* gain = gainBuffer.getWritePointer (0);
-    const float attack = attackEnvelope.coefficient;
-    const float release = releaseEnvelope.coefficient;
+    const AttackReleaseStep follow (attackEnvelope.coefficient, releaseEnvelope.coefficient);
     const float held = ceiling;
     float env = envelope;
     int i = 0;
 
     for (; i < numSamples; ++i)
     {
-        const float next = nextEnvelope (env, held, attack, release);
+        const float next = follow.next (env, held);
         gain[i] = next;
 
         if (next == env)
@@ -193,12 +192,6 @@ void Limiter2::followCeiling (int numSamples) noexcept
     windowBack = (windowFront + 1) & ringMask;
     heldPeak = held;
     envelope = env;
-}
-
-float Limiter2::nextEnvelope (float env, float held, float attack, float release) noexcept
-{
-    const float c = held > env ? attack : release;
-    return held + (env - held) * c;
 }
 
 void Limiter2::divideIntoGains (int numSamples) noexcept

@@ -84,7 +84,6 @@ private:
     bool windowHoldsOnlyCeiling() const noexcept;
     void followEnvelope (int numSamples) noexcept;
     void followCeiling (int numSamples) noexcept;
-    static float nextEnvelope (float env, float held, float attack, float release) noexcept;
     void divideIntoGains (int numSamples) noexcept;
     void delayThroughRing (float* samples, float* line, int numSamples) const noexcept;
     static void copyIntoRing (float* line, int position, const float* source, int numSamples) noexcept;

@@ -159,6 +159,7 @@ void LofiUnit::compandAndHold (const float* left, const float* right, int numSam
                                Lanes& lanes, HeldChunk& chunk) const noexcept
 {
     const Float4 g = pair (envelopeFilterLeft.coefficient, envelopeFilterRight.coefficient);
+    const Float4 twoG = g + g;
     const Float4 bias = pair (envelopeFilterLeft.denormalBias, envelopeFilterRight.denormalBias);
     const Float4 increment = pair (reducerLeft.increment, reducerRight.increment);
 
@@ -169,7 +170,7 @@ void LofiUnit::compandAndHold (const float* left, const float* right, int numSam
         const Float4 size = magnitude (input) / lanes.envelope;
         const Float4 normalised = withSignOf (size, input);
         holdStep (lanes.phase, increment, lanes.held, lanes.heldEnvelope, normalised, lanes.envelope);
-        lanes.envelope = followMagnitude (size, lanes.state, g, bias);
+        lanes.envelope = followMagnitude (size, lanes.state, g, twoG, bias);
         storeStereo (chunk.samples + 2 * i, StereoFloat { lanes.held[0], lanes.held[1] });
         storeStereo (chunk.envelopes + 2 * i, StereoFloat { lanes.heldEnvelope[0], lanes.heldEnvelope[1] });
     }
@@ -223,14 +224,11 @@ void LofiUnit::storeLanes (const Lanes& lanes) noexcept
     reducerRight.heldCompanion = lanes.heldEnvelope[1];
 }
 
-// The envelope filter's low-pass step on |x| (the one-pole's own arithmetic), never below the
-// floor: the envelope for the next sample.
-Float4 LofiUnit::followMagnitude (Float4 size, Float4& state, Float4 g, Float4 bias) noexcept
+// The envelope filter's low-pass step on |x|, never below the floor: the envelope for the next
+// sample.
+Float4 LofiUnit::followMagnitude (Float4 size, Float4& state, Float4 g, Float4 twoG, Float4 bias) noexcept
 {
-    const Float4 v = (size - state) * g;
-    const Float4 y = state + v;
-    state = v + y + bias;
-    return maxOf (y, float4 (envelopeFloor));
+    return maxOf (OnePoleFilter::step (size, state, g, twoG, bias), float4 (envelopeFloor));
 }
 
 // A non-finite input must not stay in the recursive state once the input is finite again.

@@ -103,7 +103,7 @@ private:
     void quantiseAndExpand (const HeldChunk& chunk, float* left, float* right, int numSamples) const noexcept;
     Lanes loadLanes() const noexcept;
     void storeLanes (const Lanes& lanes) noexcept;
-    static Float4 followMagnitude (Float4 size, Float4& state, Float4 g, Float4 bias) noexcept;
+    static Float4 followMagnitude (Float4 size, Float4& state, Float4 g, Float4 twoG, Float4 bias) noexcept;
     void restoreNonFiniteState() noexcept;
 
     JUCE_LEAK_DETECTOR (LofiUnit)

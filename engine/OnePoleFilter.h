@@ -52,52 +52,31 @@ struct OnePoleFilter
         updateCoefficient();
     }
 
+    /** The one step of every one-pole of the engine, on a sample or on samples side by side
+        (StereoFloat, Float4): with v = (x - s) g, the output is y = s + v and the next state
+        v + y + bias, that is s + 2g (x - s) + bias.
+
+        y is formed in exactly that order. The next state is grouped as (s + (2g x + bias)) - 2g s,
+        so that the path from one state to the next is an addition beside a multiplication, then a
+        subtraction, instead of five operations in a row: the loops that run it are then limited by
+        throughput, not latency. That grouping rounds differently from the plain order, so the
+        state and later outputs are not bit for bit those of v + y + bias; a low cut and a high
+        cut in a row stay within a few float steps of the exact filters (OnePoleFilterTest).
+    */
+    template <typename T>
+    static T step (T x, T& state, T g, T twoG, T bias) noexcept
+    {
+        const T y = state + (x - state) * g;
+        state = (state + (x * twoG + bias)) - state * twoG;
+        return y;
+    }
+
     float lowPass (float x, int channel) noexcept
     {
-        const float s = state[channel];
-        const float v = (x - s) * coefficient;
-        const float y = s + v;
-        state[channel] = v + y + denormalBias;
-        return y;
+        return step (x, state[channel], coefficient, coefficient + coefficient, denormalBias);
     }
 
     float highPass (float x, int channel) noexcept { return x - lowPass (x, channel); }
 
     void clearState() noexcept { state[0] = state[1] = 0.0f; }
-
-    // Runs a block through one state entry, reading the coefficient once.
-    void lowPassBlock (float* samples, int numSamples, int channel) noexcept
-    {
-        const float g = coefficient;
-        const float bias = denormalBias;
-        float s = state[channel];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float v = (samples[i] - s) * g;
-            const float y = s + v;
-            s = v + y + bias;
-            samples[i] = y;
-        }
-
-        state[channel] = s;
-    }
-
-    void highPassBlock (float* samples, int numSamples, int channel) noexcept
-    {
-        const float g = coefficient;
-        const float bias = denormalBias;
-        float s = state[channel];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = samples[i];
-            const float v = (x - s) * g;
-            const float y = s + v;
-            s = v + y + bias;
-            samples[i] = x - y;
-        }
-
-        state[channel] = s;
-    }
 };

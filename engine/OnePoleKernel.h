@@ -5,10 +5,7 @@
 #include "engine/SimdFloat.h"
 
 /** The coefficients of a left and a right one-pole filter taken once per block, stepping both
-    channels' states with one instruction per operation.
-
-    The maths of OnePoleFilter::lowPass regrouped (within float rounding) so that each state's
-    own update is short: the loops that run it are then limited by throughput, not latency.
+    channels' states with one instruction per operation (OnePoleFilter::step).
 */
 struct OnePoleKernel
 {
@@ -26,11 +23,7 @@ struct OnePoleKernel
 
     StereoFloat lowPass (StereoFloat x, StereoFloat& state) const noexcept
     {
-        const StereoFloat y = state + (x - state) * g;
-        // s + 2g (x - s) + bias, grouped so that the path from one state to the next is an
-        // addition beside a multiplication, then a subtraction.
-        state = (state + (x * twoG + bias)) - state * twoG;
-        return y;
+        return OnePoleFilter::step (x, state, g, twoG, bias);
     }
 
     StereoFloat highPass (StereoFloat x, StereoFloat& state) const noexcept { return x - lowPass (x, state); }

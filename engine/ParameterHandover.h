@@ -12,8 +12,10 @@
     A fixed table of IDs, each with an atomic value and a dirty bit. store() may be called on any
     thread: it writes the value, then sets the bit (release). applyPending() runs on the audio
     side: it takes the dirty bits (acquire) and hands each changed (ID, value) pair to the
-    single-threaded handlers. A value stored twice before it is applied is applied once, with the
-    later value. Non-finite values and unknown IDs are dropped here.
+    single-threaded handlers. It has one caller at a time (the owner serialises its audio-side
+    calls): two callers at once could each take a bit and apply an older value after a newer one.
+    A value stored twice before it is applied is applied once, with the later value. Non-finite
+    values and unknown IDs are dropped here.
 */
 class ParameterHandover
 {

@@ -20,13 +20,18 @@ float PostFilterHpLpUnit::highCutFrequency (float v) noexcept { return 300.0f + 
 
 void PostFilterHpLpUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    startBlock().processBlock (left, right, numSamples);
+    startBlock();
+    filterStep().processBlock (left, right, numSamples);
 }
 
-LowCutThenHighCutStep PostFilterHpLpUnit::startBlock() noexcept
+void PostFilterHpLpUnit::startBlock() noexcept
 {
     restStatesIfNotFinite();
     advanceCutoffs();
+}
+
+LowCutThenHighCutStep PostFilterHpLpUnit::filterStep() noexcept
+{
     return { lowCutLeft, lowCutRight, highCutLeft, highCutRight };
 }
 

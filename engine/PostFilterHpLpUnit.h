@@ -16,9 +16,10 @@ public:
                   bool sourceOneOn, bool sourceTwoOn, int numSamples) override;
     void setSampleRate (float newRate) override;
 
-    // process for a caller that runs the filters in its own per-sample loop: the cutoffs take
-    // their block step, and the block's filters come back as a per-sample step.
-    LowCutThenHighCutStep startBlock() noexcept;
+    // process in two halves, as the post-filter stage runs it: the cutoffs' step, once per host
+    // block, then the block's filters one sample at a time.
+    void startBlock() noexcept;
+    LowCutThenHighCutStep filterStep() noexcept;
     void setParameter (int index, float value) override;
 
     enum Setting { lowCutSetting = 0, highCutSetting = 1 };

@@ -22,9 +22,10 @@ Tavrel_DelayModeMainProc::Tavrel_DelayModeMainProc()
     panRamp.setTarget (0.5f);
 }
 
+// 20^v is taken in float (as e^(2.9957323 v)), the rest in double.
 float Tavrel_DelayModeMainProc::gainFor (float v) noexcept
 {
-    const double dB = 20.0 * EngineCurves::levelCurve (v);
+    const double dB = 20.0 * ((double) std::exp (2.9957323f * v) - 1.0) / 19.0;
     return (float) std::pow (10.0, dB / 20.0);
 }
 
@@ -52,33 +53,31 @@ void Tavrel_DelayModeMainProc::reset()
     simpleDelay.clear();
 }
 
-// The unit takes no modulation source (it ignores the buffer and the flags).
-void Tavrel_DelayModeMainProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&,
-                                             juce::AudioBuffer<float>&, bool*, bool*, int numSamples)
-{
-    processStageScaled (buffer, numSamples, 1.0f, 1.0f);
-}
-
-// The pan before the delay, the gain (only above 0 dB), the pan after the delay and the output
-// level all become one input and one output factor per channel, applied by the unit itself.
-void Tavrel_DelayModeMainProc::processStageScaled (juce::AudioBuffer<float>& buffer, int numSamples,
-                                                   float inputScale, float outputScale)
+// The pan before the delay and the engine's halving become one input factor per channel. After
+// the delay the gain (only above 0 dB), the pan and the output level (with the engine's
+// doubling) are applied one after another, in the unit's own output pass.
+void Tavrel_DelayModeMainProc::startBlock (int numSamples, float inputScale, float outputScale)
 {
     followHostTempo();
-    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
 
     const float level = outputLevelRamp.nextValue();
     const float gain = gainRamp.nextValue();
     const float pan = panRamp.nextValue();
-    const float output = (gain > 1.0f ? gain : 1.0f) * (level * outputTrim);
 
     VekSimpleDelayUnit::Gains gains;
     gains.inputLeft = (panBeforeDelay ? 1.0f - pan : 1.0f) * inputScale;
     gains.inputRight = (panBeforeDelay ? pan : 1.0f) * inputScale;
-    gains.outputLeft = ((panBeforeDelay ? 1.0f : 1.0f - pan) * output) * outputScale;
-    gains.outputRight = ((panBeforeDelay ? 1.0f : pan) * output) * outputScale;
+    gains.output = gain > 1.0f ? gain : 1.0f;
+    gains.panLeft = panBeforeDelay ? 1.0f : 1.0f - pan;
+    gains.panRight = panBeforeDelay ? 1.0f : pan;
+    gains.level = (level * outputTrim) * outputScale;
 
-    simpleDelay.processWithGains (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, gains);
+    simpleDelay.startBlock (numSamples, gains);
+}
+
+void Tavrel_DelayModeMainProc::processPiece (float* left, float* right, int numSamples) noexcept
+{
+    simpleDelay.processPiece (left, right, numSamples);
 }
 
 void Tavrel_DelayModeMainProc::followHostTempo()

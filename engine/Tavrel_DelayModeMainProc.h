@@ -9,7 +9,9 @@
     10 and the output level (times a fixed 1.1), and the translation of parameter IDs into the
     unit's settings.
 
-    The host tempo is read from the play head on every block; the pointer is never kept.
+    The host tempo is read from the play head on every block; the pointer is never kept. The
+    engine runs it in two halves: startBlock once per host block, then processPiece over the
+    block in one or more pieces.
 */
 class Tavrel_DelayModeMainProc final : public VekFxProcessorBase
 {
@@ -19,14 +21,15 @@ public:
     void syncSampleRate() override;
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void reset() override;
-    void processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>& modulation,
-                       bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // processStage with the block scaled by inputScale on its way into the delay and by
-    // outputScale on its way out. Both must be powers of two: folded into the gains the stage
-    // applies anyway, they then change no result and cost no pass of their own.
-    void processStageScaled (juce::AudioBuffer<float>& buffer, int numSamples, float inputScale, float outputScale);
+    // Once per host block of numSamples samples: the host tempo, the glide steps and the gains,
+    // with the wet block scaled by inputScale on its way into the delay and by outputScale on its
+    // way out (the engine's halving and doubling). Both must be powers of two: folded into the
+    // gains the stage applies anyway, they then change no result and cost no pass of their own.
+    void startBlock (int numSamples, float inputScale, float outputScale);
+    // The next piece of the block started last, in place; the pieces together are the block.
+    void processPiece (float* left, float* right, int numSamples) noexcept;
 
     // 10^(dB / 20) with dB = 20 (20^v - 1) / 19: 1 at v = 0, 10 at v = 1.
     static float gainFor (float v) noexcept;

@@ -3,7 +3,6 @@
 #include "engine/EngineCurves.h"
 #include "engine/FilterMath.h"
 #include "engine/OnePoleKernel.h"
-#include "engine/VectorOps.h"
 
 #include <cmath>
 
@@ -47,21 +46,8 @@ void Tavrel_InProc::prepareToPlay (double newSampleRate, int samplesPerBlock)
     setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
 }
 
-void Tavrel_InProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>&,
-                                  bool*, bool*, int numSamples)
+bool Tavrel_InProc::startBlock (float peak) noexcept
 {
-    processMeasuredBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, blockPeak (buffer, numSamples));
-}
-
-void Tavrel_InProc::processMeasuredBlock (float* left, float* right, int numSamples, float peak) noexcept
-{
-    if (startMeasuredBlock (numSamples, peak))
-        filterStep().processBlock (left, right, numSamples);
-}
-
-bool Tavrel_InProc::startMeasuredBlock (int numSamples, float peak) noexcept
-{
-    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
     restStatesIfNotFinite();
 
     blockLevel = levelRamp.nextValue();
@@ -126,10 +112,4 @@ void Tavrel_InProc::restStatesIfNotFinite() noexcept
 {
     for (auto* filter : { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight })
         OnePoleKernel::restIfNotFinite (*filter);
-}
-
-float Tavrel_InProc::blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
-{
-    return juce::jmax (VectorOps::maxMagnitude (buffer.getReadPointer (0), numSamples),
-                       VectorOps::maxMagnitude (buffer.getReadPointer (1), numSamples));
 }

@@ -10,6 +10,9 @@
     A block whose largest magnitude is at or below 1.8e-6 counts as silent and passes untouched;
     the filter states are cleared once on each return to silence. Cutoffs apply from the next
     block on; the two gains glide once per block.
+
+    The engine runs it in two halves: startBlock once per host block, then the filters and gains
+    as a per-sample step over the block (in one or more pieces, or inside the lo-fi unit's loop).
 */
 class Tavrel_InProc final : public VekFxProcessorBase
 {
@@ -19,18 +22,12 @@ public:
     void syncSampleRate() override;
     void initialise() override;
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
-    void processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>& modulation,
-                       bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // processStage for a block whose largest magnitude (over both channels) the caller has
-    // already measured, so that no extra pass over the block is needed for the silence test.
-    void processMeasuredBlock (float* left, float* right, int numSamples, float peak) noexcept;
-
-    // processMeasuredBlock in two halves, for a caller that runs the filters in its own loop:
-    // the block's gain steps and silence test (false: the block passes untouched), then the
-    // filters and gains as a per-sample step.
-    bool startMeasuredBlock (int numSamples, float peak) noexcept;
+    // Once per host block, given the largest magnitude of the whole block (both channels): the
+    // gain steps and the silence test. False when the block is silent and passes untouched.
+    bool startBlock (float peak) noexcept;
+    // The filters and gains of the block started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
 
     static constexpr float silenceThreshold = 1.8e-6f;
@@ -49,7 +46,6 @@ private:
     static void setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float hz) noexcept;
     void setFilterRates (float rate) noexcept;
     void restStatesIfNotFinite() noexcept;
-    static float blockPeak (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };

@@ -83,7 +83,7 @@ void Tavrel_MainEngine::initialise()
     lofi.setSampleRate (sampleRate);
     ducker.setSampleRate (sampleRate);
 
-    for (auto* buffer : { &modulationBuffer, &dryBuffer, &keyBuffer })
+    for (auto* buffer : { &dryBuffer, &keyBuffer })
     {
         buffer->setSize (2, juce::jmax (EngineLimits::maxBlockSamples, maxBlockSize));
         buffer->clear();
@@ -115,11 +115,8 @@ void Tavrel_MainEngine::prepareToPlay (double newSampleRate, int samplesPerBlock
         lofi.setSampleRate (sampleRate);
     }
 
-    if (samplesPerBlock > maxBlockSize)
-    {
-        growWorkBuffers (samplesPerBlock);
-        maxBlockSize = samplesPerBlock;
-    }
+    growWorkBuffers (samplesPerBlock);
+    maxBlockSize = juce::jmax (maxBlockSize, samplesPerBlock);
 
     setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
@@ -138,16 +135,16 @@ void Tavrel_MainEngine::setRampLengths() noexcept
     wetGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
 }
 
-// Runs off the audio thread, before a longer block is announced to play.
+// Runs in preparation, off the audio thread; each buffer is compared by its own length.
 void Tavrel_MainEngine::growWorkBuffers (int numSamples)
 {
-    if (numSamples <= dryBuffer.getNumSamples())
-        return;
-
-    for (auto* buffer : { &modulationBuffer, &dryBuffer, &keyBuffer })
+    for (auto* buffer : { &dryBuffer, &keyBuffer })
     {
-        buffer->setSize (2, numSamples);
-        buffer->clear();
+        if (numSamples > buffer->getNumSamples())
+        {
+            buffer->setSize (2, numSamples);
+            buffer->clear();
+        }
     }
 
     limiter.growWorkBuffers (numSamples);
@@ -199,7 +196,7 @@ void Tavrel_MainEngine::applyOwnParameter (const juce::String& id, float v)
 }
 
 //==============================================================================
-void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples)
+void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
 {
     jassert (buffer.getNumChannels() >= 2 && inputStage != nullptr);
 
@@ -210,54 +207,62 @@ void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::M
     delayStage->setPlayHead (getPlayHead());
 
     const int n = juce::jlimit (0, buffer.getNumSamples(), numSamples);
-    maxBlockSize = juce::jmax (maxBlockSize, n);
-    const int capacity = dryBuffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    const int pieceLength = dryBuffer.getNumSamples();
+    const BlockStart block = startBlock (left, right, n);
 
-    if (n <= capacity)
+    for (int start = 0; start < n; start += pieceLength)
     {
-        processPiece (buffer, midi, n);
-    }
-    else
-    {
-        // A block longer than any announced runs in pieces of the buffers' capacity.
-        for (int start = 0; start < n; start += capacity)
-        {
-            float* channels[] = { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
-            const int length = juce::jmin (capacity, n - start);
-            juce::AudioBuffer<float> piece (channels, 2, length);
-            processPiece (piece, midi, length);
-        }
+        const int length = juce::jmin (pieceLength, n - start);
+
+        // startBlock has made the first piece's dry copy.
+        if (start > 0)
+            makeDryCopy (left + start, right + start, length, block.dryGain);
+
+        processPiece (left + start, right + start, length, block);
     }
 
-    updateMeters (buffer.getReadPointer (0), buffer.getReadPointer (1), n);
+    updateMeters (left, right, n);
 }
 
-void Tavrel_MainEngine::processPiece (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples)
+// Every glide of the engine and its stages steps here, once for the whole block, in the order
+// of the chain. The input stage's silence test sees the largest magnitude of the whole block:
+// the first piece's comes with its dry copy, the rest's from a pass of its own.
+Tavrel_MainEngine::BlockStart Tavrel_MainEngine::startBlock (float* left, float* right, int numSamples)
 {
-    float* left = block.getWritePointer (0);
-    float* right = block.getWritePointer (1);
+    BlockStart block;
+    block.dryGain = dryGainRamp.nextValue();
 
-    const float inputPeak = makeDryCopy (left, right, numSamples);
+    const int firstPiece = juce::jmin (numSamples, dryBuffer.getNumSamples());
+    const float firstPeak = makeDryCopy (left, right, firstPiece, block.dryGain);
+    const int rest = numSamples - firstPiece;
+    const float restPeak = juce::jmax (VectorOps::maxMagnitude (left + firstPiece, rest),
+                                       VectorOps::maxMagnitude (right + firstPiece, rest));
 
+    block.inputFiltered = inputStage->startBlock (juce::jmax (firstPeak, restPeak));
+    // The wet path is halved on its way into the delay stage and doubled on its way out; the
+    // stage folds both into its own gains.
+    delayStage->startBlock (numSamples, 0.5f, 2.0f);
+    block.postFiltered = postFilterStage->startBlock();
+    block.wetGain = wetGainRamp.nextValue();
+    return block;
+}
+
+// One piece of the block, whose dry copy is made: the wet path, the mix and the limiter.
+void Tavrel_MainEngine::processPiece (float* left, float* right, int numSamples, const BlockStart& block) noexcept
+{
     if (ducker.duckerOn && ducker.duckerKeyFromInput)
         captureDuckerKey (left, right, numSamples);
 
-    if (lofiOn && ! lofiPost)
-        runInputStageAndLofi (left, right, numSamples, inputPeak);
-    else
-        inputStage->processMeasuredBlock (left, right, numSamples, inputPeak);
-
-    runDelayStage (block, numSamples);
+    runInputStageAndLofi (left, right, numSamples, block.inputFiltered);
+    delayStage->processPiece (left, right, numSamples);
 
     if (lofiOn && lofiPost)
         lofi.process (left, right, numSamples);
 
-    if (ducker.duckerOn && numSamples > 0)
-        runPostFilterAndDucker (left, right, numSamples);
-    else
-        runStage (*postFilterStage, block, midi, numSamples);
-
-    mixWetAndDry (left, right, numSamples);
+    runPostFilterAndDucker (left, right, numSamples, block.postFiltered);
+    mixWetAndDry (left, right, numSamples, block.wetGain);
 
     if (limiterOn)
         limiter.process (left, right, numSamples);
@@ -265,9 +270,8 @@ void Tavrel_MainEngine::processPiece (juce::AudioBuffer<float>& block, juce::Mid
 
 // The dry copy (the input times the dry level) and the input's largest magnitude for the input
 // stage's silence test, in one pass.
-float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples) noexcept
+float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples, float gain) noexcept
 {
-    const float gain = dryGainRamp.nextValue();
     const Float4 gain4 = float4 (gain);
     float* dryL = dryBuffer.getWritePointer (0);
     float* dryR = dryBuffer.getWritePointer (1);
@@ -294,27 +298,37 @@ float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int
     return peak;
 }
 
-// The input stage's filters run inside the lo-fi unit's loop, beside the compander's envelope.
-void Tavrel_MainEngine::runInputStageAndLofi (float* left, float* right, int numSamples, float inputPeak) noexcept
+// The input stage's filters run inside the lo-fi unit's loop when lo-fi comes before the delay,
+// beside the compander's envelope.
+void Tavrel_MainEngine::runInputStageAndLofi (float* left, float* right, int numSamples, bool inputFiltered) noexcept
 {
-    if (! inputStage->startMeasuredBlock (numSamples, inputPeak))
-    {
-        lofi.process (left, right, numSamples);
-        return;
-    }
+    const bool lofiBefore = lofiOn && ! lofiPost;
 
-    lofi.process (left, right, numSamples, inputStage->filterStep());
+    if (inputFiltered && lofiBefore)
+        lofi.process (left, right, numSamples, inputStage->filterStep());
+    else if (inputFiltered)
+        inputStage->filterStep().processBlock (left, right, numSamples);
+    else if (lofiBefore)
+        lofi.process (left, right, numSamples);
 }
 
 // The post filter runs inside the ducker's loop, beside the ducker's follower. A key from the dry
 // signal is the dry copy itself, which stays untouched until the mix.
-void Tavrel_MainEngine::runPostFilterAndDucker (float* left, float* right, int numSamples) noexcept
+void Tavrel_MainEngine::runPostFilterAndDucker (float* left, float* right, int numSamples, bool postFiltered) noexcept
 {
+    if (! ducker.duckerOn)
+    {
+        if (postFiltered)
+            postFilterStage->filterStep().processBlock (left, right, numSamples);
+
+        return;
+    }
+
     const auto& key = ducker.duckerKeyFromInput ? keyBuffer : dryBuffer;
     const float* keyLeft = key.getReadPointer (0);
     const float* keyRight = key.getReadPointer (1);
 
-    if (postFilterStage->startBlock (numSamples))
+    if (postFiltered)
         ducker.process (left, right, keyLeft, keyRight, numSamples, postFilterStage->filterStep());
     else
         ducker.process (left, right, keyLeft, keyRight, numSamples);
@@ -326,25 +340,9 @@ void Tavrel_MainEngine::captureDuckerKey (const float* left, const float* right,
     VectorOps::copy (keyBuffer.getWritePointer (1), right, numSamples);
 }
 
-// The wet path is halved on its way into the delay stage and doubled on its way out; the stage
-// folds both into its own gains.
-void Tavrel_MainEngine::runDelayStage (juce::AudioBuffer<float>& block, int numSamples)
-{
-    delayStage->processStageScaled (block, numSamples, 0.5f, 2.0f);
-}
-
-void Tavrel_MainEngine::runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples)
-{
-    // No modulation source exists in this edition.
-    bool sourceOneOn = false;
-    bool sourceTwoOn = false;
-    stage.processStage (block, midi, modulationBuffer, &sourceOneOn, &sourceTwoOn, numSamples);
-}
-
 // wet * wet gain + dry, in one pass over both channels.
-void Tavrel_MainEngine::mixWetAndDry (float* left, float* right, int numSamples) noexcept
+void Tavrel_MainEngine::mixWetAndDry (float* left, float* right, int numSamples, float gain) noexcept
 {
-    const float gain = wetGainRamp.nextValue();
     const float* dryL = dryBuffer.getReadPointer (0);
     const float* dryR = dryBuffer.getReadPointer (1);
 

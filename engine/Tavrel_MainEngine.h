@@ -19,10 +19,16 @@ class Tavrel_PostFilterProc;
     (before or after the delay), half level, delay stage, double level, post filter, ducker,
     wet level, dry/wet sum, limiter, meters.
 
+    Every glide steps once per host block, however long: a block longer than the work buffers
+    runs in pieces of their length, with the block's settings (glide steps, the input stage's
+    silence test over the whole block) taken once before the first piece. The buffers grow only
+    in prepareToPlay, never on the audio thread.
+
     Threads: parameterChanged may be called on any thread; it only stores the pair in the
-    lock-free hand-over, which the audio side (processEngine, prepareToPlay) applies at the start
-    of its next call. The meter levels are computed on the audio thread when requested and moved
-    into meterLeft / meterRight by the 70 ms timer on the message thread.
+    lock-free hand-over, which prepareToPlay and processEngine apply at the start of their next
+    call. Those two must never overlap: the owner runs them one at a time (the processor holds its
+    block lock around both). The meter levels are computed on the audio thread when requested and
+    moved into meterLeft / meterRight by the 70 ms timer on the message thread.
 */
 class Tavrel_MainEngine final : public VekFxProcessorBase,
                                 public juce::Timer
@@ -47,6 +53,9 @@ public:
     // v^0.4: the sample-and-hold amount (every sample taken at 0, one in a hundred at 1).
     static float lofiHoldFor (float v) noexcept;
 
+    // The longest block that runs in one piece: the work buffers' length.
+    int workBufferLength() const noexcept { return dryBuffer.getNumSamples(); }
+
     static constexpr double gainRampSeconds = 0.0004;
     static constexpr float limiterCeiling = 0.96716f;
 
@@ -62,14 +71,20 @@ private:
     void setRampLengths() noexcept;
     void growWorkBuffers (int numSamples);
 
-    void processPiece (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
-    float makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
-    void runInputStageAndLofi (float* left, float* right, int numSamples, float inputPeak) noexcept;
-    void runPostFilterAndDucker (float* left, float* right, int numSamples) noexcept;
+    // What the pieces of one block share, taken once per host block.
+    struct BlockStart
+    {
+        float dryGain = 1.0f, wetGain = 1.0f;
+        bool inputFiltered = false, postFiltered = false;
+    };
+
+    BlockStart startBlock (float* left, float* right, int numSamples);
+    void processPiece (float* left, float* right, int numSamples, const BlockStart& block) noexcept;
+    float makeDryCopy (const float* left, const float* right, int numSamples, float gain) noexcept;
+    void runInputStageAndLofi (float* left, float* right, int numSamples, bool inputFiltered) noexcept;
+    void runPostFilterAndDucker (float* left, float* right, int numSamples, bool postFiltered) noexcept;
     void captureDuckerKey (const float* left, const float* right, int numSamples) noexcept;
-    void runStage (VekFxProcessorBase& stage, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int numSamples);
-    void runDelayStage (juce::AudioBuffer<float>& block, int numSamples);
-    void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
+    void mixWetAndDry (float* left, float* right, int numSamples, float wetGain) noexcept;
     void updateMeters (const float* left, const float* right, int numSamples) noexcept;
 
     std::unique_ptr<Tavrel_InProc> inputStage;
@@ -79,7 +94,6 @@ private:
     Ducker ducker;
     bool limiterOn = false;
     Limiter2 limiter;
-    juce::AudioBuffer<float> modulationBuffer;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> keyBuffer;
     BlockRamp dryGainRamp;

@@ -44,22 +44,18 @@ void Tavrel_PostFilterProc::prepareToPlay (double newSampleRate, int samplesPerB
     setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
 }
 
-void Tavrel_PostFilterProc::processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&,
-                                          juce::AudioBuffer<float>& modulation, bool*, bool*, int numSamples)
+bool Tavrel_PostFilterProc::startBlock() noexcept
 {
-    if (startBlock (numSamples))
-        hpLp->process (buffer.getWritePointer (0), buffer.getWritePointer (1), modulation, false, false, numSamples);
-}
+    if (! postFilterOn || hpLp == nullptr)
+        return false;
 
-bool Tavrel_PostFilterProc::startBlock (int numSamples) noexcept
-{
-    maxBlockSize = juce::jmax (maxBlockSize, numSamples);
-    return postFilterOn && hpLp != nullptr;
+    hpLp->startBlock();
+    return true;
 }
 
 LowCutThenHighCutStep Tavrel_PostFilterProc::filterStep() noexcept
 {
-    return hpLp->startBlock();
+    return hpLp->filterStep();
 }
 
 void Tavrel_PostFilterProc::parameterChanged (const juce::String& parameterID, float value)

@@ -14,6 +14,9 @@ class PostFilterHpLpUnit;
 
     The other three units follow the sample rate and take their settings, but no block reaches
     them. While off, the block passes bit for bit and the HP/LP unit keeps its states and ramps.
+
+    The engine runs it in two halves: startBlock once per host block, then the block's filters as
+    a per-sample step (over the block in one or more pieces, or inside the ducker's loop).
 */
 class Tavrel_PostFilterProc final : public VekFxProcessorBase
 {
@@ -23,14 +26,12 @@ public:
     void syncSampleRate() override;
     void initialise() override;
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
-    void processStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, juce::AudioBuffer<float>& modulation,
-                       bool* sourceOneOn, bool* sourceTwoOn, int numSamples) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // processStage in two halves, for a caller that runs the filters in its own per-sample loop:
-    // whether the stage filters this block at all (if not, the block passes untouched), then the
-    // block's filters as a per-sample step.
-    bool startBlock (int numSamples) noexcept;
+    // Once per host block: whether the stage filters this block at all (if not, the block
+    // passes untouched), with the cutoffs' block step when it does.
+    bool startBlock() noexcept;
+    // The filters of the block started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
 
     enum UnitIndex { hpLpUnit = 0, threeBandUnit = 1, svfUnit = 2, tiltUnit = 3, numUnits = 4 };

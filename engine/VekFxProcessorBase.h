@@ -6,7 +6,8 @@
 
     A juce::AudioProcessor only for the framework's rate, block-size and bus bookkeeping: none of
     these objects is ever handed to a host. The owner drives them through syncSampleRate,
-    initialise, prepareToPlay, processEngine / processStage and parameterChanged.
+    initialise, prepareToPlay, parameterChanged and, per block, processEngine (the engine) or a
+    stage's own block start and samples, which the engine calls.
 */
 class VekFxProcessorBase : public juce::AudioProcessor
 {
@@ -34,9 +35,6 @@ public:
 
     virtual void syncSampleRate() = 0;
     virtual void processEngine (juce::AudioBuffer<float>&, juce::MidiBuffer&, int /*numSamples*/) {}
-    virtual void processStage (juce::AudioBuffer<float>& /*buffer*/, juce::MidiBuffer&,
-                               juce::AudioBuffer<float>& /*modulation*/,
-                               bool* /*sourceOneOn*/, bool* /*sourceTwoOn*/, int /*numSamples*/) {}
     virtual void setTempo (float newTempo) { tempo = newTempo; }
     virtual void parameterChanged (const juce::String& /*parameterID*/, float /*value*/) {}
     virtual void initialise() {}

@@ -245,24 +245,27 @@ void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept
 //==============================================================================
 void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    processWithGains (left, right, numSamples, Gains {});
+    startBlock (numSamples, Gains {});
+    processPiece (left, right, numSamples);
 }
 
-void VekSimpleDelayUnit::processWithGains (float* left, float* right, int numSamples, const Gains& gains) noexcept
+void VekSimpleDelayUnit::processPiece (float* left, float* right, int numSamples) noexcept
+{
+    if (currentBlock.pingPong)
+        processSamples<true> (left, right, numSamples);
+    else
+        processSamples<false> (left, right, numSamples);
+
+    blockOffset += numSamples;
+}
+
+void VekSimpleDelayUnit::startBlock (int numSamples, const Gains& gains) noexcept
 {
     restStatesIfNotFinite();
-    const BlockSettings block = startBlock (numSamples, gains);
-
-    if (pingPongOn)
-        processSamples<true> (left, right, numSamples, block);
-    else
-        processSamples<false> (left, right, numSamples, block);
-}
-
-VekSimpleDelayUnit::BlockSettings VekSimpleDelayUnit::startBlock (int numSamples, const Gains& gains) noexcept
-{
+    blockOffset = 0;
     BlockSettings block {};
     block.gains = gains;
+    block.pingPong = pingPongOn;
     block.time = delayTimeRamp.nextValue();
 
     if (block.time != timeGlideTarget)
@@ -287,7 +290,7 @@ VekSimpleDelayUnit::BlockSettings VekSimpleDelayUnit::startBlock (int numSamples
     block.ownFeedback = 1.0f - cross;
     // The cross term carries the feedback gain a second time.
     block.crossFeedback = block.feedback * cross;
-    return block;
+    currentBlock = block;
 }
 
 void VekSimpleDelayUnit::advanceFeedbackFilters() noexcept
@@ -309,13 +312,14 @@ float VekSimpleDelayUnit::nextDip() noexcept
 }
 
 template <bool pingPong>
-void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSamples, const BlockSettings& block) noexcept
+void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSamples) noexcept
 {
+    const BlockSettings& block = currentBlock;
     // Every read reaches at least shortestTime back, so a run of samples no longer than that
     // never reads what the same run writes: each step below can then go over the whole run.
     // Runs also end where the write position wraps, so each one writes consecutive samples.
     const int longestRun = juce::jlimit (1, maxRunLength, juce::jmin ((int) (shortestTime * sampleRate), lineLength - 2));
-    // Once the glide has arrived and the right factor rests, every sample of the block has the
+    // Once the glide has arrived and the right factor rests, every sample of the piece has the
     // same delays: the reads are then consecutive samples from positions worked out once per run
     // (and runs also end where a read position wraps). Otherwise each sample's taps are found.
     const bool steady = timeGlideError == 0.0 && block.offsetFactorStep == 0.0f;
@@ -335,7 +339,7 @@ void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSampl
         else
         {
             glideTimes (run, n, block.time);
-            findTaps<pingPong> (run, n, done, block);
+            findTaps<pingPong> (run, n, blockOffset + done, block);
             readAndFilter<pingPong> (GatheredTaps { delayLines.getReadPointer (0), delayLines.getReadPointer (1), run }, run, n, block);
         }
 
@@ -488,7 +492,8 @@ void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, 
     float* const toLeft = delayLines.getWritePointer (0, writePosition);
     float* const toRight = delayLines.getWritePointer (1, writePosition);
     const Float4 inputGainL = float4 (gains.inputLeft), inputGainR = float4 (gains.inputRight);
-    const Float4 outputGainL = float4 (gains.outputLeft), outputGainR = float4 (gains.outputRight);
+    const Float4 output = float4 (gains.output), level = float4 (gains.level);
+    const Float4 panL = float4 (gains.panLeft), panR = float4 (gains.panRight);
     int i = 0;
 
     for (; i + 4 <= numSamples; i += 4)
@@ -500,8 +505,8 @@ void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, 
         const Float4 inputR = pingPong ? inputL : r;
         storeFloat4 (toLeft + i, finiteOrZero (inputL + leftsOfPairs (feedback1, feedback2)));
         storeFloat4 (toRight + i, finiteOrZero (inputR + rightsOfPairs (feedback1, feedback2)));
-        storeFloat4 (left + i, leftsOfPairs (wet1, wet2) * outputGainL);
-        storeFloat4 (right + i, rightsOfPairs (wet1, wet2) * outputGainR);
+        storeFloat4 (left + i, ((leftsOfPairs (wet1, wet2) * output) * panL) * level);
+        storeFloat4 (right + i, ((rightsOfPairs (wet1, wet2) * output) * panR) * level);
     }
 
     for (; i < numSamples; ++i)
@@ -511,7 +516,7 @@ void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, 
         const float inputR = pingPong ? inputL : r;
         toLeft[i] = finiteOrZero (inputL + run.feedback[2 * i]);
         toRight[i] = finiteOrZero (inputR + run.feedback[2 * i + 1]);
-        left[i] = run.wet[2 * i] * gains.outputLeft;
-        right[i] = run.wet[2 * i + 1] * gains.outputRight;
+        left[i] = ((run.wet[2 * i] * gains.output) * gains.panLeft) * gains.level;
+        right[i] = ((run.wet[2 * i + 1] * gains.output) * gains.panRight) * gains.level;
     }
 }

@@ -26,15 +26,23 @@ public:
     void clear() override;
     void setParameter (int index, float value) override;
 
-    // Gains folded into the unit's own passes: each channel's input is scaled on its way into the
-    // lines and the wet signal on its way out, so the owner needs no passes of its own for them.
+    // Gains applied in the unit's own passes, so that the owner needs no passes of its own for
+    // them: each channel's input is scaled on its way into the lines, and the wet signal on its
+    // way out by the output gain, then the channel's pan factor, then the output level, in that
+    // order (three multiplications, as an owner applying them one after another would).
     struct Gains
     {
-        float inputLeft = 1.0f, inputRight = 1.0f, outputLeft = 1.0f, outputRight = 1.0f;
+        float inputLeft = 1.0f, inputRight = 1.0f;
+        float output = 1.0f;
+        float panLeft = 1.0f, panRight = 1.0f;
+        float level = 1.0f;
     };
 
-    // process with the given gains around the unit.
-    void processWithGains (float* left, float* right, int numSamples, const Gains& gains) noexcept;
+    // process in two halves, as the delay stage runs it: the block's settings and glide steps,
+    // once per host block of numSamples samples, then its samples in one or more pieces (in
+    // place; the pieces together are the block).
+    void startBlock (int numSamples, const Gains& gains) noexcept;
+    void processPiece (float* left, float* right, int numSamples) noexcept;
 
     // Turns range, value, sync and tempo into new targets of the delay time and the feedback dip.
     void computeDelayTime() noexcept;
@@ -79,6 +87,7 @@ private:
         float firstOffsetFactor, offsetFactorStep;
         float feedback, dip;
         float ownFeedback, crossFeedback;
+        bool pingPong;
         Gains gains;
     };
 
@@ -86,7 +95,6 @@ private:
     void clearDelayLines() noexcept;
     void setRampLengths() noexcept;
     void restStatesIfNotFinite() noexcept;
-    BlockSettings startBlock (int numSamples, const Gains& gains) noexcept;
     void advanceFeedbackFilters() noexcept;
     float nextDip() noexcept;
 
@@ -143,7 +151,7 @@ private:
     };
 
     template <bool pingPong>
-    void processSamples (float* left, float* right, int numSamples, const BlockSettings& block) noexcept;
+    void processSamples (float* left, float* right, int numSamples) noexcept;
     template <bool pingPong>
     SteadyDelays steadyDelays (const BlockSettings& block) const noexcept;
     void glideTimes (Run& run, int numSamples, float time) noexcept;
@@ -155,6 +163,10 @@ private:
     void saturateFeedback (Run& run, int numSamples, const BlockSettings& block) noexcept;
     template <bool pingPong>
     void writeLines (const Run& run, float* left, float* right, int numSamples, const Gains& gains) noexcept;
+
+    // The block started last, and how many of its samples have been processed.
+    BlockSettings currentBlock {};
+    int blockOffset = 0;
 
     // The right-channel time factor, advanced once per block; its pole sits at
     // 0.5 / delayTimeRampSeconds Hz.

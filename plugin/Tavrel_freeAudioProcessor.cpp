@@ -183,6 +183,8 @@ void Tavrel_freeAudioProcessor::timerCallback (int timerID)
 //==============================================================================
 void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A host may prepare while another thread still runs a block: the two take turns.
+    const juce::ScopedLock lock (processLock);
     takePendingBypassChange();
 
     if (std::isfinite (sampleRate) && sampleRate > 0.0)
@@ -204,11 +206,11 @@ void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (numSamples == 0 || buffer.getNumChannels() < 2)
         return;
 
+    const juce::ScopedLock lock (processLock);
     takePendingBypassChange();
 
     if (! bypassEngaged)
     {
-        const juce::ScopedLock lock (processLock);
         engine->processEngine (buffer, midi, numSamples);
         return;
     }
@@ -221,7 +223,6 @@ void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (gain == 0.0f)
         return;
 
-    const juce::ScopedLock lock (processLock);
     engine->processEngine (buffer, midi, numSamples);
 
     if (gain != 1.0f)

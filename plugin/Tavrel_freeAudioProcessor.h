@@ -79,7 +79,7 @@ private:
     std::atomic<float> pendingBypassValue { 0.0f };
     std::atomic<bool> bypassChangePending { false };
 
-    // Audio thread (and prepareToPlay) only.
+    // Only under processLock, which processBlock and prepareToPlay hold.
     bool bypassEngaged = false;
     BlockRamp bypassRamp;
 

@@ -2,6 +2,10 @@
 
 #include "gui/framework/PanelLayout.h"
 #include "gui/framework/PanelPainting.h"
+#include "gui/panels/DualDelayPanel.h"
+#include "gui/panels/FormantDelayPanel.h"
+#include "gui/panels/LofiDelayPanel.h"
+#include "gui/panels/MTapDelayPanel.h"
 #include "gui/panels/PMDelayPanel.h"
 #include "gui/panels/SimpleDelayPanel.h"
 
@@ -53,6 +57,10 @@ std::unique_ptr<Tavrel_DelayModePanelBase> Pellam_DelayPanel::createModePanel (i
     switch (index)
     {
         case 0: return std::make_unique<SimpleDelayPanel> (valueTreeState);
+        case 1: return std::make_unique<DualDelayPanel> (valueTreeState);
+        case 2: return std::make_unique<MTapDelayPanel> (valueTreeState);
+        case 3: return std::make_unique<LofiDelayPanel> (valueTreeState);
+        case 4: return std::make_unique<FormantDelayPanel> (valueTreeState);
         case 5: return std::make_unique<PMDelayPanel> (valueTreeState);
         default: return nullptr;
     }

@@ -44,14 +44,17 @@ Tavrel_GuiMain::Tavrel_GuiMain (juce::AudioProcessorValueTreeState& state, juce:
                                 juce::Value meterLeft, juce::Value meterRight, juce::Value presetName,
                                 juce::Value snapshotIndex, bool outputLocked)
 {
-    // The output section takes these once its panel exists.
-    juce::ignoreUnused (meterLeft, meterRight, outputLocked);
-
     presetNameValue.referTo (presetName);
     presetNameValue.addListener (this);
 
     delayPanel = std::make_unique<Pellam_DelayPanel> (state);
     addAndMakeVisible (*delayPanel);
+    lofiFxPanel = std::make_unique<Tavrel_LofiFxPanel> (state);
+    addAndMakeVisible (*lofiFxPanel);
+    outputPanel = std::make_unique<Tavrel_OutputPanel> (state, headerListener, meterLeft, meterRight, outputLocked);
+    addAndMakeVisible (*outputPanel);
+    duckerPanel = std::make_unique<Tavrel_DuckerPanelMain> (state);
+    addAndMakeVisible (*duckerPanel);
 
     setUpHeaderButton (versionButton, menuButtonLook, {}, nullptr);
     versionButton.setButtonText (juce::String ("ver ") + JucePlugin_VersionString);
@@ -226,8 +229,7 @@ void Tavrel_GuiMain::placeSections (const Layout& layout)
     };
 
     for (const auto& [section, bounds] : sections)
-        if (section != nullptr)
-            section->setBounds (bounds);
+        section->setBounds (bounds);
 }
 
 void Tavrel_GuiMain::placeHeaderButtons (const Layout& layout)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "gui/framework/Tavrel_GuiCommon.h"
+#include "gui/panels/Tavrel_DuckerPanelMain.h"
+#include "gui/panels/Tavrel_LofiFxPanel.h"
+#include "gui/panels/Tavrel_OutputPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,10 +47,11 @@ public:
 
     static Layout layoutFor (int width, int height, float frameRatio);
 
-    // The sections, each placed by resized once it exists; until a section's panel is built its
-    // area stays empty.
+    // The four sections, placed by resized.
     std::unique_ptr<Pellam_DelayPanel> delayPanel;
-    std::unique_ptr<juce::Component> outputPanel, duckerPanel, lofiFxPanel;
+    std::unique_ptr<Tavrel_OutputPanel> outputPanel;
+    std::unique_ptr<Tavrel_DuckerPanelMain> duckerPanel;
+    std::unique_ptr<Tavrel_LofiFxPanel> lofiFxPanel;
 
     juce::TextButton versionButton, editionButton, menuButton, presetButton, presetPrevButton, presetNextButton,
                      compareButton, copyButton, undoButton, redoButton;

@@ -1,6 +1,7 @@
 #include "TestSignals.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace TestSignals
 {
@@ -70,6 +71,17 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int from)
         for (int i = from; i < buffer.getNumSamples(); ++i)
             if (! std::isfinite (buffer.getSample (ch, i)))
                 return false;
+    return true;
+}
+
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
     return true;
 }
 }

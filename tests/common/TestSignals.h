@@ -26,4 +26,7 @@ namespace TestSignals
     float peak (const juce::AudioBuffer<float>& buffer);
 
     bool allFinite (const juce::AudioBuffer<float>& buffer, int from = 0);
+
+    // Whether two buffers of the same size hold the same bits in every sample.
+    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 }

@@ -30,11 +30,6 @@ TEST_F (MainView, SectionsAreLaidOutInProportion)
 {
     auto& view = *editor->guiMain;
 
-    // Stand-ins where the section panels not built yet go.
-    view.lofiFxPanel = std::make_unique<juce::Component>();
-    view.duckerPanel = std::make_unique<juce::Component>();
-    view.outputPanel = std::make_unique<juce::Component>();
-
     for (const auto& c : layoutCases)
     {
         editor->setSize (c.width, c.height);

@@ -101,6 +101,10 @@ namespace
             { "window background between the delay section and the bottom row", 500, 334, 0xFF1D1D1D },
             { "delay section, left of its input panel", 16, 200, 0xFF323232 },
             { "output backdrop", 800, 400, 0xFF2F2F2F },
+            { "lo-fi FX header band", 344, 338, 0xFF414141 },
+            { "ducker header band", 600, 338, 0xFF414141 },
+            { "output header band", 1010, 338, 0xFF414141 },
+            { "empty left bar of the level meter", 900, 435, 0xFF0F0F0F },
         };
 
         for (const auto& p : points)

@@ -9,8 +9,9 @@ namespace
 {
     struct Setting { const char* id; float value; };
 
-    // Lets the time glide and the ramps arrive before a measurement.
-    constexpr double settleSeconds = 4.0;
+    // Lets the time glide and the ramps arrive before a measurement: after 3 s the 1 Hz glide is
+    // within e^(-6 pi) = 7e-9 of its way, below half a float step of the time it glides to.
+    constexpr double settleSeconds = 3.0;
 
     std::unique_ptr<Tavrel_DelayModeMainProc> makeDelayStage (double rate, const std::vector<Setting>& settings,
                                                               juce::AudioPlayHead* playHead = nullptr)
@@ -52,32 +53,74 @@ namespace
     // The sync value that selects a note index: 21 - 21 v lands in the middle of the index.
     float syncValueFor (int noteIndex) { return (21.0f - (float) noteIndex - 0.5f) / 21.0f; }
 
-    int echoPosition (Tavrel_DelayModeMainProc& stage, double rate, double expectedSeconds)
+    // Where the echo of an impulse begins, in samples after it.
+    int echoDelay (Tavrel_DelayModeMainProc& stage, double rate, double longestSeconds)
     {
         const int position = 100;
-        const auto output = responseTo (stage, impulseAt (position + (int) (expectedSeconds * rate) + 400, position), rate);
-        return EngineTest::peakIndex (output, 0, position + 1, output.getNumSamples()) - position;
+        const auto output = responseTo (stage, impulseAt (position + (int) (longestSeconds * rate) + 400, position), rate);
+        return EngineTest::echoStart (output, 0, position + 1) - position;
+    }
+
+    // The delay of a note index at a tempo as the delay reads it: the note's length in beats
+    // (dotted 1.5 times, triplets 0.666 times the plain note) times 60, divided by the tempo in
+    // float, limited to 30 ms .. 4 s, in whole samples.
+    struct Note { const char* name; double beats; };
+    const Note notes[] = {
+        { "1/1", 4.0 }, { "1/2 dotted", 2.0 * 1.5 }, { "1/1 triplet", 4.0 * 0.666 },
+        { "1/2", 2.0 }, { "1/4 dotted", 1.0 * 1.5 }, { "1/2 triplet", 2.0 * 0.666 },
+        { "1/4", 1.0 }, { "1/8 dotted", 0.5 * 1.5 }, { "1/4 triplet", 1.0 * 0.666 },
+        { "1/8", 0.5 }, { "1/16 dotted", 0.25 * 1.5 }, { "1/8 triplet", 0.5 * 0.666 },
+        { "1/16", 0.25 }, { "1/32 dotted", 0.125 * 1.5 }, { "1/16 triplet", 0.25 * 0.666 },
+        { "1/32", 0.125 }, { "1/64 dotted", 0.0625 * 1.5 }, { "1/32 triplet", 0.125 * 0.666 },
+        { "1/64", 0.0625 }, { "1/128 dotted", 0.03125 * 1.5 }, { "1/64 triplet", 0.0625 * 0.666 },
+        { "1/128", 0.03125 },
+    };
+
+    float syncSeconds (int noteIndex, float bpm)
+    {
+        const float t = (float) (60.0 * notes[noteIndex].beats) / bpm;
+        return juce::jlimit (0.03f, 4.0f, t);
+    }
+
+    std::unique_ptr<Tavrel_DelayModeMainProc> makeSyncedStage (double rate, int noteIndex, juce::AudioPlayHead& playHead)
+    {
+        return makeDelayStage (rate, { { "delayshared_feedback", 0.0f }, { "simple_timesync", 1.0f },
+                                       { "simple_delaytime", syncValueFor (noteIndex) } }, &playHead);
+    }
+}
+
+// At 61 bpm every one of the 22 note values lies between 30 ms and 4 s.
+TEST (DelayStage, EveryNoteValueOfTheSyncTable)
+{
+    const double rate = 48000.0;
+    EngineTest::TestPlayHead playHead;
+    playHead.bpm = 61.0;
+
+    for (int index = 0; index < (int) std::size (notes); ++index)
+    {
+        auto stage = makeSyncedStage (rate, index, playHead);
+        const float seconds = syncSeconds (index, 61.0f);
+        EXPECT_GT (seconds, 0.03f);
+        EXPECT_LT (seconds, 4.0f);
+        EXPECT_EQ (echoDelay (*stage, rate, seconds), EngineTest::wholeDelay (seconds, rate)) << notes[index].name;
     }
 }
 
 TEST (DelayStage, SyncFollowsTheHostTempoWithinThirtyMillisecondsToFourSeconds)
 {
-    struct Case { int noteIndex; double bpm; double beats; };
-    const Case cases[] = {
-        { 0, 120.0, 4.0 }, { 6, 120.0, 1.0 }, { 10, 120.0, 0.375 }, { 11, 90.0, 0.333 }, { 3, 45.0, 2.0 },
-        { 21, 120.0, 1.0 / 32.0 }, { 0, 30.0, 4.0 }, { 8, 174.0, 0.666 },
-    };
+    struct Case { int noteIndex; float bpm; };
+    const Case cases[] = { { 0, 120.0f }, { 6, 120.0f }, { 10, 120.0f }, { 11, 90.0f }, { 3, 45.0f },
+                           { 21, 120.0f }, { 0, 30.0f }, { 8, 174.0f } };
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto& c : cases)
         {
             EngineTest::TestPlayHead playHead;
             playHead.bpm = c.bpm;
-            auto stage = makeDelayStage (rate, { { "delayshared_feedback", 0.0f }, { "simple_timesync", 1.0f },
-                                                 { "simple_delaytime", syncValueFor (c.noteIndex) } }, &playHead);
-            const double seconds = juce::jlimit (0.03, 4.0, c.beats * 60.0 / c.bpm);
-            EXPECT_NEAR (echoPosition (*stage, rate, seconds), seconds * rate, 1.0)
-                << "note " << c.noteIndex << " at " << c.bpm << " bpm, " << rate << " Hz";
+            auto stage = makeSyncedStage (rate, c.noteIndex, playHead);
+            const float seconds = syncSeconds (c.noteIndex, c.bpm);
+            EXPECT_EQ (echoDelay (*stage, rate, seconds), EngineTest::wholeDelay (seconds, rate))
+                << notes[c.noteIndex].name << " at " << c.bpm << " bpm, " << rate << " Hz";
         }
 }
 
@@ -85,12 +128,11 @@ TEST (DelayStage, TempoIsReadOnEveryBlock)
 {
     const double rate = 48000.0;
     EngineTest::TestPlayHead playHead;
-    auto stage = makeDelayStage (rate, { { "delayshared_feedback", 0.0f }, { "simple_timesync", 1.0f },
-                                         { "simple_delaytime", syncValueFor (6) } }, &playHead);
-    EXPECT_NEAR (echoPosition (*stage, rate, 0.5), 0.5 * rate, 1.0);
+    auto stage = makeSyncedStage (rate, 6, playHead);
+    EXPECT_EQ (echoDelay (*stage, rate, 0.5), 24000);
 
     playHead.bpm = 60.0;
-    EXPECT_NEAR (echoPosition (*stage, rate, 1.0), 1.0 * rate, 1.0);
+    EXPECT_EQ (echoDelay (*stage, rate, 1.0), 48000);
 }
 
 TEST (DelayStage, MissingTempoKeepsTheLastOne)
@@ -113,7 +155,7 @@ TEST (DelayStage, MissingTempoKeepsTheLastOne)
         playHead.bpm = c.bpm;
         auto stage = makeDelayStage (rate, { { "delayshared_feedback", 0.0f }, { "simple_timesync", 1.0f },
                                              { "simple_delaytime", syncValueFor (6) } }, c.playHead ? &playHead : nullptr);
-        EXPECT_NEAR (echoPosition (*stage, rate, 0.5), 0.5 * rate, 1.0) << c.name;
+        EXPECT_EQ (echoDelay (*stage, rate, 0.5), 24000) << c.name;
     }
 }
 
@@ -183,53 +225,108 @@ TEST (DelayStage, ResetSilencesTheLines)
     EXPECT_LT (silence.getMagnitude (0, silence.getNumSamples()), 1.0e-20f);
 }
 
-TEST (DelayStage, InvalidRatesAreIgnored)
+namespace
 {
-    for (const double rate : { 0.0, -48000.0, std::nan (""), std::numeric_limits<double>::infinity() })
+    // The stage's gains written out in the order of the chain: the engine halves the block, the
+    // pan before the delay scales the unit's input, and after the unit come the gain (only above
+    // 0 dB), the pan after the delay, the output level times 1.1, and the engine's doubling.
+    struct GainsInChainOrder
     {
-        auto stage = makeDelayStage (48000.0, { { "delayshared_feedback", 0.0f } });
-        stage->prepareToPlay (rate, 256);
-        EXPECT_NEAR (echoPosition (*stage, 48000.0, 0.316227766), 0.316227766 * 48000.0, 1.0) << rate;
+        float pan = 0.5f, gain = 1.0f, level = 1.0f;
+        bool panBefore = false;
+
+        void apply (juce::AudioBuffer<float>& block, int n, VekSimpleDelayUnit& unit, juce::AudioBuffer<float>& modulation) const
+        {
+            const float panLeft = 1.0f - pan, panRight = pan;
+            block.applyGain (0, n, 0.5f);
+            if (panBefore)
+            {
+                block.applyGain (0, 0, n, panLeft);
+                block.applyGain (1, 0, n, panRight);
+            }
+            unit.process (block.getWritePointer (0), block.getWritePointer (1), modulation, false, false, n);
+            if (gain > 1.0f)
+                block.applyGain (0, n, gain);
+            if (! panBefore)
+            {
+                block.applyGain (0, 0, n, panLeft);
+                block.applyGain (1, 0, n, panRight);
+            }
+            block.applyGain (0, n, level * 1.1f);
+            block.applyGain (0, n, 2.0f);
+        }
+    };
+
+    float levelCurveInFloat (float v) { return (std::exp (2.9957323f * v) - 1.0f) / 19.0f; }
+
+    // 10^(dB / 20) with dB = 20 (20^v - 1) / 19: 20^v in float, the rest in double.
+    float gainInChainOrder (float v)
+    {
+        const double dB = 20.0 * ((double) std::exp (2.9957323f * v) - 1.0) / 19.0;
+        return (float) std::pow (10.0, dB / 20.0);
     }
 }
 
-// Halving the block before the stage and doubling it after (as the engine does) can be folded
-// into the stage's own gains: powers of two change no bit of the result.
-TEST (DelayStage, ScalingAroundTheStageChangesNoBit)
+// The stage applies its gains and the engine's halving and doubling in its own passes; the result
+// is bit for bit that of applying them one after another in the order of the chain.
+TEST (DelayStage, GainsActAsInTheOrderOfTheChain)
 {
-    struct Case { const char* name; std::vector<Setting> settings; };
+    struct UnitSetting { int index; float value; };
+    struct Case { const char* name; float pan; bool panBefore; float gain; float level; std::vector<UnitSetting> unit; };
     const Case cases[] = {
-        { "pan after the delay", { { "delaymain_pan", 0.3f } } },
-        { "pan before the delay", { { "delaymain_pan", 0.7f }, { "delaymain_panlocation", 0.0f } } },
-        { "ping-pong, gain and level", { { "simple_timepingpong", 1.0f }, { "delaymain_gain", 0.6f }, { "delaymain_out", 0.4f },
-                                         { "simple_delaytime", 0.1f }, { "delayshared_xfeedback", 0.5f } } },
-        { "moving right offset", { { "simple_timeoffset", 0.8f }, { "simple_timerange", 0.0f } } },
+        { "pan after the delay", 0.3f, false, 0.0f, 1.0f, {} },
+        { "pan before the delay", 0.7f, true, 0.0f, 1.0f, {} },
+        { "gain and level", 0.5f, false, 0.6f, 0.4f, {} },
+        { "ping-pong, pan, gain and level", 0.2f, false, 0.6f, 0.4f,
+          { { VekSimpleDelayUnit::pingPongSetting, 1.0f }, { VekSimpleDelayUnit::delayTimeSetting, 0.1f },
+            { VekSimpleDelayUnit::crossFeedbackSetting, 0.5f } } },
+        { "moving right offset, pan before", 0.9f, true, 0.3f, 0.8f,
+          { { VekSimpleDelayUnit::offsetSetting, 0.8f }, { VekSimpleDelayUnit::timeRangeSetting, 0.0f } } },
+    };
+
+    const std::pair<const char*, int> ids[] = {
+        { "simple_timepingpong", VekSimpleDelayUnit::pingPongSetting }, { "simple_delaytime", VekSimpleDelayUnit::delayTimeSetting },
+        { "delayshared_xfeedback", VekSimpleDelayUnit::crossFeedbackSetting }, { "simple_timeoffset", VekSimpleDelayUnit::offsetSetting },
+        { "simple_timerange", VekSimpleDelayUnit::timeRangeSetting },
     };
 
     for (const auto& c : cases)
     {
         const double rate = 48000.0;
-        auto plain = makeDelayStage (rate, c.settings);
-        auto scaled = makeDelayStage (rate, c.settings);
+        std::vector<Setting> settings { { "delaymain_pan", c.pan }, { "delaymain_panlocation", c.panBefore ? 0.0f : 1.0f },
+                                        { "delaymain_gain", c.gain }, { "delaymain_out", c.level } };
+        VekSimpleDelayUnit unit;
+        for (const auto& u : c.unit)
+        {
+            unit.setParameter (u.index, u.value);
+            for (const auto& [id, index] : ids)
+                if (index == u.index)
+                    settings.push_back ({ id, u.value });
+        }
+        unit.setSampleRate ((float) rate);
+        auto stage = makeDelayStage (rate, settings);
+
+        const GainsInChainOrder gains { c.pan, gainInChainOrder (c.gain), levelCurveInFloat (c.level), c.panBefore };
         const auto input = EngineTest::sineBurst ((int) rate, 440.0, rate, 0.9f, 0, (int) rate);
+        juce::AudioBuffer<float> modulation (2, 300);
+        modulation.clear();
 
         for (int start = 0; start + 300 <= input.getNumSamples(); start += 300)
         {
-            juce::AudioBuffer<float> viaScaling (2, 300), viaPlainStage (2, 300);
+            juce::AudioBuffer<float> viaStage (2, 300), inOrder (2, 300);
             for (int ch = 0; ch < 2; ++ch)
             {
-                viaScaling.copyFrom (ch, 0, input, ch, start, 300);
-                viaPlainStage.copyFrom (ch, 0, input, ch, start, 300);
+                viaStage.copyFrom (ch, 0, input, ch, start, 300);
+                inOrder.copyFrom (ch, 0, input, ch, start, 300);
             }
 
-            viaPlainStage.applyGain (0.5f);
-            EngineTest::processBlock (*plain, viaPlainStage, 300);
-            viaPlainStage.applyGain (2.0f);
-            scaled->processStageScaled (viaScaling, 300, 0.5f, 2.0f);
+            stage->startBlock (300, 0.5f, 2.0f);
+            stage->processPiece (viaStage.getWritePointer (0), viaStage.getWritePointer (1), 300);
+            gains.apply (inOrder, 300, unit, modulation);
 
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 300; ++i)
-                    ASSERT_EQ (viaScaling.getSample (ch, i), viaPlainStage.getSample (ch, i))
+                    ASSERT_EQ (viaStage.getSample (ch, i), inOrder.getSample (ch, i))
                         << c.name << ", channel " << ch << ", sample " << start + i;
         }
     }

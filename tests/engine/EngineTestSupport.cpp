@@ -17,6 +17,14 @@ double onePoleCoefficient (double cutoff, double sampleRate)
     return t / (1.0 + t);
 }
 
+float onePoleCoefficientInFloat (float cutoff, float sampleRate)
+{
+    const float inverseRate = 1.0f / sampleRate;
+    const float x = 6.283184f * cutoff * inverseRate * 0.5f;
+    const float t = (0.333333f * x * x * x + 0.133333f * x * x * x * x * x + x) * (2.0f / inverseRate) * inverseRate * 0.5f;
+    return t / (t + 1.0f);
+}
+
 static std::complex<double> lowPassResponse (double cutoff, double frequency, double sampleRate)
 {
     const double g = onePoleCoefficient (cutoff, sampleRate);
@@ -108,28 +116,37 @@ int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, in
     return best;
 }
 
-void processBlock (VekFxProcessorBase& stage, juce::AudioBuffer<float>& buffer, int numSamples)
+void processBlock (Tavrel_InProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> modulation (2, juce::jmax (1, numSamples));
-    modulation.clear();
-    bool sourceOneOn = false, sourceTwoOn = false;
-    stage.processStage (buffer, midi, modulation, &sourceOneOn, &sourceTwoOn, numSamples);
+    const float peak = juce::jmax (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
+
+    if (stage.startBlock (peak))
+        stage.filterStep().processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 }
 
-void processInBlocks (VekFxProcessorBase& stage, juce::AudioBuffer<float>& buffer, int blockSize)
+void processBlock (Tavrel_DelayModeMainProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> modulation (2, blockSize);
-    modulation.clear();
-    bool sourceOneOn = false, sourceTwoOn = false;
+    stage.startBlock (numSamples, 1.0f, 1.0f);
+    stage.processPiece (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+}
 
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
-        stage.processStage (block, midi, modulation, &sourceOneOn, &sourceTwoOn, n);
-    }
+void processBlock (Tavrel_PostFilterProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (stage.startBlock())
+        stage.filterStep().processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+}
+
+int wholeDelay (float seconds, double sampleRate)
+{
+    return (int) std::floor (seconds * (float) sampleRate);
+}
+
+int echoStart (const juce::AudioBuffer<float>& buffer, int channel, int from, float threshold)
+{
+    for (int i = from; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > threshold)
+            return i;
+    return -1;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const

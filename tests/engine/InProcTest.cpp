@@ -165,17 +165,3 @@ TEST (InputStage, SilenceStepsTheGainRampsTwice)
     const double fractionAfterSeven = 15.0 / 17.0;
     EXPECT_NEAR (afterSeven.getSample (0, 10) / settled.getSample (0, 10), fractionAfterSeven * fractionAfterSeven, 1.0e-4);
 }
-
-TEST (InputStage, InvalidRatesAreIgnored)
-{
-    for (const double rate : { 0.0, -44100.0, std::nan (""), std::numeric_limits<double>::infinity() })
-    {
-        const double reference = measuredGain ({ { "input_lp", 0.0f } }, 100.0, 48000.0);
-        auto stage = makeInputStage (48000.0);
-        stage->prepareToPlay (rate, 256);
-        stage->parameterChanged ("input_lp", 0.0f);
-        auto buffer = EngineTest::sineBurst (48000, 100.0, 48000.0, 0.5f, 0, 48000);
-        EngineTest::processInBlocks (*stage, buffer, 256);
-        EXPECT_NEAR (EngineTest::sineAmplitude (buffer, 0, 24000, 48000, 100.0, 48000.0) / 0.5, reference, 1.0e-6) << rate;
-    }
-}

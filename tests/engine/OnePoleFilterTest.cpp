@@ -69,8 +69,9 @@ TEST (OnePoleFilter, FirstOutputAfterClearingIsInputTimesCoefficient)
     filter.setCutoff (1000.0f);
     filter.lowPass (0.7f, 0);
     filter.clearState();
-    EXPECT_FLOAT_EQ (filter.lowPass (0.5f, 0), 0.5f * filter.coefficient);
-    EXPECT_FLOAT_EQ (filter.lowPass (0.5f, 1), 0.5f * filter.coefficient);
+    // g for 1000 Hz at 44100 Hz is 0.066605769.
+    EXPECT_NEAR (filter.lowPass (0.5f, 0), 0.5 * 0.066605769, 2.0e-8);
+    EXPECT_NEAR (filter.lowPass (0.5f, 1), 0.5 * 0.066605769, 2.0e-8);
 }
 
 TEST (OnePoleFilter, SetSampleRateWithTheSameRateStillClearsAndRecomputes)
@@ -88,48 +89,79 @@ TEST (OnePoleFilter, SetSampleRateWithTheSameRateStillClearsAndRecomputes)
     EXPECT_NEAR (filter.coefficient, 0.066605769, 2.0e-7);
 }
 
-// The block kernel rearranges the per-sample maths; its results stay within float rounding.
-TEST (OnePoleKernel, MatchesThePerSampleFilterWithinRounding)
+namespace
 {
+    // The largest distance, over a stereo sine through a low cut and a high cut, between what
+    // the filters give and the same filters stepped exactly (in double, from the same
+    // coefficients), in float steps of the sine's amplitude.
     struct Case { const char* name; float lowCut; float highCut; float rate; };
-    const Case cases[] = {
+    const Case filterCases[] = {
         { "defaults", 20.0f, 18000.0f, 44100.0f },
         { "narrow band", 3000.0f, 300.0f, 48000.0f },
         { "high rate", 20.0f, 18000.0f, 192000.0f },
     };
 
-    for (const auto& c : cases)
+    template <typename Filter>
+    double worstStepsFromExact (const Case& c, Filter&& filterBothChannels)
     {
-        OnePoleFilter lowCutL (OnePoleFilter::Form::highPass), lowCutR (OnePoleFilter::Form::highPass);
-        OnePoleFilter highCutL, highCutR;
-        OnePoleFilter referenceLowCut (OnePoleFilter::Form::highPass), referenceHighCut;
-
-        for (auto* f : { &lowCutL, &lowCutR, &referenceLowCut })
+        constexpr int length = 48000;
+        constexpr float amplitude = 0.8f;
+        EngineTest::OnePoleInDouble exactLowCut[2], exactHighCut[2];
+        for (int ch = 0; ch < 2; ++ch)
         {
-            f->setSampleRate (c.rate);
-            f->setCutoff (c.lowCut);
-        }
-        for (auto* f : { &highCutL, &highCutR, &referenceHighCut })
-        {
-            f->setSampleRate (c.rate);
-            f->setCutoff (c.highCut);
+            exactLowCut[ch].g = EngineTest::onePoleCoefficientInFloat (c.lowCut, c.rate);
+            exactHighCut[ch].g = EngineTest::onePoleCoefficientInFloat (c.highCut, c.rate);
         }
 
-        auto signal = EngineTest::sineBurst (4096, 440.0, c.rate, 0.8f, 0, 4096);
-        std::vector<float> expectedLeft, expectedRight;
-        for (int i = 0; i < 4096; ++i)
-        {
-            expectedLeft.push_back (referenceHighCut.lowPass (referenceLowCut.highPass (signal.getSample (0, i), 0), 0));
-            expectedRight.push_back (referenceHighCut.lowPass (referenceLowCut.highPass (signal.getSample (1, i), 1), 1));
-        }
+        auto signal = EngineTest::sineBurst (length, 440.0, c.rate, amplitude, 0, length);
+        std::vector<double> exact[2];
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                exact[ch].push_back (exactHighCut[ch].lowPass (exactLowCut[ch].highPass (signal.getSample (ch, i))));
 
-        OnePoleKernel::lowCutThenHighCut (lowCutL, lowCutR, highCutL, highCutR,
-                                          signal.getWritePointer (0), signal.getWritePointer (1), 4096);
+        filterBothChannels (signal, c);
 
-        for (int i = 0; i < 4096; ++i)
-        {
-            ASSERT_NEAR (signal.getSample (0, i), expectedLeft[(size_t) i], 2.0e-5f) << c.name << " sample " << i;
-            ASSERT_NEAR (signal.getSample (1, i), expectedRight[(size_t) i], 2.0e-5f) << c.name << " sample " << i;
-        }
+        const double floatStep = std::nextafter (amplitude, 1.0f) - amplitude;
+        double worst = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                worst = std::max (worst, std::abs (signal.getSample (ch, i) - exact[ch][(size_t) i]) / floatStep);
+        return worst;
+    }
+
+    void setUp (OnePoleFilter& lowCut, OnePoleFilter& highCut, const Case& c)
+    {
+        lowCut.setSampleRate (c.rate);
+        lowCut.setCutoff (c.lowCut);
+        highCut.setSampleRate (c.rate);
+        highCut.setCutoff (c.highCut);
+    }
+}
+
+// Every one-pole of the engine takes one step, whose state update is grouped for speed rather
+// than in the plain order: a low cut and a high cut in a row stay within a few float steps of the
+// exact filters (3.3 at most in these cases), one sample at a time and in the stereo kernel alike.
+TEST (OnePoleFilter, TheStepStaysCloseToTheExactFilter)
+{
+    for (const auto& c : filterCases)
+    {
+        const double perSample = worstStepsFromExact (c, [] (juce::AudioBuffer<float>& signal, const Case& k) {
+            OnePoleFilter lowCut (OnePoleFilter::Form::highPass), highCut;
+            setUp (lowCut, highCut, k);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < signal.getNumSamples(); ++i)
+                    signal.setSample (ch, i, highCut.lowPass (lowCut.highPass (signal.getSample (ch, i), ch), ch));
+        });
+
+        const double kernel = worstStepsFromExact (c, [] (juce::AudioBuffer<float>& signal, const Case& k) {
+            OnePoleFilter lowCutL (OnePoleFilter::Form::highPass), lowCutR (OnePoleFilter::Form::highPass), highCutL, highCutR;
+            setUp (lowCutL, highCutL, k);
+            setUp (lowCutR, highCutR, k);
+            OnePoleKernel::lowCutThenHighCut (lowCutL, lowCutR, highCutL, highCutR,
+                                              signal.getWritePointer (0), signal.getWritePointer (1), signal.getNumSamples());
+        });
+
+        EXPECT_LE (perSample, 6.0) << c.name;
+        EXPECT_LE (kernel, 6.0) << c.name;
     }
 }

@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "engine/OnePoleFilter.h"
+#include "common/TestSignals.h"
 #include "engine/Tavrel_PostFilterProc.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,6 @@ namespace
                 buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
         return buffer;
     }
-
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
 }
 
 TEST (PostFilter, OffLeavesTheBlockBitIdentical)
@@ -51,7 +43,7 @@ TEST (PostFilter, OffLeavesTheBlockBitIdentical)
         const auto input = noise (5000, 1);
         auto output = input;
         EngineTest::processInBlocks (*stage, output, 333);
-        EXPECT_TRUE (identical (input, output)) << rate;
+        EXPECT_TRUE (TestSignals::sameBits (input, output)) << rate;
     }
 }
 
@@ -96,19 +88,19 @@ TEST (PostFilter, FirstSwitchOnSweepsUpFromZero)
 {
     auto stage = makePostFilter (44100.0, { { "postfilter_hplp_locut", 0.0f }, { "postfilter_hplp_hicut", 1.0f } },
                                  { { "postfilter_onoff", 1.0f } });
-    OnePoleFilter lowCut (OnePoleFilter::Form::highPass), highCut;
-    lowCut.setCutoff (20.0f / 22.0f);
-    highCut.setCutoff (17000.0f / 22.0f);
+    EngineTest::OnePoleInDouble lowCut, highCut;
+    lowCut.g = EngineTest::onePoleCoefficientInFloat (20.0f / 22.0f, 44100.0f);
+    highCut.g = EngineTest::onePoleCoefficientInFloat (17000.0f / 22.0f, 44100.0f);
 
     auto block = EngineTest::sineBurst (64, 3000.0, 44100.0, 0.5f, 0, 64);
-    std::vector<float> expected;
+    std::vector<double> expected;
     for (int i = 0; i < 64; ++i)
-        expected.push_back (highCut.lowPass (lowCut.highPass (block.getSample (0, i), 0), 0));
+        expected.push_back (highCut.lowPass (lowCut.highPass (block.getSample (0, i))));
 
     EngineTest::processBlock (*stage, block, 64);
 
     for (int i = 0; i < 64; ++i)
-        ASSERT_NEAR (block.getSample (0, i), expected[(size_t) i], 1.0e-6f) << "sample " << i;
+        ASSERT_NEAR (block.getSample (0, i), expected[(size_t) i], 1.0e-6) << "sample " << i;
 }
 
 TEST (PostFilter, FilterTypeAndHostResetLeaveTheHpLpUnitRunning)
@@ -127,8 +119,8 @@ TEST (PostFilter, FilterTypeAndHostResetLeaveTheHpLpUnitRunning)
     EngineTest::processInBlocks (*reset, more, 256);
     EngineTest::processInBlocks (*reference, moreReference, 256);
 
-    EXPECT_TRUE (identical (a, b));
-    EXPECT_TRUE (identical (more, moreReference));
+    EXPECT_TRUE (TestSignals::sameBits (a, b));
+    EXPECT_TRUE (TestSignals::sameBits (more, moreReference));
 }
 
 TEST (PostFilter, OtherUnitsTakeTheirSettingsWithoutTouchingTheSound)
@@ -143,5 +135,5 @@ TEST (PostFilter, OtherUnitsTakeTheirSettingsWithoutTouchingTheSound)
     auto a = noise (4096, 4), b = a;
     EngineTest::processInBlocks (*reference, a, 256);
     EngineTest::processInBlocks (*probed, b, 256);
-    EXPECT_TRUE (identical (a, b));
+    EXPECT_TRUE (TestSignals::sameBits (a, b));
 }

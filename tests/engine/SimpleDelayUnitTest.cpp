@@ -10,8 +10,10 @@ namespace
     using Unit = VekSimpleDelayUnit;
     struct UnitSetting { int index; float value; };
 
-    // Lets the 1 Hz time glide, the ramps and the offset smoother arrive before a measurement.
-    constexpr double settleSeconds = 4.0;
+    // Lets the 1 Hz time glide, the ramps and the offset smoother arrive before a measurement:
+    // after 3 s the glide is within e^(-6 pi) = 7e-9 of its way, below half a float step of the
+    // time it glides to.
+    constexpr double settleSeconds = 3.0;
 
     std::unique_ptr<Unit> makeUnit (double rate, const std::vector<UnitSetting>& settings)
     {
@@ -68,6 +70,40 @@ namespace
     {
         const double t = range == 0 ? 0.03 * std::pow (10.0, v) : range == 1 ? std::pow (10.0, v - 1.0) : 0.8 * std::pow (4.0, v);
         return std::min (t, 4.0);
+    }
+
+    // The delay time of a range as the unit computes it: e^(a v + b) in float, at most 4 s.
+    float rangeTimeInFloat (int range, float v)
+    {
+        const float t = range == 0 ? std::exp (2.3025851f * v - 3.506558f)
+                      : range == 1 ? std::exp (2.3025851f * v - 2.3025851f)
+                                   : std::exp (1.3862944f * v - 0.22314353f);
+        return std::min (t, 4.0f);
+    }
+
+    // The allpass coefficient of a delay of t seconds: 1 minus the fractional part of t x rate.
+    float allpassCoefficient (float seconds, double rate)
+    {
+        const float d = seconds * (float) rate;
+        return 1.0f - (d - std::floor (d));
+    }
+
+    // Where the right-channel factor comes to rest: the block-rate smoother
+    // value = b value + a target, b and a from a 625 Hz pole at the rate, run in float until it
+    // stops moving.
+    float restingOffsetFactor (float offsetValue, double rate)
+    {
+        const float target = 1.0f + 0.33f * ((std::exp (2.9957323f * offsetValue) - 1.0f) / 19.0f);
+        const double c = 2.0 - std::cos (juce::MathConstants<double>::twoPi * 625.0 / rate);
+        const auto b = (float) (c - std::sqrt (c * c - 1.0));
+        const float aTarget = (1.0f - b) * target;
+        float value = 0.0f;
+        for (float previous = -1.0f; value != previous;)
+        {
+            previous = value;
+            value = b * value + aTarget;
+        }
+        return value;
     }
 
     double feedbackGain (double v) { return std::pow (v, 0.7) * 1.1; }
@@ -132,8 +168,9 @@ TEST (SimpleDelayUnit, SaturationIsThePadeApproximantWithinPlusMinusOne)
     EXPECT_EQ (Unit::saturate (float4 (std::nanf (""))) [0], -1.0f);
 }
 
-// The echo of an impulse lies at T x rate (within a sample) at both ends and the middle of every
-// range; after the 1 Hz glide the time is exact, also for the long range.
+// The echo of an impulse begins exactly floor (T x rate) samples after it, at the height of the
+// allpass coefficient, at both ends and the middle of every range; after the 1 Hz glide the time
+// is exact, also for the long range.
 TEST (SimpleDelayUnit, ImpulseEchoesAtTheDelayTime)
 {
     for (const double rate : rates)
@@ -142,14 +179,18 @@ TEST (SimpleDelayUnit, ImpulseEchoesAtTheDelayTime)
             {
                 auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, (float) range },
                                               { Unit::delayTimeSetting, value } });
-                const double delay = rangeTime (range, value) * rate;
+                const float time = rangeTimeInFloat (range, value);
+                EXPECT_NEAR (time, rangeTime (range, value), 1.0e-6 * time);
+                const int delay = EngineTest::wholeDelay (time, rate);
                 const int position = 100;
-                const auto output = responseTo (*unit, impulseAt (position + (int) delay + 200, position), rate);
+                const auto output = responseTo (*unit, impulseAt (position + delay + 200, position), rate);
 
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    const int peak = EngineTest::peakIndex (output, ch, position + 1, output.getNumSamples());
-                    EXPECT_NEAR (peak - position, delay, 1.0) << "range " << range << " value " << value << " at " << rate << " channel " << ch;
+                    const auto where = "range " + std::to_string (range) + " value " + std::to_string (value) + " at "
+                                       + std::to_string (rate) + " channel " + std::to_string (ch);
+                    EXPECT_EQ (EngineTest::echoStart (output, ch, position + 1) - position, delay) << where;
+                    EXPECT_NEAR (output.getSample (ch, position + delay), allpassCoefficient (time, rate), 1.0e-6) << where;
                 }
             }
 }
@@ -169,50 +210,53 @@ TEST (SimpleDelayUnit, RightChannelOffsetStretchesTheRightTime)
         const double rate = 48000.0;
         auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, (float) c.range },
                                       { Unit::delayTimeSetting, c.value }, { Unit::offsetSetting, c.offset } });
-        const double left = rangeTime (c.range, c.value) * rate;
-        const double right = left * c.factor;
-        const auto output = responseTo (*unit, impulseAt (100 + (int) right + 200, 100), rate);
+        const float leftTime = rangeTimeInFloat (c.range, c.value);
+        const float rightTime = std::min (leftTime * restingOffsetFactor (c.offset, rate), 4.0f);
+        EXPECT_NEAR (rightTime / leftTime, c.factor, 1.0e-6) << c.name;
+        const int left = EngineTest::wholeDelay (leftTime, rate);
+        const int right = EngineTest::wholeDelay (rightTime, rate);
+        const auto output = responseTo (*unit, impulseAt (100 + right + 200, 100), rate);
 
-        EXPECT_NEAR (EngineTest::peakIndex (output, 0, 101, output.getNumSamples()) - 100, left, 1.0) << c.name;
-        EXPECT_NEAR (EngineTest::peakIndex (output, 1, 101, output.getNumSamples()) - 100, right, 1.0) << c.name;
+        EXPECT_EQ (EngineTest::echoStart (output, 0, 101) - 100, left) << c.name;
+        EXPECT_EQ (EngineTest::echoStart (output, 1, 101) - 100, right) << c.name;
     }
 }
 
 // Ping-pong: both lines take the mono sum, the right reads at twice the left time and both are
-// fed from the right output: left hears T, 3T, 5T, right 2T, 4T.
+// fed from the right output: left hears T, 3T, 5T, right 2T, 4T, each echo beginning exactly at
+// the sum of the whole delays it has passed.
 TEST (SimpleDelayUnit, PingPongAlternatesBetweenTheChannels)
 {
     for (const double rate : rates)
     {
         auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.5f }, { Unit::pingPongSetting, 1.0f },
                                       { Unit::lowCutSetting, 0.0f }, { Unit::highCutSetting, 1.0f } });
-        const double t = rangeTime (1, 0.5) * rate;
+        const float leftTime = rangeTimeInFloat (1, 0.5f);
+        const int t = EngineTest::wholeDelay (leftTime, rate);
+        const int twoT = EngineTest::wholeDelay (2.0f * leftTime, rate);
         const int position = 100;
-        const auto output = responseTo (*unit, impulseAt (position + (int) (5.5 * t), position, true, false), rate);
+        const auto output = responseTo (*unit, impulseAt (position + 3 * twoT, position, true, false), rate);
 
-        struct Echo { int channel; int multiple; bool present; };
-        const Echo echoes[] = {
-            { 0, 1, true }, { 1, 1, false }, { 0, 2, false }, { 1, 2, true },
-            { 0, 3, true }, { 1, 3, false }, { 0, 4, false }, { 1, 4, true }, { 0, 5, true },
-        };
+        // Each echo is searched for from just after the previous one on its channel, whose
+        // allpass tail has died away by then (the feedback filters' tails have not: the fifth
+        // echo is only checked for its height).
+        struct Echo { int channel; int start; int searchFrom; };
+        const Echo echoes[] = { { 0, t, 1 }, { 1, twoT, 1 }, { 0, twoT + t, t + 1000 }, { 1, 2 * twoT, twoT + 1000 } };
 
-        for (const auto& e : echoes)
+        for (size_t k = 0; k < std::size (echoes); ++k)
         {
-            const int centre = position + (int) std::lround (e.multiple * t);
-            const int peak = EngineTest::peakIndex (output, e.channel, centre - 20, centre + 20);
-            const float height = std::abs (output.getSample (e.channel, peak));
-            const std::string where = "channel " + std::to_string (e.channel) + " at " + std::to_string (e.multiple) + "T, " + std::to_string (rate);
-
-            if (e.present)
-            {
-                EXPECT_NEAR (peak, centre, 1) << where;
-                EXPECT_GT (height, 0.1f) << where;
-            }
-            else
-            {
-                EXPECT_LT (height, 1.0e-3f) << where;
-            }
+            const auto& e = echoes[k];
+            const std::string where = "echo " + std::to_string (k + 1) + ", " + std::to_string (rate);
+            EXPECT_EQ (EngineTest::echoStart (output, e.channel, position + e.searchFrom) - position, e.start) << where;
+            EXPECT_GT (output.getMagnitude (e.channel, position + e.start, 40), 0.1f) << where;
         }
+
+        EXPECT_GT (output.getMagnitude (0, position + 2 * twoT + t, 40), 0.05f) << "echo 5, " << rate;
+
+        // Nothing on the left between T and 3T, nothing on the right before 2T or between 2T and 4T.
+        EXPECT_LT (output.getMagnitude (0, position + t + 200, twoT - 400), 1.0e-3f) << rate;
+        EXPECT_LT (output.getMagnitude (1, position + 1, twoT - 1), 1.0e-6f) << rate;
+        EXPECT_LT (output.getMagnitude (1, position + twoT + 200, twoT - 400), 1.0e-3f) << rate;
     }
 }
 
@@ -367,8 +411,9 @@ TEST (SimpleDelayUnit, TempoOfZeroOrBelowMeans120)
                                       { Unit::delayTimeSetting, (21.0f - 6.5f) / 21.0f } });
         unit->setTempo (60.0f);
         unit->setTempo (bpm);
+        // A quarter note at 120 bpm: 0.5 s.
         const auto output = responseTo (*unit, impulseAt (100 + (int) rate, 100), rate);
-        EXPECT_NEAR (EngineTest::peakIndex (output, 0, 101, output.getNumSamples()) - 100, 0.5 * rate, 1.0) << bpm;
+        EXPECT_EQ (EngineTest::echoStart (output, 0, 101) - 100, 24000) << bpm;
     }
 }
 

@@ -107,4 +107,77 @@ bool close (double measured, double expected)
 {
     return std::abs (measured - expected) <= 0.002 * std::abs (expected) + 2.0e-5;
 }
+
+Complex sectionResponse (EqSection::Mode mode, double frequency, double dB, double hz, double sampleRate)
+{
+    constexpr double sectionQ = 0.707;
+    const double t = tangentSeries (juce::MathConstants<double>::pi * frequency / sampleRate);
+    const double a = std::pow (10.0, dB / 40.0);
+    const double rootA = fastSqrt ((float) a);
+    const double k = 1.0 / sectionQ;
+
+    struct Mix { double g, k, m0, m1, m2; };
+    const Mix mixes[] = {
+        { t, k, 0, 0, 1 },                                     // low-pass
+        { t, k, 0, 1, 0 },                                     // band-pass
+        { t, k, 1, -k, -1 },                                   // high-pass
+        { t, k, 1, -k, 0 },                                    // notch
+        { t, k, 1, -k, -2 },                                   // peak
+        { t, k, 1, -2 * k, 0 },                                // all-pass
+        { t, 1.0 / (sectionQ * a), 1, (a * a - 1) / (sectionQ * a), 0 }, // bell
+        { t / rootA, k, 1, k * (a - 1), a * a - 1 },           // low shelf
+        { t * rootA, k, a * a, k * (1 - a) * a, 1 - a * a },   // high shelf
+    };
+
+    const auto& m = mixes[(int) mode];
+    const auto outputs = stateVariable (m.g, m.k, hz, sampleRate);
+    return m.m0 + m.m1 * outputs.band + m.m2 * outputs.low;
+}
+
+double threeBandGain (const EqSettings& s, double hz, double sampleRate)
+{
+    const auto gainDb = [] (double value) { return 48.0 * value - 24.0; };
+    const double low = 30.0 * std::pow (400.0 / 30.0, (double) s[1]);
+    const double mid = 200.0 * std::pow (25.0, (double) s[3]);
+    const double high = 2500.0 * std::pow (4.8, (double) s[5]);
+    return std::abs (sectionResponse (EqSection::lowShelf, low, gainDb (s[0]), hz, sampleRate)
+                     * sectionResponse (EqSection::bell, mid, gainDb (s[2]), hz, sampleRate)
+                     * sectionResponse (EqSection::highShelf, high, gainDb (s[4]), hz, sampleRate));
+}
+
+// y[n] = (K - w) / (K + w) y[n-1] + 2w / (K + w) x[n], with K = 3 x rate; the boosted side weighs
+// 2^(|t| / 6), the cut side its inverse.
+double tiltGain (double tiltValue, double crossoverValue, double hz, double sampleRate)
+{
+    const double w = juce::MathConstants<double>::twoPi * 100.0 * std::pow (120.0, crossoverValue);
+    const double k = 3.0 * sampleRate;
+    const double input = 2.0 * w / (k + w);
+    const double feedback = (k - w) / (k + w);
+    const auto zInverse = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sampleRate);
+    const auto low = input / (1.0 - feedback * zInverse);
+    const double t = 12.0 * (tiltValue - 0.5);
+    const double lowWeight = std::pow (2.0, -t / 6.0), highWeight = std::pow (2.0, t / 6.0);
+    return std::abs (0.5 * (1.0 + lowWeight * low + highWeight * (1.0 - low)));
+}
+
+double svfCutoffHz (double value) { return 50.0 * std::pow (360.0, value); }
+
+double svfDamping (double value) { return juce::jlimit (0.005, 1.0, 1.0 - std::sqrt (value)); }
+
+SvfMix svfMix (float m)
+{
+    const auto root = [] (float v) { return (double) juce::jlimit (0.0f, 1.0f, fastSqrt (v)); };
+    if (m <= 0.0f) return { 1, 0, 0 };
+    if (m < 0.5f) return { root (1 - 2 * m), root (2 * m), 0 };
+    if (m == 0.5f) return { 0, 1, 0 };
+    if (m < 1.0f) return { 0, root (1 - 2 * (m - 0.5f)), root (2 * (m - 0.5f)) };
+    return { 0, 0, 1 };
+}
+
+double svfGain (double cutoffHz, double damping, const SvfMix& mix, double hz, double sampleRate)
+{
+    const double g = tangentSeries (juce::MathConstants<double>::pi * cutoffHz / sampleRate);
+    const auto outputs = stateVariable (g, 2.0 * damping, hz, sampleRate);
+    return std::abs (mix.low * outputs.low + mix.band * outputs.band + mix.high * outputs.high);
+}
 }

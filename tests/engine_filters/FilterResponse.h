@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/PostFilter3BandEq.h"
 #include "engine/PostFilterProcBase.h"
+
+#include <array>
 
 #include <complex>
 
@@ -52,4 +55,25 @@ namespace Expected
 
     // Expected and measured gains agree within float processing and measurement error.
     bool close (double measured, double expected);
+
+    // The three-band unit's settings in the order of its setting indices: low gain, low
+    // frequency, mid gain, mid frequency, high gain, high frequency (each 0 ... 1).
+    using EqSettings = std::array<float, 6>;
+
+    // One section: m0 x + m1 band + m2 low of the state-variable core, per response type.
+    Complex sectionResponse (EqSection::Mode mode, double frequency, double dB, double hz, double sampleRate);
+
+    // The three-band unit: low shelf, then bell, then high shelf.
+    double threeBandGain (const EqSettings& settings, double hz, double sampleRate);
+
+    // The tilt unit: halved input plus the weighted low and high parts of its one-pole split.
+    double tiltGain (double tiltValue, double crossoverValue, double hz, double sampleRate);
+
+    // The state-variable unit's cutoff (50 x 360^v Hz), damping (1 - sqrt v, within 0.005 ... 1)
+    // and the output mix of its morph position (fast square roots, as the unit takes them).
+    double svfCutoffHz (double value);
+    double svfDamping (double value);
+    struct SvfMix { double low, band, high; };
+    SvfMix svfMix (float morph);
+    double svfGain (double cutoffHz, double damping, const SvfMix& mix, double hz, double sampleRate);
 }

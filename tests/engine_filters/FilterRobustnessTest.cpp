@@ -117,7 +117,9 @@ TEST (FilterUnits, SteadyResponseDoesNotDependOnBlockSize)
     }
 }
 
-TEST (FilterUnits, OutputIsFiniteAgainOnceTheInputIs)
+// After a block with a non-finite sample the output is finite again, and the sound is back: by
+// the end of the blocks that follow it is what a unit that never saw the bad block gives.
+TEST (FilterUnits, OutputIsFiniteAndSoundingAgainOnceTheInputIs)
 {
     const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity() };
@@ -126,22 +128,39 @@ TEST (FilterUnits, OutputIsFiniteAgainOnceTheInputIs)
         for (const float bad : poison)
         {
             auto unit = u.create();
+            auto untouched = u.create();
             unit->setSampleRate (48000.0f);
-            juce::AudioBuffer<float> audio, modulation;
-            int position = 0;
+            untouched->setSampleRate (48000.0f);
+            juce::AudioBuffer<float> audio, modulation, reference, referenceModulation;
+            int position = 0, referencePosition = 0;
             runBlock (*unit, u.modulated, audio, modulation, 256, position);
+            runBlock (*untouched, u.modulated, reference, referenceModulation, 256, referencePosition);
 
-            // A poisoned sample in the middle of a block.
-            audio.setSize (2, 256, false, false, true);
-            audio.clear();
+            // A poisoned sample in the middle of a silent block; the other unit gets the block
+            // without it.
+            for (auto* block : { &audio, &reference })
+            {
+                block->setSize (2, 256, false, false, true);
+                block->clear();
+            }
             audio.setSample (0, 100, bad);
             audio.setSample (1, 101, bad);
             unit->process (audio.getWritePointer (0), audio.getWritePointer (1), modulation, u.modulated, u.modulated, 256);
+            untouched->process (reference.getWritePointer (0), reference.getWritePointer (1), referenceModulation,
+                                u.modulated, u.modulated, 256);
 
             for (const int size : { 1, 300, 4096 })
             {
                 runBlock (*unit, u.modulated, audio, modulation, size, position);
+                runBlock (*untouched, u.modulated, reference, referenceModulation, size, referencePosition);
                 EXPECT_TRUE (TestSignals::allFinite (audio)) << u.name << " after " << bad << ", block of " << size;
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double level = TestSignals::rms (audio.getReadPointer (ch), 3072, 4096);
+                const double expected = TestSignals::rms (reference.getReadPointer (ch), 3072, 4096);
+                EXPECT_NEAR (level, expected, 0.01 * expected) << u.name << " after " << bad << ", channel " << ch;
             }
         }
 }
@@ -166,6 +185,7 @@ TEST (StateVariableFilter, PoisonedModulationLeavesTheOutputFinite)
 
         svf.process (audio.getWritePointer (0), audio.getWritePointer (1), modulation, true, true, 512);
         ASSERT_TRUE (TestSignals::allFinite (audio)) << "block " << block;
+        ASSERT_GT (audio.getMagnitude (0, 256, 256), 0.01f) << "block " << block << ": the signal still passes";
     }
 }
 
@@ -218,4 +238,72 @@ TEST (StateVariableFilter, ModulatedBlocksLongerThanTheWorkBufferStayInBounds)
 
     EXPECT_TRUE (TestSignals::allFinite (audio));
     EXPECT_TRUE (TestSignals::allFinite (copy));
+}
+
+// Each unit keeps its settings through rate changes, its response following the new rate, and
+// ignores a rate of 0, below 0 or not finite: it goes on at the rate it had.
+TEST (FilterUnits, RateChangesKeepTheSettingsAndRatesThatMakeNoSenseAreIgnored)
+{
+    const Expected::EqSettings eqSettings { 0.2f, 0.6f, 0.9f, 0.4f, 0.7f, 0.3f };
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<PostFilterProcBase>()> create;
+        std::function<double (double hz, double rate)> expected;
+        std::vector<double> rates;
+        std::vector<double> probes;
+    };
+
+    const Case cases[] = {
+        { "three-band EQ",
+          [&] { auto eq = std::make_unique<PostFilter3BandEq>();
+                for (int index = 0; index < 6; ++index)
+                    eq->setParameter (index, eqSettings[(size_t) index]);
+                return std::unique_ptr<PostFilterProcBase> (std::move (eq)); },
+          [&] (double hz, double rate) { return Expected::threeBandGain (eqSettings, hz, rate); },
+          { 44100.0, 96000.0, 48000.0 }, { 60.0, 1000.0, 8000.0 } },
+        { "state-variable filter",
+          [] { auto svf = std::make_unique<PostFilterSvf>();
+               svf->setParameter (0, 0.7f);
+               svf->setParameter (3, 0.6f);
+               svf->setParameter (4, 0.3f);
+               return std::unique_ptr<PostFilterProcBase> (std::move (svf)); },
+          [] (double hz, double rate) { return Expected::svfGain (Expected::svfCutoffHz (0.7), Expected::svfDamping (0.6),
+                                                                  Expected::svfMix (0.3f), hz, rate); },
+          { 44100.0, 96000.0, 32000.0 }, { 200.0, 2000.0, 9000.0 } },
+        { "tilt",
+          [] { auto tilt = std::make_unique<PostFilterTilt>();
+               tilt->setParameter (0, 0.85f);
+               tilt->setParameter (1, 0.3f);
+               return std::unique_ptr<PostFilterProcBase> (std::move (tilt)); },
+          [] (double hz, double rate) { return Expected::tiltGain (0.85, 0.3, hz, rate); },
+          { 44100.0, 96000.0, 22050.0 }, { 50.0, 800.0, 8000.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto unit = c.create();
+        UnitDriver driver (*unit);
+
+        for (const double rate : c.rates)
+        {
+            unit->setSampleRate ((float) rate);
+
+            for (const double hz : c.probes)
+            {
+                const double expected = c.expected (hz, rate);
+                const double measured = driver.gainAt (hz, rate);
+                EXPECT_TRUE (Expected::close (measured, expected))
+                    << c.name << ", " << rate << " Hz rate, at " << hz << " Hz: " << measured << " against " << expected;
+            }
+        }
+
+        for (const float bad : { 0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+            unit->setSampleRate (bad);
+
+        const double lastRate = c.rates.back(), probe = c.probes[1];
+        EXPECT_TRUE (Expected::close (driver.gainAt (probe, lastRate), c.expected (probe, lastRate)))
+            << c.name << " after rates that make no sense";
+    }
 }

@@ -8,13 +8,11 @@
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
     const double rates[] = { 44100.0, 96000.0 };
 
     enum Setting { cutoff, depthOne, depthTwo, resonance, morph };
 
-    double cutoffHz (double value) { return 50.0 * std::pow (360.0, value); }
-    double dampingFor (double value) { return juce::jlimit (0.005, 1.0, 1.0 - std::sqrt (value)); }
+    using Mix = Expected::SvfMix;
 
     // The base cutoff moved by the table offset for a modulation value m in -1 ... 1, limited
     // to 50 ... 18000 Hz.
@@ -25,34 +23,12 @@ namespace
         return juce::jlimit (50.0, 18000.0, m >= 0.0f ? baseHz + offset : baseHz - offset);
     }
 
-    struct Mix
-    {
-        double low, band, high;
-    };
-
-    Mix mixFor (float m)
-    {
-        const auto root = [] (float v) { return (double) juce::jlimit (0.0f, 1.0f, Expected::fastSqrt (v)); };
-        if (m <= 0.0f) return { 1, 0, 0 };
-        if (m < 0.5f) return { root (1 - 2 * m), root (2 * m), 0 };
-        if (m == 0.5f) return { 0, 1, 0 };
-        if (m < 1.0f) return { 0, root (1 - 2 * (m - 0.5f)), root (2 * (m - 0.5f)) };
-        return { 0, 0, 1 };
-    }
-
-    double svfGain (double cutoffInHz, double damping, const Mix& mix, double hz, double rate)
-    {
-        const double g = Expected::tangentSeries (pi * cutoffInHz / rate);
-        const auto outputs = Expected::stateVariable (g, 2.0 * damping, hz, rate);
-        return std::abs (mix.low * outputs.low + mix.band * outputs.band + mix.high * outputs.high);
-    }
-
     void expectResponse (UnitDriver& driver, const char* name, double rate, double cutoffInHz, double damping,
                          const Mix& mix, std::initializer_list<double> probes)
     {
         for (const double hz : probes)
         {
-            const double expected = svfGain (cutoffInHz, damping, mix, hz, rate);
+            const double expected = Expected::svfGain (cutoffInHz, damping, mix, hz, rate);
             const double measured = driver.gainAt (hz, rate);
             EXPECT_TRUE (Expected::close (measured, expected))
                 << name << ", " << rate << " Hz rate, at " << hz << " Hz: " << measured << " against " << expected;
@@ -81,7 +57,7 @@ TEST (StateVariableFilter, CutoffFollowsItsMapping)
             svf.setSampleRate ((float) rate);
             UnitDriver driver (svf);
             const auto name = "cutoff value " + juce::String (value);
-            expectResponse (driver, name.toRawUTF8(), rate, cutoffHz (value), 1.0, { 1, 0, 0 },
+            expectResponse (driver, name.toRawUTF8(), rate, Expected::svfCutoffHz (value), 1.0, { 1, 0, 0 },
                             { 30.0, 200.0, 1000.0, 5000.0, 15000.0 });
         }
 }
@@ -91,11 +67,11 @@ TEST (StateVariableFilter, MorphCrossfadesLowBandAndHigh)
     struct Case { float morph; Mix mix; };
     const Case cases[] = {
         { 0.0f, { 1, 0, 0 } },
-        { 0.1f, mixFor (0.1f) },
+        { 0.1f, Expected::svfMix (0.1f) },
         { 0.25f, { 0.75, 0.75, 0 } },
         { 0.5f, { 0, 1, 0 } },
         { 0.75f, { 0, 0.75, 0.75 } },
-        { 0.9f, mixFor (0.9f) },
+        { 0.9f, Expected::svfMix (0.9f) },
         { 1.0f, { 0, 0, 1 } },
     };
     const float cutoffValue = 0.5f;
@@ -109,7 +85,7 @@ TEST (StateVariableFilter, MorphCrossfadesLowBandAndHigh)
             svf.setSampleRate ((float) rate);
             UnitDriver driver (svf);
             const auto name = "morph " + juce::String (c.morph);
-            expectResponse (driver, name.toRawUTF8(), rate, cutoffHz (cutoffValue), 1.0, c.mix,
+            expectResponse (driver, name.toRawUTF8(), rate, Expected::svfCutoffHz (cutoffValue), 1.0, c.mix,
                             { 40.0, 300.0, 1000.0, 3000.0, 15000.0 });
         }
 }
@@ -139,7 +115,7 @@ TEST (StateVariableFilter, MorphMovesThePassBandFromLowToHigh)
 TEST (StateVariableFilter, ResonanceSetsTheDamping)
 {
     struct Case { float value; double damping; };
-    const Case cases[] = { { 0.0f, 1.0 }, { 0.5f, dampingFor (0.5) }, { 0.9f, dampingFor (0.9) },
+    const Case cases[] = { { 0.0f, 1.0 }, { 0.5f, Expected::svfDamping (0.5) }, { 0.9f, Expected::svfDamping (0.9) },
                            { 0.9999f, 0.005 }, { 1.0f, 0.005 } };
     const float cutoffValue = 0.6f;
 
@@ -151,7 +127,7 @@ TEST (StateVariableFilter, ResonanceSetsTheDamping)
             svf.setParameter (resonance, c.value);
             svf.setSampleRate ((float) rate);
             UnitDriver driver (svf);
-            const double corner = cutoffHz (cutoffValue);
+            const double corner = Expected::svfCutoffHz (cutoffValue);
             const auto name = "resonance " + juce::String (c.value);
             expectResponse (driver, name.toRawUTF8(), rate, corner, c.damping, { 1, 0, 0 },
                             { corner / 2.0, corner, corner * 1.5 });
@@ -170,7 +146,7 @@ TEST (StateVariableFilter, ModulationMovesTheCutoff)
     };
 
     const float base = 0.5f;
-    const double baseHz = cutoffHz (base);
+    const double baseHz = Expected::svfCutoffHz (base);
     const Case cases[] = {
         { "depth 1, source at -1: floor", 1.0f, 0.5f, -1.0f, 0.0f, true, false, 50.0 },
         { "depth -1, source at -1: ceiling", 0.0f, 0.5f, -1.0f, 0.0f, true, false, 18000.0 },
@@ -232,25 +208,4 @@ TEST (StateVariableFilter, SourcesSwitchedOffIgnoreTheModulationBuffer)
             for (int i = 0; i < blockSize; ++i)
                 ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "block " << block << ", sample " << i;
     }
-}
-
-TEST (StateVariableFilter, RateChangeKeepsSettings)
-{
-    PostFilterSvf svf;
-    svf.setParameter (cutoff, 0.7f);
-    svf.setParameter (resonance, 0.6f);
-    svf.setParameter (morph, 0.3f);
-    UnitDriver driver (svf);
-    const Mix mix = mixFor (0.3f);
-
-    for (const double rate : { 44100.0, 96000.0, 32000.0 })
-    {
-        svf.setSampleRate ((float) rate);
-        expectResponse (driver, "after a rate change", rate, cutoffHz (0.7), dampingFor (0.6), mix, { 200.0, 2000.0, 9000.0 });
-    }
-
-    for (const float bad : { 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
-        svf.setSampleRate (bad);
-
-    expectResponse (driver, "after rates that make no sense", 32000.0, cutoffHz (0.7), dampingFor (0.6), mix, { 2000.0 });
 }

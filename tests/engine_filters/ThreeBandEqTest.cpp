@@ -9,60 +9,15 @@
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
-    constexpr double sectionQ = 0.707;
     const double rates[] = { 44100.0, 96000.0 };
 
-    // The band settings as the unit maps them from 0 ... 1.
-    double gainDb (double value) { return 48.0 * value - 24.0; }
-    double lowFrequency (double value) { return 30.0 * std::pow (400.0 / 30.0, value); }
-    double midFrequency (double value) { return 200.0 * std::pow (25.0, value); }
-    double highFrequency (double value) { return 2500.0 * std::pow (4.8, value); }
-
-    // One section: m0 x + m1 band + m2 low of the state-variable core, per response type.
-    Expected::Complex sectionResponse (EqSection::Mode mode, double frequency, double dB, double hz, double rate)
-    {
-        const double t = Expected::tangentSeries (pi * frequency / rate);
-        const double a = std::pow (10.0, dB / 40.0);
-        const double rootA = Expected::fastSqrt ((float) a);
-        const double k = 1.0 / sectionQ;
-
-        struct Mix { double g, k, m0, m1, m2; };
-        const Mix mixes[] = {
-            { t, k, 0, 0, 1 },                                     // low-pass
-            { t, k, 0, 1, 0 },                                     // band-pass
-            { t, k, 1, -k, -1 },                                   // high-pass
-            { t, k, 1, -k, 0 },                                    // notch
-            { t, k, 1, -k, -2 },                                   // peak
-            { t, k, 1, -2 * k, 0 },                                // all-pass
-            { t, 1.0 / (sectionQ * a), 1, (a * a - 1) / (sectionQ * a), 0 }, // bell
-            { t / rootA, k, 1, k * (a - 1), a * a - 1 },           // low shelf
-            { t * rootA, k, a * a, k * (1 - a) * a, 1 - a * a },   // high shelf
-        };
-
-        const auto& m = mixes[(int) mode];
-        const auto outputs = Expected::stateVariable (m.g, m.k, hz, rate);
-        return m.m0 + m.m1 * outputs.band + m.m2 * outputs.low;
-    }
-
-    struct EqSettings
-    {
-        float lowGain, lowFreq, midGain, midFreq, highGain, highFreq;
-    };
+    using Expected::EqSettings;
+    using Expected::sectionResponse;
 
     void apply (PostFilter3BandEq& eq, const EqSettings& s)
     {
-        const float values[] = { s.lowGain, s.lowFreq, s.midGain, s.midFreq, s.highGain, s.highFreq };
         for (int index = 0; index < 6; ++index)
-            eq.setParameter (index, values[index]);
-    }
-
-    // Low shelf, then bell, then high shelf.
-    double unitGain (const EqSettings& s, double hz, double rate)
-    {
-        return std::abs (sectionResponse (EqSection::lowShelf, lowFrequency (s.lowFreq), gainDb (s.lowGain), hz, rate)
-                         * sectionResponse (EqSection::bell, midFrequency (s.midFreq), gainDb (s.midGain), hz, rate)
-                         * sectionResponse (EqSection::highShelf, highFrequency (s.highFreq), gainDb (s.highGain), hz, rate));
+            eq.setParameter (index, s[(size_t) index]);
     }
 
     double decibels (double gain) { return 20.0 * std::log10 (gain); }
@@ -104,7 +59,7 @@ TEST (ThreeBandEq, FlatWhenEveryGainIsCentred)
 
             for (const double hz : { 20.0, 300.0, 1000.0, 5000.0, 15000.0 })
                 EXPECT_NEAR (decibels (driver.gainAt (hz, rate)), 0.0, 0.01)
-                    << rate << " Hz rate, frequencies " << s.lowFreq << "/" << s.midFreq << "/" << s.highFreq << ", at " << hz << " Hz";
+                    << rate << " Hz rate, frequencies " << s[1] << "/" << s[3] << "/" << s[5] << ", at " << hz << " Hz";
         }
 }
 
@@ -132,7 +87,7 @@ TEST (ThreeBandEq, ResponseFollowsGainAndFrequencySettings)
 
             for (const double hz : { 25.0, 60.0, 150.0, 400.0, 1000.0, 2500.0, 6000.0, 12000.0, 18000.0 })
             {
-                const double expected = unitGain (c.settings, hz, rate);
+                const double expected = Expected::threeBandGain (c.settings, hz, rate);
                 const double measured = driver.gainAt (hz, rate);
                 EXPECT_TRUE (Expected::close (measured, expected))
                     << c.name << ", " << rate << " Hz rate, at " << hz << " Hz: " << measured << " against " << expected;
@@ -163,32 +118,6 @@ TEST (ThreeBandEq, BellAndShelvesReachTheirGains)
         eq.setSampleRate ((float) rate);
         EXPECT_NEAR (decibels (UnitDriver (eq).gainAt (c.hz, rate)), c.expectedDb, c.toleranceDb) << c.name;
     }
-}
-
-TEST (ThreeBandEq, RateChangeRecomputesAndKeepsSettings)
-{
-    const EqSettings settings { 0.2f, 0.6f, 0.9f, 0.4f, 0.7f, 0.3f };
-    PostFilter3BandEq eq;
-    apply (eq, settings);
-    UnitDriver driver (eq);
-
-    for (const double rate : { 44100.0, 96000.0, 48000.0 })
-    {
-        eq.setSampleRate ((float) rate);
-
-        for (const double hz : { 60.0, 1000.0, 8000.0 })
-        {
-            const double expected = unitGain (settings, hz, rate);
-            const double measured = driver.gainAt (hz, rate);
-            EXPECT_TRUE (Expected::close (measured, expected)) << rate << " Hz rate, at " << hz << " Hz: " << measured << " against " << expected;
-        }
-    }
-
-    // Rates that make no sense leave the unit at 48 kHz.
-    for (const float bad : { 0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
-        eq.setSampleRate (bad);
-
-    EXPECT_TRUE (Expected::close (driver.gainAt (1000.0, 48000.0), unitGain (settings, 1000.0, 48000.0)));
 }
 
 TEST (ThreeBandEq, ClearEmptiesEveryState)

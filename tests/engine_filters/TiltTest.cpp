@@ -12,30 +12,7 @@ namespace
 
     enum Setting { tiltSetting, crossoverSetting };
 
-    double crossoverHz (double value) { return 100.0 * std::pow (120.0, value); }
-
-    // Weights of the low and high parts: the boosted side 2^(|t| / 6), the cut side its inverse.
-    struct Weights { double low, high; };
-
-    Weights weightsFor (double tiltValue)
-    {
-        const double t = 12.0 * (tiltValue - 0.5);
-        return { std::pow (2.0, -t / 6.0), std::pow (2.0, t / 6.0) };
-    }
-
-    // Halved input plus the weighted low and high parts of the one-pole split
-    // y[n] = (K - w) / (K + w) y[n-1] + 2w / (K + w) x[n], with K = 3 x rate.
-    double tiltGain (double tiltValue, double crossoverValue, double hz, double rate)
-    {
-        const double w = juce::MathConstants<double>::twoPi * crossoverHz (crossoverValue);
-        const double k = 3.0 * rate;
-        const double input = 2.0 * w / (k + w);
-        const double feedback = (k - w) / (k + w);
-        const auto zInverse = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / rate);
-        const auto low = input / (1.0 - feedback * zInverse);
-        const auto weights = weightsFor (tiltValue);
-        return std::abs (0.5 * (1.0 + weights.low * low + weights.high * (1.0 - low)));
-    }
+    using Expected::tiltGain;
 }
 
 TEST (TiltFilter, CentredTiltPassesTheInput)
@@ -132,29 +109,4 @@ TEST (TiltFilter, CutSideMirrorsTheBoostedSide)
         tilt.setSampleRate ((float) rate);
         EXPECT_NEAR (UnitDriver (tilt).gainAt (c.hz, rate), c.expected, 0.01 * c.expected) << c.name;
     }
-}
-
-TEST (TiltFilter, RateChangeKeepsSettings)
-{
-    PostFilterTilt tilt;
-    tilt.setParameter (tiltSetting, 0.85f);
-    tilt.setParameter (crossoverSetting, 0.3f);
-    UnitDriver driver (tilt);
-
-    for (const double rate : { 44100.0, 96000.0, 22050.0 })
-    {
-        tilt.setSampleRate ((float) rate);
-
-        for (const double hz : { 50.0, 800.0, 8000.0 })
-        {
-            const double expected = tiltGain (0.85, 0.3, hz, rate);
-            const double measured = driver.gainAt (hz, rate);
-            EXPECT_TRUE (Expected::close (measured, expected)) << rate << " Hz rate, at " << hz << " Hz: " << measured << " against " << expected;
-        }
-    }
-
-    for (const float bad : { 0.0f, -96000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
-        tilt.setSampleRate (bad);
-
-    EXPECT_TRUE (Expected::close (driver.gainAt (800.0, 22050.0), tiltGain (0.85, 0.3, 800.0, 22050.0)));
 }

@@ -140,7 +140,8 @@ TEST (Ducker, RecoversFromNonFiniteKey)
         std::fill (key.begin(), key.end(), 0.0f);
         ducker.process (wet.data(), wet.data(), key.data(), key.data(), 512);
         EXPECT_TRUE (std::isfinite (ducker.duckerState)) << bad;
-        EXPECT_TRUE (std::isfinite (wet.back())) << bad;
+        // A silent key lets the wet signal through untouched again.
+        EXPECT_EQ (wet.back(), 1.0f) << bad;
     }
 }
 

@@ -24,46 +24,80 @@ namespace
         }
     }
 
-    void sprinkleNonFinite (juce::AudioBuffer<float>& buffer, int from, int to, juce::Random& random)
+    // Samples here and there in [from, to) replaced by the given values.
+    void sprinkle (juce::AudioBuffer<float>& buffer, int from, int to, std::initializer_list<float> values, juce::Random& random)
     {
-        const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), 3.0e38f };
         for (int i = from; i < to; i += 1 + random.nextInt (200))
-            buffer.setSample (random.nextInt (2), i, bad[random.nextInt (4)]);
+            buffer.setSample (random.nextInt (2), i, values.begin()[random.nextInt ((int) values.size())]);
     }
 }
 
-TEST (MainEngineRobustness, FiniteAgainWithinOneDelayTimeAtAnyRateAndBlockSize)
+namespace
 {
-    struct Case { const char* name; std::initializer_list<Setting> settings; double longestDelay; };
+    class EngineRecovery : public ::testing::TestWithParam<double> {};
+}
+
+// Non-finite and huge samples in the input, at any rate and block size: the output is finite
+// again within one delay time of the last of them, and the sound is back, as loud as in a run
+// without them (with the dry level at 0 only the wet path is heard). A huge finite sample leaves
+// tails of its own for a while (its echo through the 20 Hz low cut, the ducker's and the
+// limiter's release from it): where the limiter is off, such samples are in the input too, and
+// the sound is checked once their tails are gone.
+TEST_P (EngineRecovery, FiniteAndSoundingAgainWithinOneDelayTime)
+{
+    struct Case { const char* name; std::initializer_list<Setting> settings; double longestDelay; bool hugeSamples; double soundBack; };
     const Case cases[] = {
         { "longest ping-pong, full feedback, every stage",
-          { { "simple_timerange", 2.0f }, { "simple_delaytime", 1.0f }, { "simple_timepingpong", 1.0f },
+          { { "output_dry", 0.0f }, { "simple_timerange", 2.0f }, { "simple_delaytime", 1.0f }, { "simple_timepingpong", 1.0f },
             { "delayshared_feedback", 1.0f }, { "delayshared_xfeedback", 1.0f }, { "lofi_onoff", 1.0f },
             { "lofi_prepost", 0.0f }, { "lofi_bitreduce", 1.0f }, { "lofi_downsamp", 1.0f }, { "ducker_onoff", 1.0f },
             { "ducker_source", 0.0f }, { "postfilter_onoff", 1.0f }, { "output_limit", 1.0f } },
-          8.0 },
+          8.0, false, 8.2 },
         { "shortest synced time, offset, full gain and drive",
-          { { "simple_timerange", 0.0f }, { "simple_delaytime", 0.0f }, { "simple_timesync", 1.0f },
+          { { "output_dry", 0.0f }, { "simple_timerange", 0.0f }, { "simple_delaytime", 0.0f }, { "simple_timesync", 1.0f },
             { "simple_timeoffset", 1.0f }, { "delaymain_gain", 1.0f }, { "input_drive", 1.0f },
-            { "delayshared_feedback", 1.0f }, { "lofi_onoff", 1.0f }, { "ducker_onoff", 1.0f } },
-          0.1 },
+            { "delayshared_feedback", 1.0f }, { "lofi_onoff", 1.0f }, { "ducker_onoff", 1.0f }, { "ducker_source", 0.0f } },
+          0.1, true, 1.5 },
     };
-    for (double rate : { 8000.0, 44100.0, 96000.0, 192000.0, 384000.0 })
+
+    const double rate = GetParam();
+    constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto& c : cases)
     {
-        for (const auto& c : cases)
+        const int badFrom = (int) (rate * 0.2), badTo = (int) (rate * 0.4);
+        const int recovered = badTo + (int) (rate * (c.longestDelay + 0.2));
+        const int soundBack = badTo + (int) (rate * c.soundBack);
+        const int total = soundBack + (int) (rate * 0.2);
+
+        const auto outputOf = [&] (bool poisoned)
         {
             juce::Random random (42);
             auto engine = make (rate, 512, c.settings);
-            const int badFrom = (int) (rate * 0.2), badTo = (int) (rate * 0.4);
-            const int recovered = badTo + (int) (rate * (c.longestDelay + 0.2));
-            auto buffer = noise (recovered + (int) (rate * 0.2), 0.5f, 13);
-            sprinkleNonFinite (buffer, badFrom, badTo, random);
+            auto buffer = noise (total, 0.5f, 13);
+            if (poisoned)
+                sprinkle (buffer, badFrom, badTo, { notANumber, infinity, -infinity, c.hugeSamples ? 3.0e38f : notANumber }, random);
             runInRandomBlocks (*engine, buffer, random);
-            EXPECT_TRUE (TestSignals::allFinite (buffer, recovered)) << c.name << " at " << rate;
+            return buffer;
+        };
+
+        const auto output = outputOf (true);
+        const auto clean = outputOf (false);
+        EXPECT_TRUE (TestSignals::allFinite (output, recovered)) << c.name << " at " << rate;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double level = TestSignals::rms (output.getReadPointer (ch), soundBack, total);
+            const double cleanLevel = TestSignals::rms (clean.getReadPointer (ch), soundBack, total);
+            EXPECT_GT (cleanLevel, 1.0e-3) << c.name << " at " << rate << ", channel " << ch;
+            EXPECT_GE (level, 0.5 * cleanLevel) << c.name << " at " << rate << ", channel " << ch;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, EngineRecovery, ::testing::Values (8000.0, 44100.0, 96000.0, 192000.0, 384000.0),
+                          [] (const ::testing::TestParamInfo<double>& info) { return std::to_string ((int) info.param); });
 
 TEST (MainEngineRobustness, ProcessingNeverAllocates)
 {
@@ -100,38 +134,71 @@ TEST (MainEngineRobustness, ProcessingNeverAllocates)
     EXPECT_EQ (allocations, 0);
 }
 
-TEST (MainEngineRobustness, BlockLongerThanAnyPreparedIsProcessedInPieces)
+// A block longer than the work buffers runs in pieces, but every glide steps once for the whole
+// block and the input stage's silence test looks at the whole block: the output is bit for bit
+// that of an engine prepared for blocks that long, while glides move and blocks start silent.
+TEST (MainEngineRobustness, LongBlocksRunAsIfPreparedForThem)
 {
-    auto pieces = make (48000.0, 512);
-    auto whole = make (48000.0, 512);
-    settle (*pieces, 48000.0, 512, 4.0);
-    settle (*whole, 48000.0, 512, 4.0);
+    struct Case { const char* name; std::initializer_list<Setting> settings; };
+    const Case cases[] = {
+        { "defaults", {} },
+        { "every stage", { { "lofi_onoff", 1.0f }, { "lofi_prepost", 0.0f }, { "lofi_bitreduce", 0.3f }, { "postfilter_onoff", 1.0f },
+                           { "ducker_onoff", 1.0f }, { "output_limit", 1.0f }, { "simple_timepingpong", 1.0f } } },
+        { "lo-fi after the delay, ducker keyed from the input", { { "lofi_onoff", 1.0f }, { "ducker_onoff", 1.0f },
+                                                                 { "ducker_source", 0.0f }, { "postfilter_onoff", 1.0f } } },
+    };
+    const char* const moving[] = { "output_dry", "output_wet", "input_level", "input_drive", "delaymain_gain", "delaymain_pan",
+                                   "delaymain_out", "delayshared_feedback", "delayshared_xfeedback", "delayshared_fblp",
+                                   "simple_delaytime", "simple_timeoffset", "postfilter_hplp_hicut", "postfilter_hplp_locut" };
+    constexpr int blockSize = 20000;
 
-    auto impulse = TestSignals::impulse (30000, 100, 0.5f);
-    auto inPieces = impulse;
-    juce::MidiBuffer midi;
-    whole->processEngine (impulse, midi, impulse.getNumSamples());
-    run (*pieces, inPieces, 8192);
+    for (const auto& c : cases)
+    {
+        auto inPieces = make (48000.0, 512, c.settings);
+        auto prepared = make (48000.0, blockSize, c.settings);
+        ASSERT_LT (inPieces->workBufferLength(), blockSize);
+        ASSERT_GE (prepared->workBufferLength(), blockSize);
 
-    const int echo = 100 + (int) (std::exp (2.3025851f * 0.5f - 2.3025851f) * 48000.0f);
-    EXPECT_LE (std::abs (TestSignals::peakIndex (impulse.getReadPointer (0), 1000, 30000) - echo), 2);
-    for (int i = 0; i < impulse.getNumSamples(); ++i)
-        ASSERT_EQ (impulse.getSample (0, i), inPieces.getSample (0, i)) << "sample " << i;
+        juce::Random random (3);
+        for (int block = 0; block < 12; ++block)
+        {
+            for (const char* id : moving)
+            {
+                const float value = random.nextFloat();
+                inPieces->parameterChanged (id, value);
+                prepared->parameterChanged (id, value);
+            }
+
+            // Every other block is near-silent in its first half, which is more than one piece.
+            auto input = noise (blockSize, 0.5f, 100 + block);
+            if (block % 2 == 1)
+                input.applyGain (0, blockSize / 2, 1.0e-6f);
+            auto viaPieces = input, whole = input;
+            run (*inPieces, viaPieces, blockSize);
+            run (*prepared, whole, blockSize);
+            ASSERT_TRUE (TestSignals::sameBits (viaPieces, whole)) << c.name << ", block " << block;
+        }
+    }
 }
 
-TEST (MainEngineRobustness, InvalidRatesAreIgnored)
+// Only preparation changes what is prepared: the audio thread never grows the work buffers, a
+// later preparation for longer blocks does, whatever blocks came before it, and they never shrink.
+TEST (MainEngineRobustness, PreparationGrowsTheWorkBuffersAfterLongBlocks)
 {
-    for (double bad : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
-    {
-        auto engine = make (48000.0, 512);
-        engine->prepareToPlay (bad, 512);
-        EXPECT_EQ (engine->getSampleRate(), 48000.0) << bad;
-        settle (*engine, 48000.0, 512, 4.0);
-        auto impulse = TestSignals::impulse (20000, 0, 0.5f);
-        run (*engine, impulse, 512);
-        const int echo = (int) (std::exp (2.3025851f * 0.5f - 2.3025851f) * 48000.0f);
-        EXPECT_LE (std::abs (TestSignals::peakIndex (impulse.getReadPointer (0), 1000, 20000) - echo), 2) << bad;
-    }
+    auto engine = make (48000.0, 512);
+    const int atStart = engine->workBufferLength();
+    ASSERT_LT (atStart, 20000);
+
+    juce::AudioBuffer<float> longBlock (2, 20000);
+    longBlock.clear();
+    run (*engine, longBlock, 20000);
+    EXPECT_EQ (engine->workBufferLength(), atStart);
+
+    engine->prepareToPlay (48000.0, 20000);
+    EXPECT_EQ (engine->workBufferLength(), 20000);
+
+    engine->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (engine->workBufferLength(), 20000);
 }
 
 TEST (MainEngineRobustness, ParameterChangesFromAnotherThreadWhileProcessing)

@@ -15,34 +15,35 @@ namespace
     }
 }
 
-TEST (FastMath, Log10IsWithinAFewStepsOfTheExactValue)
+// Over every positive normal float (sampled): within 4.1 float steps of the result (near x = 1,
+// where the result's own steps are tiny, it comes closest to that) and within 2e-6 absolutely.
+TEST (FastMath, Log10IsWithinAFewFloatStepsOfTheExactValue)
 {
-    // Near log10 x = 0 the result's own steps are tiny: there an absolute bound applies.
-    struct Case { const char* name; double from; double to; };
-    const Case cases[] = { { "around one", 0.5, 2.0 }, { "audio levels", 1.0e-6, 10.0 }, { "whole float range", 1.0e-37, 1.0e38 } };
-    for (const auto& c : cases)
+    double worstSteps = 0.0, worstError = 0.0;
+    for (double x = 1.0e-37; x < 3.0e38; x *= 1.0000547)
     {
-        for (double x = c.from; x < c.to; x *= 1.000173)
-        {
-            const auto f = (float) x;
-            const double exact = std::log10 ((double) f);
-            const double error = std::abs ((double) FastMath::log10 (f) - exact);
-            ASSERT_TRUE (error < 1.0e-7 || ulpsApart (FastMath::log10 (f), exact) <= 2.0) << c.name << ": " << f;
-        }
+        const auto f = (float) x;
+        const double exact = std::log10 ((double) f);
+        const double approx = FastMath::log10 (f);
+        worstSteps = std::max (worstSteps, ulpsApart (approx, exact));
+        worstError = std::max (worstError, std::abs (approx - exact));
     }
+    EXPECT_LE (worstSteps, 4.1);
+    EXPECT_LE (worstError, 2.0e-6);
     EXPECT_EQ (FastMath::log10 (1.0f), 0.0f);
     EXPECT_NEAR (FastMath::log10 (0.01f), -2.0f, 1.0e-6f);
 }
 
-TEST (FastMath, Exp10IsWithinAFewStepsOfTheExactValue)
+// Over 10^-37.6 to 10^38.2: within 1.4 float steps. Below, it gives the smallest value it has.
+TEST (FastMath, Exp10IsWithinOneAndAHalfFloatStepsOfTheExactValue)
 {
     double worst = 0.0;
-    for (double x = -37.0; x < 38.0; x += 0.000937)
+    for (double x = -37.6; x < 38.2; x += 0.0000937)
     {
         const auto f = (float) x;
         worst = std::max (worst, ulpsApart (FastMath::exp10 (f), std::pow (10.0, (double) f)));
     }
-    EXPECT_LE (worst, 2.0);
+    EXPECT_LE (worst, 1.4);
     EXPECT_EQ (FastMath::exp10 (0.0f), 1.0f);
     for (float low : { -1000.0f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
     {

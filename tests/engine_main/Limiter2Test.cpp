@@ -1,5 +1,6 @@
 #include "engine/Limiter2.h"
 
+#include "ReferenceLimiter.h"
 #include "common/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 
 namespace
@@ -33,42 +33,6 @@ namespace
     }
 
     double coefficient (double ms, double rate) { return std::pow (0.01, 1000.0 / (ms * rate)); }
-
-    // The detector as written out, in float: the held peak is the largest max (|L|, |R|), never
-    // below the ceiling, of the last look-ahead + 1 samples; the envelope moves towards it with
-    // the attack while below it and the release otherwise; the output is the input of one
-    // look-ahead earlier times ceiling / envelope.
-    struct ReferenceLimiter
-    {
-        ReferenceLimiter (int lookAhead, float attack, float release)
-            : window ((size_t) lookAhead + 1, 0.0f),
-              delayed ((size_t) lookAhead, { 0.0f, 0.0f }),
-              attackCoefficient (attack),
-              releaseCoefficient (release)
-        {
-        }
-
-        std::array<float, 2> next (float left, float right)
-        {
-            window.push_back (std::max (ceilingGain, std::max (std::abs (left), std::abs (right))));
-            window.pop_front();
-            const float held = *std::max_element (window.begin(), window.end());
-            const float c = held > envelope ? attackCoefficient : releaseCoefficient;
-            envelope = held + (envelope - held) * c;
-            const float gain = ceilingGain / envelope;
-
-            delayed.push_back ({ left, right });
-            const auto out = delayed.front();
-            delayed.pop_front();
-            return { out[0] * gain, out[1] * gain };
-        }
-
-        // Starts with zeros, below every peak taken.
-        std::deque<float> window;
-        std::deque<std::array<float, 2>> delayed;
-        float attackCoefficient, releaseCoefficient;
-        float envelope = 1.0f;
-    };
 
     bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 }
@@ -114,7 +78,7 @@ TEST (Limiter2, QuietSignalIsDelayedAndRisesToUnityWithTheRelease)
 {
     Limiter2 limiter;
     setUp (limiter, 44100.0f);
-    const int h = limiter.holdLength;
+    const int h = ReferenceLimiter::lookAheadFor (44100.0);
     auto input = TestSignals::sine (44100, 1000.0, 44100.0, 0.3f);
     auto output = input;
     runInBlocks (limiter, output, 441);
@@ -140,7 +104,7 @@ TEST (Limiter2, AttackCoversThePeakBeforeItLeaves)
     {
         Limiter2 limiter;
         setUp (limiter, c.rate);
-        const int h = limiter.holdLength;
+        const int h = ReferenceLimiter::lookAheadFor (c.rate);
         auto settle = juce::AudioBuffer<float> (2, (int) c.rate * 3);
         settle.clear();
         runInBlocks (limiter, settle, 512);
@@ -167,7 +131,7 @@ TEST (Limiter2, ReleaseStartsWhenTheHoldEnds)
 {
     Limiter2 limiter;
     setUp (limiter, 48000.0f);
-    const int h = limiter.holdLength;
+    const int h = ReferenceLimiter::lookAheadFor (48000.0);
     juce::AudioBuffer<float> loud (2, 48000);
     for (int i = 0; i < 48000; ++i)
         loud.setSample (0, i, 2.0f), loud.setSample (1, i, -2.0f);
@@ -235,6 +199,7 @@ TEST (Limiter2, LongBlockIsProcessedLikeShortOnes)
         ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "sample " << i;
 }
 
+// Once the input is finite again the output is too, and the sound is back at the ceiling.
 TEST (Limiter2, RecoversFromNonFiniteInput)
 {
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
@@ -244,8 +209,10 @@ TEST (Limiter2, RecoversFromNonFiniteInput)
         auto buffer = TestSignals::sine (8192, 200.0, 44100.0, 2.0f);
         buffer.setSample (0, 40, bad);
         runInBlocks (limiter, buffer, 256);
-        EXPECT_TRUE (TestSignals::allFinite (buffer, 256 + 256 + limiter.holdLength)) << bad;
+        EXPECT_TRUE (TestSignals::allFinite (buffer, 256 + 256 + ReferenceLimiter::lookAheadFor (44100.0))) << bad;
         EXPECT_TRUE (std::isfinite (limiter.envelope)) << bad;
+        EXPECT_NEAR (buffer.getMagnitude (0, 4096, 4096), ceilingGain, 0.002f) << bad;
+        EXPECT_NEAR (buffer.getMagnitude (1, 4096, 4096), ceilingGain, 0.002f) << bad;
     }
 }
 
@@ -271,7 +238,7 @@ TEST (Limiter2, MatchesThePlainDetectorSampleForSample)
     {
         Limiter2 limiter;
         setUp (limiter, c.rate);
-        ReferenceLimiter reference (limiter.holdLength, limiter.attackEnvelope.coefficient, limiter.releaseEnvelope.coefficient);
+        ReferenceLimiter reference (c.rate, ceilingGain);
         const int length = (int) (c.rate * 4.8f);
         juce::AudioBuffer<float> buffer (2, length);
         std::vector<std::array<float, 2>> expected;

@@ -1,3 +1,4 @@
+#include "ReferenceLimiter.h"
 #include "common/EngineHarness.h"
 #include "common/TestSignals.h"
 
@@ -10,13 +11,7 @@ using namespace EngineHarness;
 
 namespace
 {
-    bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
+    using TestSignals::sameBits;
 
     double rmsOf (const juce::AudioBuffer<float>& b, int ch, int from, int to) { return TestSignals::rms (b.getReadPointer (ch), from, to); }
 
@@ -82,26 +77,29 @@ TEST (MainEngine, DryAndWetFollowTheLevelCurve)
     EXPECT_NEAR (levelCurve (0.8f), 0.52556f, 1.0e-5f);
 }
 
+// One step per host block, also for a block longer than the work buffers (which runs in pieces).
 TEST (MainEngine, DryLevelGlidesOneEqualStepPerBlock)
 {
-    struct Case { double rate; int blocks; };
-    const Case cases[] = { { 44100.0, 17 }, { 48000.0, 19 }, { 96000.0, 38 } };
+    struct Case { double rate; int blockSize; int blocks; };
+    const Case cases[] = { { 44100.0, 64, 17 }, { 48000.0, 64, 19 }, { 96000.0, 64, 38 }, { 44100.0, 20000, 17 } };
     for (const auto& c : cases)
     {
         auto engine = make (c.rate, 64, { { "output_wet", 0.0f } });
+        ASSERT_LT (engine->workBufferLength(), 20000);
         settle (*engine, c.rate, 64, 0.2);
         engine->parameterChanged ("output_dry", 0.0f);
-        juce::AudioBuffer<float> ones (2, 64 * (c.blocks + 3));
+        const int n = c.blockSize;
+        juce::AudioBuffer<float> ones (2, n * (c.blocks + 3));
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
-        run (*engine, ones, 64);
+        run (*engine, ones, n);
         for (int block = 0; block < c.blocks + 3; ++block)
         {
             const float expected = block < c.blocks ? 1.0f - (float) (block + 1) / (float) c.blocks : 0.0f;
-            EXPECT_NEAR (ones.getSample (0, block * 64), expected, 1.0e-5f) << c.rate << " Hz, block " << block;
-            EXPECT_EQ (ones.getSample (1, block * 64 + 63), ones.getSample (0, block * 64)) << c.rate << " Hz, block " << block;
+            EXPECT_NEAR (ones.getSample (0, block * n), expected, 1.0e-5f) << c.rate << " Hz, blocks of " << n << ", block " << block;
+            EXPECT_EQ (ones.getSample (1, block * n + n - 1), ones.getSample (0, block * n)) << c.rate << " Hz, blocks of " << n << ", block " << block;
         }
-        EXPECT_EQ (ones.getSample (0, c.blocks * 64), 0.0f) << c.rate;
+        EXPECT_EQ (ones.getSample (0, c.blocks * n), 0.0f) << c.rate;
     }
 }
 
@@ -401,6 +399,42 @@ TEST (MainEngine, LimiterDelaysByItsLookAheadAndStartsEmpty)
     }
 }
 
+// The engine's limiter, sample for sample: ceiling 0.96716, attack 5 ms, release 200 ms, a
+// look-ahead of 5 ms at the current rate. The dry path at unity brings the input to it unchanged.
+TEST (MainEngine, LimiterHasItsCeilingAndTimeConstants)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        auto engine = make (rate, 512, { { "output_limit", 1.0f }, { "output_wet", 0.0f } });
+        ReferenceLimiter reference (rate);
+
+        // Silence while the dry level's first glide runs, quiet, then loud (a steady magnitude of 2
+        // with one spike), then quiet again.
+        const int silence = (int) (0.25 * rate), quiet = (int) (0.3 * rate), loud = (int) (0.2 * rate);
+        const int total = silence + 2 * quiet + loud;
+        auto signal = TestSignals::sine (total, 440.0, rate, 0.3f);
+        signal.clear (0, silence);
+        for (int i = silence + quiet; i < silence + quiet + loud; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                signal.setSample (ch, i, (i % 2 == 0 ? 2.0f : -2.0f) * (ch == 0 ? 1.0f : -1.0f));
+        signal.setSample (0, silence + quiet + loud / 2, 7.0f);
+
+        std::vector<std::array<float, 2>> expected;
+        for (int i = 0; i < total; ++i)
+            expected.push_back (reference.next (signal.getSample (0, i), signal.getSample (1, i)));
+
+        run (*engine, signal, 512);
+
+        for (int i = 0; i < total; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (signal.getSample (ch, i), expected[(size_t) i][(size_t) ch]) << rate << " Hz, channel " << ch << ", sample " << i;
+
+        // Held at 2 for long enough, the output stands at the ceiling.
+        const int lookAhead = ReferenceLimiter::lookAheadFor (rate);
+        EXPECT_NEAR (signal.getMagnitude (0, silence + quiet + lookAhead + loud / 4, loud / 8), 0.96716f, 1.0e-5f) << rate;
+    }
+}
+
 //==============================================================================
 TEST (MainEngine, MetersAverageTheBlockMaximumWithThePreviousLevel)
 {
@@ -491,9 +525,10 @@ TEST (MainEngine, DefaultSettingsEchoAnImpulse)
 
         EXPECT_FLOAT_EQ (buffer.getSample (0, 0), height) << rate << ": the dry impulse";
         const float* left = buffer.getReadPointer (0);
-        const auto echoStart = (int) period;
-        EXPECT_LT (std::abs (TestSignals::firstAbove (left, buffer.getNumSamples(), height * 0.01f, 1) - echoStart), 2) << rate;
-        EXPECT_LE (std::abs (TestSignals::peakIndex (left, echoStart - 20, echoStart + 20) - echoStart), 2) << rate;
+        // The echo begins exactly floor (T x rate) samples later (T x rate in float); before it
+        // there is nothing but what the 1e-25 state biases leave.
+        const auto echoStart = (int) std::floor (delayTime * (float) rate);
+        EXPECT_EQ (TestSignals::firstAbove (left, buffer.getNumSamples(), height * 1.0e-6f, 1), echoStart) << rate;
 
         // Each echo: half level into the delay, pan 0.5, output trim 1.1, double level after it,
         // wet level; each repeat once more through the feedback gain. The 20 Hz low cuts (input,

@@ -1,4 +1,5 @@
 #include "delay_section/SectionTestSupport.h"
+#include "common/SilentProcessor.h"
 #include "gui/panels/PMDelay_TimeMulButton.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 
     // A parameter state that holds "pm_timemul" as a choice of the eight multipliers, as it
     // would the day the PM mode's parameters exist.
-    class TimeMulHost : public juce::AudioProcessor
+    class TimeMulHost : public SilentProcessor
     {
     public:
         TimeMulHost()
@@ -22,23 +23,6 @@ namespace
                          juce::StringArray { "1x", "2x", "4x", "8x", "1.5", "3", "6", "12" }, 0) })
         {
         }
-
-        const juce::String getName() const override                         { return "TimeMulHost"; }
-        void prepareToPlay (double, int) override                             {}
-        void releaseResources() override                                      {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                          { return 0.0; }
-        bool acceptsMidi() const override                                     { return false; }
-        bool producesMidi() const override                                    { return false; }
-        juce::AudioProcessorEditor* createEditor() override                   { return nullptr; }
-        bool hasEditor() const override                                       { return false; }
-        int getNumPrograms() override                                         { return 1; }
-        int getCurrentProgram() override                                      { return 0; }
-        void setCurrentProgram (int) override                                 {}
-        const juce::String getProgramName (int) override                      { return {}; }
-        void changeProgramName (int, const juce::String&) override            {}
-        void getStateInformation (juce::MemoryBlock&) override                {}
-        void setStateInformation (const void*, int) override                  {}
 
         juce::AudioProcessorValueTreeState state;
     };

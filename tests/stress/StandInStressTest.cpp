@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 // The plug-in hosted through its host stand-in, the way the Audio Unit wrapper drives it, with
 // the processor's own snapshot, undo and preset operations on the message thread.
@@ -49,8 +50,7 @@ namespace
 
         void messageThreadAction (juce::Random& random) override
         {
-            // The user's and the host's actions on the message thread. Once the plug-in has its
-            // own editor, "open and close the editor" belongs here too (see tests/README.md).
+            // The user's and the host's actions on the message thread.
             const std::function<void()> actions[] = {
                 [&] { processor().switchSnapshot (random.nextInt (2)); },
                 [&] { processor().copySnapshot(); },
@@ -59,6 +59,7 @@ namespace
                 [&] { processor().loadPresetFile (presets[random.nextInt (presets.size())]); },
                 [&] { loadState (saveState()); },
                 [&] { showValues(); },
+                [&] { openAndCloseEditor(); },
             };
 
             actions[random.nextInt ((int) std::size (actions))]();
@@ -66,6 +67,13 @@ namespace
 
     private:
         Tavrel_freeAudioProcessor& processor() { return instance->getProcessor(); }
+
+        // The editor lives a few milliseconds, its timers and meters running.
+        void openAndCloseEditor()
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor().createEditorIfNeeded());
+            StressHarness::pumpMessagesFor (5);
+        }
 
         // What a host's parameter list shows.
         void showValues()

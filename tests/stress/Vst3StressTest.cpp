@@ -61,9 +61,7 @@ namespace
 
         void messageThreadAction (juce::Random& random) override
         {
-            // A host shows values, loads its own presets and saves its project there. Once the
-            // plug-in has its own editor, "open and close the editor" belongs here too (see
-            // tests/README.md).
+            // A host shows values, loads its own presets and saves its project there.
             const std::function<void()> actions[] = {
                 [&] { loadState (saveState()); },
                 [&] { showValues(); },
