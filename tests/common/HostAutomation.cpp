@@ -11,6 +11,9 @@ HostAutomation::HostAutomation (juce::AudioProcessor& processor, juce::int64 see
                   parameter->setValueNotifyingHost (random.nextFloat());
 
               ++completedRounds;
+              // A round a millisecond at most, as a host's blocks come: JUCE's Linux message
+              // queue delivers until it is empty, so a thread that never pauses holds the message thread.
+              juce::Thread::sleep (1);
           }
       })
 {

@@ -38,6 +38,9 @@ namespace SectionTest
                       parameter->setValueNotifyingHost (random.nextFloat());
 
                   ++rounds;
+                  // A round a millisecond at most, as a host's blocks come: JUCE's Linux message
+                  // queue delivers until it is empty, so a thread that never pauses holds the message thread.
+                  juce::Thread::sleep (1);
               }
           })
     {
