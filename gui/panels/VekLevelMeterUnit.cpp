@@ -30,7 +30,8 @@ void VekLevelMeterUnit::setMeterSources (juce::Value meterLeft, juce::Value mete
 
 float VekLevelMeterUnit::levelOf (const juce::Value& meterValue)
 {
-    const auto v = (float) meterValue.toString().getDoubleValue();
+    // Read as a number: turning a NaN into text is undefined behaviour inside JUCE.
+    const auto v = (float) static_cast<double> (meterValue.getValue());
 
     // Negative levels, nothing at all and NaN all show an empty bar.
     if (! (v > 0.0f))

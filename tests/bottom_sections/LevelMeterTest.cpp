@@ -22,7 +22,7 @@ namespace
     // is no number shows nothing.
     float expectedFill (const juce::var& v)
     {
-        const auto level = (float) v.toString().getDoubleValue();
+        const auto level = (float) static_cast<double> (v);
 
         if (std::isnan (level) || level <= 0.0f)
             return 0.0f;
