@@ -47,16 +47,3 @@ BENCHMARK (defaults48k512)->Name ("a_defaults_48k_512")->Unit (benchmark::kMilli
 BENCHMARK (everyStage48k512)->Name ("b_every_stage_48k_512")->Unit (benchmark::kMillisecond);
 BENCHMARK (defaults48k32)->Name ("c_defaults_48k_32")->Unit (benchmark::kMillisecond);
 BENCHMARK (defaults192k512)->Name ("d_defaults_192k_512")->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

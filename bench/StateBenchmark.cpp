@@ -60,16 +60,3 @@ namespace
 
 BENCHMARK (paddedWithElements)->Name ("state_padded_with_elements")->Arg (0)->RangeMultiplier (10)->Range (100, 1000000)->Unit (benchmark::kMillisecond);
 BENCHMARK (paddedWithAttributes)->Name ("state_padded_with_attributes")->Arg (10)->Arg (100)->Arg (1000)->Arg (9800)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -17,6 +17,19 @@
 // deliver their asynchronous steps, and ways to read and drive what they show.
 namespace PanelTest
 {
+    // Counts the writes a parameter receives from any source.
+    struct WriteCounter : private juce::AudioProcessorParameter::Listener
+    {
+        explicit WriteCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~WriteCounter() override { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override { ++writes; }
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::AudioProcessorParameter& parameter;
+        std::atomic<int> writes { 0 };
+    };
+
     // Counts the framework's assertion failures while it lives. They are counted where they are
     // compiled in (a debug build, or one with JUCE_LOG_ASSERTIONS, as the sanitizer build is):
     // the framework then writes each failure to the current logger, which this is.

@@ -81,18 +81,7 @@ namespace SectionTest
         return MessageLoop::pumpUntil ([&] { return tab.getCurrentIndex() == index && litIndex (tab) == index; });
     }
 
-    // Counts the writes a parameter receives from any source.
-    struct WriteCounter : private juce::AudioProcessorParameter::Listener
-    {
-        explicit WriteCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-        ~WriteCounter() override { parameter.removeListener (this); }
-
-        void parameterValueChanged (int, float) override { ++writes; }
-        void parameterGestureChanged (int, bool) override {}
-
-        juce::AudioProcessorParameter& parameter;
-        std::atomic<int> writes { 0 };
-    };
+    using PanelTest::WriteCounter;
 
     // A left click delivered where the framework would deliver it: to whatever its hit test finds
     // at the centre of the target within the root. Returns the component that got it.

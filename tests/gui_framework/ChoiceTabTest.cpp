@@ -22,19 +22,6 @@ namespace
         return lit;
     }
 
-    // Counts the writes a parameter receives from any source.
-    struct WriteCounter : private juce::AudioProcessorParameter::Listener
-    {
-        explicit WriteCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-        ~WriteCounter() override { parameter.removeListener (this); }
-
-        void parameterValueChanged (int, float) override { ++writes; }
-        void parameterGestureChanged (int, bool) override {}
-
-        juce::AudioProcessorParameter& parameter;
-        int writes = 0;
-    };
-
     bool shows (Tavrel_ChoiceTab& tab, int index)
     {
         return MessageLoop::pumpUntil ([&] {
@@ -60,7 +47,7 @@ TEST (PanSwitch, StartsOnTheParameterValueWithoutWritingIt)
         EXPECT_EQ (pan->getCurrentIndex(), (int) c.value) << c.lit;
         MessageLoop::drain();
         EXPECT_EQ (litButtons (*pan), juce::StringArray (c.lit)) << c.lit;
-        EXPECT_EQ (counter.writes, 0) << c.lit;
+        EXPECT_EQ (counter.writes.load(), 0) << c.lit;
         EXPECT_TRUE (pan->isOpaque());
         EXPECT_EQ (rig.assertionCount(), 0);
     }
@@ -85,7 +72,7 @@ TEST (PanSwitch, AClickWritesTheParameterThroughTheHiddenSlider)
 
     WriteCounter counter (rig.parameter ("delaymain_panlocation"));
     click (post);
-    EXPECT_EQ (counter.writes, 0);
+    EXPECT_EQ (counter.writes.load(), 0);
     EXPECT_EQ (litButtons (*pan), juce::StringArray ("Post"));
     EXPECT_EQ (rig.assertionCount(), 0);
 }

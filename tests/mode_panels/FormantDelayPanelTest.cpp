@@ -60,11 +60,11 @@ namespace
         int changes = 0;
     };
 
-    // Counts the writes a parameter receives.
-    struct WriteCounter : private juce::AudioProcessorParameter::Listener
+    // Records every value a parameter is given.
+    struct ValueRecorder : private juce::AudioProcessorParameter::Listener
     {
-        explicit WriteCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-        ~WriteCounter() override { parameter.removeListener (this); }
+        explicit ValueRecorder (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~ValueRecorder() override { parameter.removeListener (this); }
         void parameterValueChanged (int, float value) override { values.add (value); }
         void parameterGestureChanged (int, bool) override {}
 
@@ -340,7 +340,7 @@ TEST (FormantVowelSelector, AClickWritesItsVowelOnceAsOneUndoStep)
         ASSERT_TRUE (MessageLoop::pumpUntil (storedInTree));
         held.undoManager.clearUndoHistory();
 
-        WriteCounter writes (parameter);
+        ValueRecorder writes (parameter);
         click (vowel (*selector, s.click));
         ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return plain() == s.value && storedInTree(); })) << s.click;
         EXPECT_EQ (writes.values, juce::Array<float> (parameter.convertTo0to1 (s.value))) << s.click;
@@ -376,7 +376,7 @@ TEST (FormantVowelSelector, AVowelFromTheHostLightsItsButtonAndIsNotWrittenBack)
     {
         const auto value = step.first;
         const auto* const lit = step.second;
-        WriteCounter writes (parameter);
+        ValueRecorder writes (parameter);
         std::thread ([&, v = value] { parameter.setValueNotifyingHost (parameter.convertTo0to1 (v)); }).join();
         EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return litText (*selector) == lit; })) << value;
         MessageLoop::pumpFor (50);
