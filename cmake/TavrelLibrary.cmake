@@ -49,9 +49,19 @@ file(GLOB_RECURSE TAVREL_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/engine/*.cpp"
     "${CMAKE_SOURCE_DIR}/plugin/*.cpp"
     "${CMAKE_SOURCE_DIR}/gui/*.cpp")
-target_sources(Tavrel_free PRIVATE ${TAVREL_SOURCES})
-set(TAVREL_WARNINGS -Wall -Wextra -Wshadow -Wsign-compare -Woverloaded-virtual -Wreorder)
-set_source_files_properties(${TAVREL_SOURCES} PROPERTIES COMPILE_OPTIONS "${TAVREL_WARNINGS}")
+
+# The program's own sources compile apart from JUCE's module sources, with the shared code's flags
+# and stricter warnings; each folder compiles as one unit, which parses JUCE's headers once per
+# folder instead of once per file.
+add_library(tavrel_code OBJECT ${TAVREL_SOURCES})
+target_include_directories(tavrel_code PRIVATE $<TARGET_PROPERTY:Tavrel_free,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tavrel_code PRIVATE $<TARGET_PROPERTY:Tavrel_free,COMPILE_DEFINITIONS>)
+target_compile_options(tavrel_code PRIVATE $<TARGET_PROPERTY:Tavrel_free,COMPILE_OPTIONS>
+    -Wall -Wextra -Wshadow -Wsign-compare -Woverloaded-virtual -Wreorder)
+target_link_libraries(tavrel_code PRIVATE juce::juce_recommended_config_flags)
+set_target_properties(tavrel_code PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+tavrel_unity_by_folder(tavrel_code ${TAVREL_SOURCES})
+target_sources(Tavrel_free PRIVATE $<TARGET_OBJECTS:tavrel_code>)
 
 target_include_directories(Tavrel_free PUBLIC "${CMAKE_SOURCE_DIR}")
 
@@ -75,6 +85,8 @@ if(TAVREL_FONT_FILES)
     juce_add_binary_data(TavrelFonts NAMESPACE TavrelFonts HEADER_NAME TavrelFonts.h SOURCES ${TAVREL_FONT_FILES})
     set_target_properties(TavrelFonts PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
     target_link_libraries(Tavrel_free PRIVATE TavrelFonts)
+    target_include_directories(tavrel_code PRIVATE $<TARGET_PROPERTY:TavrelFonts,INTERFACE_INCLUDE_DIRECTORIES>)
+    add_dependencies(tavrel_code TavrelFonts)
 endif()
 
 target_link_libraries(Tavrel_free

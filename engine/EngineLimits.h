@@ -6,4 +6,7 @@ namespace EngineLimits
     // prepares a longer block); a longer block is processed in pieces of the capacity, so the
     // audio thread never allocates.
     constexpr int maxBlockSamples = 8192;
+
+    // The rate units are set up for until the host gives its own.
+    constexpr float defaultSampleRate = 44100.0f;
 }

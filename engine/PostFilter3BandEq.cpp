@@ -1,11 +1,11 @@
 #include "PostFilter3BandEq.h"
 
+#include "engine/EngineLimits.h"
 #include "engine/FilterMath.h"
 
 namespace
 {
-    constexpr double rampSeconds = 0.0004;
-    constexpr float startRate = 44100.0f;
+    constexpr double bandRampSeconds = 0.0004;
 }
 
 EqSection::EqSection (Mode responseMode) noexcept
@@ -13,14 +13,14 @@ EqSection::EqSection (Mode responseMode) noexcept
 {
     // A fresh section glides its corner from 4000 to 8000 Hz over its first blocks.
     frequencyRamp.target = frequency;
-    frequencyRamp.setLength (BlockRamp::lengthFor (startRate, rampSeconds));
+    frequencyRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, bandRampSeconds));
     frequencyRamp.setTarget (8000.0f);
-    gainRamp.setLength (BlockRamp::lengthFor (startRate, rampSeconds));
+    gainRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, bandRampSeconds));
 }
 
 void EqSection::setSampleRate (float newRate) noexcept
 {
-    frequencyRamp.setLength (BlockRamp::lengthFor (newRate, rampSeconds));
+    frequencyRamp.setLength (BlockRamp::lengthFor (newRate, bandRampSeconds));
     sampleRate = newRate;
     inverseSampleRate = 1.0f / newRate;
     coefficientsDirty = true;

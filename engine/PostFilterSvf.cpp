@@ -8,7 +8,6 @@ namespace
 {
     constexpr double kernelRampSeconds = 0.0004;
     constexpr double modulationRampSeconds = 0.0005;
-    constexpr float startRate = 44100.0f;
     constexpr float lowestCutoff = 50.0f;
     constexpr float highestCutoff = 18000.0f;
     constexpr int samplesBetweenUpdates = 16;
@@ -34,9 +33,9 @@ SvfKernel::SvfKernel()
     morphRamp.target = 0.0f;
 
     for (auto* ramp : { &cutoffRamp, &resonanceRamp, &morphRamp })
-        ramp->setLength (BlockRamp::lengthFor (startRate, kernelRampSeconds));
+        ramp->setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, kernelRampSeconds));
 
-    cutoffSmoother.setSampleRate (startRate, cutoffSmootherPoleHz);
+    cutoffSmoother.setSampleRate (EngineLimits::defaultSampleRate, cutoffSmootherPoleHz);
 }
 
 void SvfKernel::setSampleRate (float newRate) noexcept
@@ -176,7 +175,7 @@ PostFilterSvf::PostFilterSvf()
     : workBuffer (workChannels, EngineLimits::maxBlockSamples)
 {
     for (auto& ramp : modulationAmountRamps)
-        ramp.setLength (BlockRamp::lengthFor (startRate, modulationRampSeconds));
+        ramp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, modulationRampSeconds));
 
     workBuffer.clear();
 }

@@ -1,20 +1,20 @@
 #include "PostFilterTilt.h"
 
+#include "engine/EngineLimits.h"
 #include "engine/FilterMath.h"
 #include "engine/VectorOps.h"
 
 namespace
 {
-    constexpr double rampSeconds = 0.0004;
-    constexpr float startRate = 44100.0f;
+    constexpr double tiltRampSeconds = 0.0004;
 }
 
 PostFilterTilt::PostFilterTilt()
 {
     crossoverRamp.target = 3500.0f;
     tiltRamp.target = 0.5f;
-    crossoverRamp.setLength (BlockRamp::lengthFor (startRate, rampSeconds));
-    tiltRamp.setLength (BlockRamp::lengthFor (startRate, rampSeconds));
+    crossoverRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, tiltRampSeconds));
+    tiltRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, tiltRampSeconds));
     updateCrossover (crossoverRamp.target);
 }
 
@@ -40,8 +40,8 @@ void PostFilterTilt::setSampleRate (float newRate)
 
     sampleRate = newRate;
     bilinearConstant = 3.0f * newRate;
-    crossoverRamp.setLength (BlockRamp::lengthFor (newRate, rampSeconds));
-    tiltRamp.setLength (BlockRamp::lengthFor (newRate, rampSeconds));
+    crossoverRamp.setLength (BlockRamp::lengthFor (newRate, tiltRampSeconds));
+    tiltRamp.setLength (BlockRamp::lengthFor (newRate, tiltRampSeconds));
 
     // Both ramps have just ended at their targets without stepping: follow them here.
     updateCrossover (crossoverRamp.target);

@@ -47,6 +47,19 @@ namespace ClafDrawing
         g.drawRect (area, 1.0f);
     }
 
+    juce::Rectangle<float> floatBounds (const juce::Button& button) noexcept
+    {
+        return { 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight() };
+    }
+
+    void drawTitle (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area, float heightFactor,
+                    juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.setFont (font ("Robot Bold", (float) truncated (heightFactor * (float) area.getHeight())));
+        drawLine (g, name, area);
+    }
+
     //==============================================================================
     static float captionHeight (const CaptionLook& look, int buttonHeight, bool hovered) noexcept
     {

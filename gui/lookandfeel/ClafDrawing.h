@@ -13,6 +13,11 @@ namespace ClafDrawing
 {
     inline int truncated (float value) noexcept     { return (int) value; }
 
+    constexpr float pi = juce::MathConstants<float>::pi;
+
+    /** The button's own bounds, from (0, 0). */
+    juce::Rectangle<float> floatBounds (const juce::Button& button) noexcept;
+
     /** A bold font of the given typeface key, resolved by the default look-and-feel. */
     juce::Font font (const char* typefaceKey, float height);
 
@@ -32,6 +37,10 @@ namespace ClafDrawing
 
     /** A rectangle outline 1 pixel thick. */
     void drawFrame (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** A knob's name in "Robot Bold", heightFactor of the area's height (truncated), fitted on one line. */
+    void drawTitle (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area, float heightFactor,
+                    juce::Colour colour);
 
     //==============================================================================
     /** When a caption takes the on-text colour. */

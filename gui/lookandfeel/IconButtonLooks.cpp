@@ -5,6 +5,7 @@
 
 namespace
 {
+    using ClafDrawing::floatBounds;
     using ClafDrawing::truncated;
 
     juce::Colour colourOf (const juce::Button& button, int colourId)
@@ -12,10 +13,6 @@ namespace
         return button.findColour (colourId);
     }
 
-    juce::Rectangle<float> floatBounds (const juce::Button& button)
-    {
-        return { 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight() };
-    }
 
     void fillButton (juce::Graphics& g, juce::Button& button, bool down)
     {

@@ -5,7 +5,7 @@
 namespace
 {
     using ClafDrawing::truncated;
-    constexpr float pi = juce::MathConstants<float>::pi;
+    using ClafDrawing::pi;
 }
 
 bool KnobGeometryCache::update (const KnobShape& shape, int x, int y, int width, int height, const juce::Slider& slider)

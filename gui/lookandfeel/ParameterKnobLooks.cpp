@@ -5,7 +5,8 @@
 namespace
 {
     using ClafDrawing::truncated;
-    constexpr float pi = juce::MathConstants<float>::pi;
+    using ClafDrawing::pi;
+    using ClafDrawing::drawTitle;
 
     constexpr KnobShape parameterKnobShape (float arcThickness, bool bipolar)
     {
@@ -152,12 +153,6 @@ namespace
         g.drawEllipse (circle, 1.0f);
     }
 
-    void drawTitle (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area, float heightFactor, juce::Colour colour)
-    {
-        g.setColour (colour);
-        g.setFont (ClafDrawing::font ("Robot Bold", (float) truncated (heightFactor * (float) area.getHeight())));
-        ClafDrawing::drawLine (g, name, area);
-    }
 
     //==============================================================================
     enum class Face

@@ -5,7 +5,8 @@
 namespace
 {
     using ClafDrawing::truncated;
-    constexpr float pi = juce::MathConstants<float>::pi;
+    using ClafDrawing::pi;
+    using ClafDrawing::drawTitle;
 
     void fillRingSegment (juce::Graphics& g, juce::Rectangle<float> box, float from, float to, float inner, juce::Colour colour)
     {
@@ -16,12 +17,6 @@ namespace
         g.fillPath (segment);
     }
 
-    void drawTitle (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> area, float heightFactor, juce::Colour colour)
-    {
-        g.setColour (colour);
-        g.setFont (ClafDrawing::font ("Robot Bold", (float) truncated (heightFactor * (float) area.getHeight())));
-        ClafDrawing::drawLine (g, name, area);
-    }
 }
 
 //==============================================================================

@@ -4,12 +4,9 @@
 
 namespace
 {
+    using ClafDrawing::floatBounds;
     using ClafDrawing::steadyCaption;
 
-    juce::Rectangle<float> floatBounds (const juce::Button& button)
-    {
-        return { 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight() };
-    }
 
     void drawHoverOutline (juce::Graphics& g, const juce::Button& button, bool over)
     {

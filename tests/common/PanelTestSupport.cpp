@@ -165,4 +165,16 @@ namespace PanelTest
         slider.mouseEnter (event);
         slider.mouseMove (event);
     }
+
+    bool showsPopupWhileDragged (juce::Slider& knob)
+    {
+        SliderGesture drag (knob);
+        drag.moveBy (0.0f, -10.0f);
+        return knob.getCurrentPopupDisplay() != nullptr;
+    }
+
+    void move (juce::Slider& slider, double value)
+    {
+        slider.setValue (value, juce::sendNotificationSync);
+    }
 }

@@ -130,4 +130,10 @@ namespace PanelTest
 
     void doubleClick (juce::Slider& slider);
     void hover (juce::Slider& slider);
+
+    // Whether a knob shows its value popup while it is dragged.
+    bool showsPopupWhileDragged (juce::Slider& knob);
+
+    // Sets a slider's value as automation or a load does, its listeners told at once.
+    void move (juce::Slider& slider, double value);
 }

@@ -29,4 +29,7 @@ namespace TestSignals
 
     // Whether two buffers of the same size hold the same bits in every sample.
     bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+    // Whether two floats have the same bits (so NaN equals NaN, and -0 differs from 0).
+    bool sameBits (float a, float b);
 }

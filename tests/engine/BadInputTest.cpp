@@ -9,7 +9,7 @@
 
 namespace
 {
-    struct Setting { const char* id; float value; };
+    using EngineTest::Setting;
     using Settings = std::vector<Setting>;
 
     // The three stages in the order of the wet path, run as the engine runs them, with the

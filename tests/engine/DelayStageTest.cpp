@@ -7,11 +7,9 @@
 
 namespace
 {
-    struct Setting { const char* id; float value; };
+    using EngineTest::Setting;
 
-    // Lets the time glide and the ramps arrive before a measurement: after 3 s the 1 Hz glide is
-    // within e^(-6 pi) = 7e-9 of its way, below half a float step of the time it glides to.
-    constexpr double settleSeconds = 3.0;
+    using EngineTest::settleSeconds;
 
     std::unique_ptr<Tavrel_DelayModeMainProc> makeDelayStage (double rate, const std::vector<Setting>& settings,
                                                               juce::AudioPlayHead* playHead = nullptr)
@@ -41,14 +39,7 @@ namespace
         return output;
     }
 
-    juce::AudioBuffer<float> impulseAt (int length, int position)
-    {
-        juce::AudioBuffer<float> buffer (2, length);
-        buffer.clear();
-        buffer.setSample (0, position, 1.0f);
-        buffer.setSample (1, position, 1.0f);
-        return buffer;
-    }
+    using EngineTest::impulseAt;
 
     // The sync value that selects a note index: 21 - 21 v lands in the middle of the index.
     float syncValueFor (int noteIndex) { return (21.0f - (float) noteIndex - 0.5f) / 21.0f; }

@@ -5,6 +5,17 @@
 
 namespace EngineTest
 {
+juce::AudioBuffer<float> impulseAt (int length, int position, bool left, bool right)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    if (left)
+        buffer.setSample (0, position, 1.0f);
+    if (right)
+        buffer.setSample (1, position, 1.0f);
+    return buffer;
+}
+
 double levelCurve (double v)
 {
     return (std::pow (20.0, v) - 1.0) / 19.0;

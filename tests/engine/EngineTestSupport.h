@@ -12,6 +12,16 @@
 // measurements, a stage driver and a play head.
 namespace EngineTest
 {
+    // A stage setting: parameter ID and value.
+    struct Setting { const char* id; float value; };
+
+    // Lets the time glide and the ramps arrive before a measurement: after 3 s the 1 Hz glide is
+    // within e^(-6 pi) = 7e-9 of its way, below half a float step of the time it glides to.
+    constexpr double settleSeconds = 3.0;
+
+    // A stereo buffer of silence with a unit impulse at position on the chosen channels.
+    juce::AudioBuffer<float> impulseAt (int length, int position, bool left = true, bool right = true);
+
     // (20^v - 1) / 19 in double.
     double levelCurve (double v);
 

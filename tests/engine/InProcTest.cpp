@@ -16,7 +16,7 @@ namespace
         return stage;
     }
 
-    struct Setting { const char* id; float value; };
+    using EngineTest::Setting;
 
     // Gain of the stage for a sine of the given frequency once everything has settled, with the
     // settings made after the preparation or before it.

@@ -8,7 +8,7 @@
 
 namespace
 {
-    struct Setting { const char* id; float value; };
+    using EngineTest::Setting;
 
     std::unique_ptr<Tavrel_PostFilterProc> makePostFilter (double rate, const std::vector<Setting>& beforePreparation,
                                                            const std::vector<Setting>& afterPreparation = {})

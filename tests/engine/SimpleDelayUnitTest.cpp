@@ -10,10 +10,8 @@ namespace
     using Unit = VekSimpleDelayUnit;
     struct UnitSetting { int index; float value; };
 
-    // Lets the 1 Hz time glide, the ramps and the offset smoother arrive before a measurement:
-    // after 3 s the glide is within e^(-6 pi) = 7e-9 of its way, below half a float step of the
-    // time it glides to.
-    constexpr double settleSeconds = 3.0;
+    // Also lets the offset smoother arrive.
+    using EngineTest::settleSeconds;
 
     std::unique_ptr<Unit> makeUnit (double rate, const std::vector<UnitSetting>& settings)
     {
@@ -55,16 +53,7 @@ namespace
         return output;
     }
 
-    juce::AudioBuffer<float> impulseAt (int length, int position, bool left = true, bool right = true)
-    {
-        juce::AudioBuffer<float> buffer (2, length);
-        buffer.clear();
-        if (left)
-            buffer.setSample (0, position, 1.0f);
-        if (right)
-            buffer.setSample (1, position, 1.0f);
-        return buffer;
-    }
+    using EngineTest::impulseAt;
 
     double rangeTime (int range, double v)
     {

@@ -7,6 +7,9 @@
 
 #include <complex>
 
+// The sample rates each filter is measured at.
+inline constexpr double rates[] = { 44100.0, 96000.0 };
+
 // Drives a post-filter unit block by block and measures its steady-state response to sines.
 class UnitDriver
 {

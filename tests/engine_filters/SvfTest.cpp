@@ -8,9 +8,8 @@
 
 namespace
 {
-    const double rates[] = { 44100.0, 96000.0 };
 
-    enum Setting { cutoff, depthOne, depthTwo, resonance, morph };
+    enum SvfSetting { cutoff, depthOne, depthTwo, resonance, morph };
 
     using Mix = Expected::SvfMix;
 

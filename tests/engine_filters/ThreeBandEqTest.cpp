@@ -9,7 +9,6 @@
 
 namespace
 {
-    const double rates[] = { 44100.0, 96000.0 };
 
     using Expected::EqSettings;
     using Expected::sectionResponse;

@@ -8,9 +8,8 @@
 
 namespace
 {
-    const double rates[] = { 44100.0, 96000.0 };
 
-    enum Setting { tiltSetting, crossoverSetting };
+    enum TiltSetting { tiltSetting, crossoverSetting };
 
     using Expected::tiltGain;
 }

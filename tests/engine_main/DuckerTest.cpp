@@ -25,7 +25,7 @@ namespace
         return left.back();
     }
 
-    double coefficient (double ms, double rate) { return std::exp (-4.6051702 / (ms * rate * 0.001)); }
+    double duckerCoefficient (double ms, double rate) { return std::exp (-4.6051702 / (ms * rate * 0.001)); }
 }
 
 TEST (Ducker, CoefficientsFollowTimesAndRate)
@@ -35,8 +35,8 @@ TEST (Ducker, CoefficientsFollowTimesAndRate)
         { "default attack", 130.0f, 44100.0f, 0.9991971 },
         { "default release", 3000.0f, 44100.0f, 0.9999652 },
         { "default-setting attack at 96 kHz", 93.82f, 96000.0f, std::exp (-4.6051702 / 9007.1) },
-        { "shortest attack", 3.0f, 48000.0f, coefficient (3.0, 48000.0) },
-        { "longest release", 2000.0f, 192000.0f, coefficient (2000.0, 192000.0) },
+        { "shortest attack", 3.0f, 48000.0f, duckerCoefficient (3.0, 48000.0) },
+        { "longest release", 2000.0f, 192000.0f, duckerCoefficient (2000.0, 192000.0) },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (Ducker::coefficientFor (c.ms, c.rate), c.expected, 2.0e-7) << c.name;
@@ -48,7 +48,7 @@ TEST (Ducker, CoefficientsFollowTimesAndRate)
     ducker.setAttackMs (93.82f);
     ducker.setSampleRate (96000.0f);
     EXPECT_NEAR (ducker.duckerAttackCoefficient, std::exp (-4.6051702 / 9007.1), 2.0e-7);
-    EXPECT_NEAR (ducker.duckerReleaseCoefficient, coefficient (3000.0, 96000.0), 2.0e-7);
+    EXPECT_NEAR (ducker.duckerReleaseCoefficient, duckerCoefficient (3000.0, 96000.0), 2.0e-7);
 }
 
 TEST (Ducker, SteadyKeyGivesTheCompressorCurve)
@@ -95,13 +95,13 @@ TEST (Ducker, AttackAndReleaseReach99PercentInTheirTimes)
         const int attackSamples = (int) std::lround (c.attackMs * c.rate / 1000.0f);
         runSteadyKey (ducker, 0.1f, attackSamples);
         EXPECT_NEAR (ducker.duckerState / over, 0.99, 0.002) << c.rate << " Hz attack " << c.attackMs;
-        const double attackExpected = over * (1.0 - std::pow (coefficient (c.attackMs, c.rate), attackSamples));
+        const double attackExpected = over * (1.0 - std::pow (duckerCoefficient (c.attackMs, c.rate), attackSamples));
         EXPECT_NEAR (ducker.duckerState, attackExpected, 1.0e-3) << c.rate << " Hz attack " << c.attackMs;
 
         const double before = ducker.duckerState;
         const int releaseSamples = (int) std::lround (c.releaseMs * c.rate / 1000.0f);
         runSteadyKey (ducker, 0.0f, releaseSamples);
-        const double releaseExpected = before * std::pow (coefficient (c.releaseMs, c.rate), releaseSamples);
+        const double releaseExpected = before * std::pow (duckerCoefficient (c.releaseMs, c.rate), releaseSamples);
         EXPECT_NEAR (ducker.duckerState, releaseExpected, 1.0e-3) << c.rate << " Hz release " << c.releaseMs;
         EXPECT_NEAR (ducker.duckerState / before, 0.01, 0.0005) << c.rate << " Hz release " << c.releaseMs;
     }

@@ -13,6 +13,8 @@
 
 namespace
 {
+    using TestSignals::sameBits;
+
     const float ceilingGain = 0.9671637f; // -0.29 dB
 
     void setUp (Limiter2& limiter, float rate)
@@ -32,9 +34,8 @@ namespace
         }
     }
 
-    double coefficient (double ms, double rate) { return std::pow (0.01, 1000.0 / (ms * rate)); }
+    double limiterCoefficient (double ms, double rate) { return std::pow (0.01, 1000.0 / (ms * rate)); }
 
-    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 }
 
 TEST (Limiter2, EnvelopeCoefficientsFollowTimeAndRate)
@@ -83,7 +84,7 @@ TEST (Limiter2, QuietSignalIsDelayedAndRisesToUnityWithTheRelease)
     auto output = input;
     runInBlocks (limiter, output, 441);
 
-    const double release = coefficient (200.0, 44100.0);
+    const double release = limiterCoefficient (200.0, 44100.0);
     for (int i : { h, h + 100, h + 4410, 44099 })
     {
         // The envelope starts at 1 and falls towards the ceiling with the release.
@@ -111,7 +112,7 @@ TEST (Limiter2, AttackCoversThePeakBeforeItLeaves)
 
         auto burst = TestSignals::impulse (4 * h, 10, c.height);
         runInBlocks (limiter, burst, 64);
-        const double reached = c.height - (c.height - ceilingGain) * std::pow (coefficient (5.0, c.rate), h + 1);
+        const double reached = c.height - (c.height - ceilingGain) * std::pow (limiterCoefficient (5.0, c.rate), h + 1);
         EXPECT_NEAR (burst.getSample (0, 10 + h), c.height * ceilingGain / reached, 1.0e-4) << c.rate << ", " << c.height;
         EXPECT_LT (burst.getSample (0, 10 + h), 0.98f) << c.rate << ", " << c.height;
     }
@@ -145,7 +146,7 @@ TEST (Limiter2, ReleaseStartsWhenTheHoldEnds)
     EXPECT_EQ (limiter.heldPeak, 2.0f);
     const int releaseSamples = 9600; // 200 ms
     limiter.process (silence.getWritePointer (0), silence.getWritePointer (1), releaseSamples);
-    const double expected = ceilingGain + (2.0 - ceilingGain) * std::pow (coefficient (200.0, 48000.0), releaseSamples);
+    const double expected = ceilingGain + (2.0 - ceilingGain) * std::pow (limiterCoefficient (200.0, 48000.0), releaseSamples);
     EXPECT_NEAR (limiter.envelope, expected, 1.0e-4);
     EXPECT_NEAR ((limiter.envelope - ceilingGain) / (2.0 - ceilingGain), 0.01, 1.0e-4);
 }

@@ -11,6 +11,8 @@
 
 namespace
 {
+    using TestSignals::sameBits;
+
     // The grid step and rounding as written out: halves away from zero, in double precision.
     float referenceQuantise (float x, float levels)
     {
@@ -64,9 +66,8 @@ namespace
         }
     };
 
-    bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
-    std::vector<float> noise (int n, float amplitude, int seed)
+    std::vector<float> noiseSamples (int n, float amplitude, int seed)
     {
         juce::Random random (seed);
         std::vector<float> v ((size_t) n);
@@ -124,7 +125,7 @@ TEST (LofiQuantiser, MatchesTheRoundingRuleOverManyValues)
     {
         LofiQuantiser q;
         q.setBits (bits);
-        auto values = noise (20000, 300.0f, bits);
+        auto values = noiseSamples (20000, 300.0f, bits);
         auto quantised = values;
         q.quantiseBlock (quantised.data(), (int) quantised.size());
         for (size_t i = 0; i < values.size(); ++i)
@@ -166,7 +167,7 @@ TEST (VekSampleRateReducer, TakesEverySampleAtZeroAmount)
 {
     VekSampleRateReducer r;
     r.setAmount (0.0f);
-    auto v = noise (1000, 1.0f, 3), w = noise (1000, 1.0f, 4);
+    auto v = noiseSamples (1000, 1.0f, 3), w = noiseSamples (1000, 1.0f, 4);
     auto out = v, outW = w;
     r.processBlock (out.data(), outW.data(), (int) out.size());
     EXPECT_EQ (out, v);
@@ -199,8 +200,8 @@ TEST (LofiUnit, MatchesThePlainModelWithinOneGridStep)
             ref->increment = 1.0f - 0.99f * c.p;
         }
 
-        auto left = noise (6000, c.amplitude, 11);
-        auto right = noise (6000, c.amplitude, 12);
+        auto left = noiseSamples (6000, c.amplitude, 11);
+        auto right = noiseSamples (6000, c.amplitude, 12);
         std::vector<float> expectedL, expectedR, gridL, gridR;
         for (size_t i = 0; i < left.size(); ++i)
         {
@@ -283,7 +284,7 @@ TEST (LofiUnit, LongBlockIsProcessedLikeShortOnes)
         unit->setBitDepth (6);
         unit->setHoldAmount (0.4f);
     }
-    auto a = noise (30000, 0.7f, 5), b = noise (30000, 0.7f, 6);
+    auto a = noiseSamples (30000, 0.7f, 5), b = noiseSamples (30000, 0.7f, 6);
     auto c = a, d = b;
     whole.process (a.data(), b.data(), (int) a.size());
     for (int start = 0; start < (int) c.size(); start += 512)
@@ -330,7 +331,7 @@ TEST (LofiUnit, FiltersRunInItsLoopGiveTheResultOfFilteringFirst)
             unit->setHoldAmount (c.p);
         }
 
-        auto left = noise (9000, 0.6f, 21), right = noise (9000, 0.6f, 22);
+        auto left = noiseSamples (9000, 0.6f, 21), right = noiseSamples (9000, 0.6f, 22);
         auto expectedL = left, expectedR = right;
         for (int start = 0; start < (int) left.size(); start += c.blockSize)
         {

@@ -51,7 +51,7 @@ namespace
     };
 
     // Only what the base's constructor does.
-    struct BarePanel : public Tavrel_DelayModePanelBase
+    struct BareModePanel : public Tavrel_DelayModePanelBase
     {
         using Tavrel_DelayModePanelBase::drawSectionDividers;
         using Tavrel_DelayModePanelBase::drawSectionTitle;
@@ -80,7 +80,7 @@ namespace
 
 TEST (DelayModePanelBase, TheConstructorPreparesOnlyTheTimeDisplay)
 {
-    BarePanel panel;
+    BareModePanel panel;
 
     ASSERT_EQ (panel.getNumChildComponents(), 1);
     EXPECT_EQ (panel.getChildComponent (0), &panel.timeLabel);
@@ -181,7 +181,7 @@ TEST (DelayModePanelBase, PingPongTextFollowsTheCompactFlag)
 {
     for (const auto compact : { true, false })
     {
-        BarePanel panel;
+        BareModePanel panel;
         panel.setupPingPongButton (compact);
         EXPECT_EQ (panel.pingPongButton.getButtonText(), compact ? "PPong" : "PingPong");
     }
@@ -194,7 +194,7 @@ TEST (DelayModePanelBase, ModulationKnobsAreSetUpUpToTheirNumber)
 
     for (const auto& c : cases)
     {
-        BarePanel panel;
+        BareModePanel panel;
         panel.setupModKnobs (c.count);
 
         for (int i = 0; i < Tavrel_DelayModePanelBase::numModKnobs; ++i)
@@ -225,7 +225,7 @@ TEST (DelayModePanelBase, ModulationKnobsAreSetUpUpToTheirNumber)
 TEST (DelayModePanelBase, ASecondOutputSectionReplacesTheSwitch)
 {
     Rig rig;
-    BarePanel panel;
+    BareModePanel panel;
     panel.setupOutputSection (rig.state());
     const juce::Component::SafePointer<juce::Component> first (panel.panPrePostSwitch.get());
     panel.setupOutputSection (rig.state());
@@ -385,7 +385,7 @@ TEST (DelayModePanelBase, TitleChipsAtExampleSizes)
 TEST (DelayModePanelBase, DrawsTitleChipsAndDividers)
 {
     Rig rig;
-    BarePanel panel;
+    BareModePanel panel;
     panel.setSize (600, 250);
     const auto background = juce::Colour (0xFF0F0F0F);
 

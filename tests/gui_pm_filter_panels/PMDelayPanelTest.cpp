@@ -15,15 +15,6 @@ namespace
     juce::String readoutA (PMDelayPanel& panel) { return panel.timeDisplay.displayLabelA.getText(); }
     juce::String readoutB (PMDelayPanel& panel) { return panel.timeDisplay.displayLabelB.getText(); }
 
-    void move (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
-
-    bool showsPopupWhileDragged (juce::Slider& knob)
-    {
-        SliderGesture drag (knob);
-        drag.moveBy (0.0f, -10.0f);
-        return knob.getCurrentPopupDisplay() != nullptr;
-    }
-
     bool takesClicks (juce::Component& component)
     {
         bool self = false, children = false;

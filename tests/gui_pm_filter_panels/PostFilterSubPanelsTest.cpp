@@ -27,13 +27,6 @@ namespace
         juce::StringArray textsAtHalf;
     };
 
-    bool showsPopupWhileDragged (juce::Slider& knob)
-    {
-        SliderGesture drag (knob);
-        drag.moveBy (0.0f, -10.0f);
-        return knob.getCurrentPopupDisplay() != nullptr;
-    }
-
     // The set-up every sub-panel knob gets, its start at 0 and its double-click.
     void checkKnob (PostFilterSubPanel& panel, Tavrel_GuiCommon& looks, const KnobCase& c)
     {

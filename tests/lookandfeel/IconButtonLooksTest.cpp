@@ -7,7 +7,7 @@ using namespace LookTest;
 
 namespace
 {
-    const juce::Colour off (TestButton::off), on (TestButton::on), textOff (TestButton::textOff), textOn (TestButton::textOn);
+    const juce::Colour off (TestButton::off), on (TestButton::on), captionOff (TestButton::textOff), captionOn (TestButton::textOn);
 
     juce::Image paint (juce::LookAndFeel& look, juce::TextButton& b, bool over, bool down)
     {
@@ -62,7 +62,7 @@ TEST_F (IconButtonLooks, ArrowButtonFillTriangleAndHoverFrame)
             else if (juce::String (c.text) == ">")
                 triangle.addTriangle (22.5f, 11.0f, 7.5f, 5.5f, 7.5f, 16.5f);
 
-            g.setColour (c.down ? textOn : textOff);
+            g.setColour (c.down ? captionOn : captionOff);
             g.fillPath (triangle);
 
             if (c.over)
@@ -85,20 +85,20 @@ TEST_F (IconButtonLooks, CompareButtonFramesTheCurrentSnapshotsHalf)
 
         // 41 wide: the left part is 21; toggled, the framed right part is (21, 0, 19, h).
         const auto frameColour = off.withAlpha ((juce::uint8) (over ? 0xFF : 0xCC));
-        const auto other = textOn.withAlpha ((juce::uint8) 0xFD);
+        const auto other = captionOn.withAlpha ((juce::uint8) 0xFD);
         const auto font = 0.86f * 20.0f;
         const auto expected = render (41, 20, [&] (juce::Graphics& g) {
             if (! toggled)
             {
                 frame (g, { 0, 0, 21, 20 }, frameColour);
-                drawText (g, "A", "Robot Bold", font, textOff, { 0, 0, 21, 20 });
+                drawText (g, "A", "Robot Bold", font, captionOff, { 0, 0, 21, 20 });
                 drawText (g, "B", "Robot Bold", font, other, { 21, 0, 21, 20 });
             }
             else
             {
                 drawText (g, "A", "Robot Bold", font, other, { 0, 0, 21, 20 });
                 frame (g, { 21, 0, 19, 20 }, frameColour);
-                drawText (g, "B", "Robot Bold", font, textOff, { 21, 0, 19, 20 });
+                drawText (g, "B", "Robot Bold", font, captionOff, { 21, 0, 19, 20 });
             }
         });
 
@@ -144,7 +144,7 @@ TEST_F (IconButtonLooks, ReverseButtonHeadSideAndFixedText)
             if (c.over)
                 strokeThin (g, shape, juce::Colour (0xFF909090));
 
-            drawText (g, "Rev", "Robot Medium", 0.8f * 21.0f, c.toggled ? textOn : textOff,
+            drawText (g, "Rev", "Robot Medium", 0.8f * 21.0f, c.toggled ? captionOn : captionOff,
                       pointsRight ? juce::Rectangle<int> (0, 0, 38, 21) : juce::Rectangle<int> (12, 0, 38, 21));
         });
 
@@ -186,8 +186,8 @@ TEST_F (IconButtonLooks, GridButtonCellAndCaption)
                 g.drawRoundedRectangle (cell, 2.0f, 1.0f);
             }
 
-            drawText (g, "7", "Robot Bold", (float) trunc (0.8f * (float) captionHeight), textOn, captionArea);
-            frame (g, captionArea, textOff);
+            drawText (g, "7", "Robot Bold", (float) trunc (0.8f * (float) captionHeight), captionOn, captionArea);
+            frame (g, captionArea, captionOff);
         });
 
         EXPECT_EQ (countDifferences (paint (look, t.button, true, true), expected), 0) << c.name;
@@ -200,7 +200,7 @@ TEST_F (IconButtonLooks, WaveAndSecondRandomButtonTexts)
         VekCLAF_LfoWaveButton look;
         TestButton t (look, 60, 21, "Sine");
         const auto expected = render (60, 21, [] (juce::Graphics& g) {   // round(0.51 x 21 = 10.71) = 11
-            drawText (g, "Sine", "Robot Medium", 11.0f, textOff, { 2, 1, 56, 19 });
+            drawText (g, "Sine", "Robot Medium", 11.0f, captionOff, { 2, 1, 56, 19 });
         });
         EXPECT_EQ (countDifferences (paint (look, t.button, true, true), expected), 0) << "wave button, nothing behind";
     }
@@ -210,7 +210,7 @@ TEST_F (IconButtonLooks, WaveAndSecondRandomButtonTexts)
         t.button.setToggleState (true, juce::dontSendNotification);
         t.button.setState (juce::Button::buttonDown);
         const auto expected = render (60, 21, [] (juce::Graphics& g) {   // round(0.7 x 21 = 14.7) = 15
-            drawText (g, "Rnd", "Robot Bold", 15.0f, textOn, { 2, 1, 56, 19 });
+            drawText (g, "Rnd", "Robot Bold", 15.0f, captionOn, { 2, 1, 56, 19 });
         });
         EXPECT_EQ (countDifferences (paint (look, t.button, true, true), expected), 0) << "second random button, held down";
     }
@@ -234,7 +234,7 @@ TEST_F (IconButtonLooks, RandomButtonFillFrameAndText)
             if (over)
                 frame (g, { 0, 0, 60, 21 }, juce::Colour (0xFF808080));
 
-            drawText (g, "Rst", "Robot Medium", 0.81f * 21.0f, down ? textOn : textOff, { 2, 1, 56, 19 });
+            drawText (g, "Rst", "Robot Medium", 0.81f * 21.0f, down ? captionOn : captionOff, { 2, 1, 56, 19 });
         });
 
         EXPECT_EQ (countDifferences (paint (look, t.button, over, down), expected), 0) << "over " << over << " down " << down;
@@ -341,7 +341,7 @@ TEST_F (IconButtonLooks, UndoRedoArrowPlacementAndMirror)
                 g.fillAll (on);
 
             frame (g, { 0, 0, c.w, c.h }, off.withAlpha ((juce::uint8) (c.over ? 0xFF : 0xCC)));
-            strokeThin (g, fitted (arrow, c.area), c.down ? textOn : textOff);
+            strokeThin (g, fitted (arrow, c.area), c.down ? captionOn : captionOff);
         });
 
         EXPECT_EQ (countDifferences (paint (look, t.button, c.over, c.down), expected), 0) << c.name;

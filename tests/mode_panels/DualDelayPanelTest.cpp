@@ -43,7 +43,6 @@ namespace
         };
     }
 
-    void move (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
 }
 
 TEST (DualDelayPanel, LaysOutBothDelaysAndTheSharedSectionsAtExampleSizes)

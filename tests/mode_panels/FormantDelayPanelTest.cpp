@@ -45,8 +45,6 @@ namespace
         };
     }
 
-    void move (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
-
     juce::Button& vowel (FormantDelay_VowelButtonPanel& selector, const char* text) { return *findButton (selector, text); }
 
     // Counts the changes of a slider's value.

@@ -45,8 +45,6 @@ namespace
             { "delaymain_panlocation", Kind::twoChoices, &p.panPrePostSwitch->choiceSlider },
         };
     }
-
-    void move (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
 }
 
 TEST (LofiDelayPanel, LaysOutItsFourColumnsAtExampleSizes)

@@ -47,8 +47,6 @@ namespace
         return bindings;
     }
 
-    void move (juce::Slider& slider, double value) { slider.setValue (value, juce::sendNotificationSync); }
-
     // The taps that are on, as a string of 0s and 1s from "Tap1" to "Tap8".
     juce::String pattern (MTapDelay_TapOnOffButton& grid)
     {

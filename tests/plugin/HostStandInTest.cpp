@@ -9,15 +9,15 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
+    constexpr double standInRate = 48000.0;
+    constexpr int standInBlockSize = 256;
 
     // Renders `buffer` in place through an instance, block by block.
     void renderAll (Tavrel_freeAUInstance& instance, juce::AudioBuffer<float>& buffer)
     {
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        for (int start = 0; start < buffer.getNumSamples(); start += standInBlockSize)
         {
-            const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            const auto n = juce::jmin (standInBlockSize, buffer.getNumSamples() - start);
             ASSERT_TRUE (instance.render (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), n));
         }
     }
@@ -49,14 +49,14 @@ TEST (HostStandIn, BothEntryPointsCreateAnInstanceWithThe35Parameters)
 TEST (HostStandIn, RendersOnlyOnceInitialisedAndWithinTheLargestBlock)
 {
     Tavrel_freeAUInstance instance;
-    auto buffer = TestSignals::sine (blockSize * 2, 440.0, rate, 0.5f);
+    auto buffer = TestSignals::sine (standInBlockSize * 2, 440.0, standInRate, 0.5f);
 
-    EXPECT_FALSE (instance.render (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize));
-    EXPECT_FALSE (instance.initialise (0.0, blockSize));
-    EXPECT_FALSE (instance.initialise (rate, 0));
-    ASSERT_TRUE (instance.initialise (rate, blockSize));
-    EXPECT_TRUE (instance.render (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize));
-    EXPECT_FALSE (instance.render (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize + 1));
+    EXPECT_FALSE (instance.render (buffer.getWritePointer (0), buffer.getWritePointer (1), standInBlockSize));
+    EXPECT_FALSE (instance.initialise (0.0, standInBlockSize));
+    EXPECT_FALSE (instance.initialise (standInRate, 0));
+    ASSERT_TRUE (instance.initialise (standInRate, standInBlockSize));
+    EXPECT_TRUE (instance.render (buffer.getWritePointer (0), buffer.getWritePointer (1), standInBlockSize));
+    EXPECT_FALSE (instance.render (buffer.getWritePointer (0), buffer.getWritePointer (1), standInBlockSize + 1));
 }
 
 TEST (HostStandIn, ParametersAreSetByIndexAsNormalisedValues)
@@ -114,10 +114,10 @@ TEST (HostStandIn, TheClassInfoCarriesTheStateBlockBothWays)
 TEST (HostStandIn, HostBypassPassesTheInputUntouched)
 {
     Tavrel_freeAUInstance instance;
-    ASSERT_TRUE (instance.initialise (rate, blockSize));
+    ASSERT_TRUE (instance.initialise (standInRate, standInBlockSize));
     instance.setHostBypass (true);
 
-    const auto input = TestSignals::sine (blockSize * 8, 330.0, rate, 0.5f);
+    const auto input = TestSignals::sine (standInBlockSize * 8, 330.0, standInRate, 0.5f);
     auto buffer = input;
     renderAll (instance, buffer);
 
@@ -134,11 +134,11 @@ TEST (HostStandIn, TheTempoOfThePlayHeadSetsTheSyncedDelayTime)
         instance.setParameter (instance.getParameterIndex ("simple_timesync"), 1.0f);
         instance.setParameter (instance.getParameterIndex ("output_dry"), 0.0f);
         instance.setTempo (bpm);
-        EXPECT_TRUE (instance.initialise (rate, blockSize));
+        EXPECT_TRUE (instance.initialise (standInRate, standInBlockSize));
 
         // Three seconds of silence let the delay time settle on the tempo first.
-        const auto impulseAt = (int) rate * 3;
-        auto buffer = TestSignals::impulse ((int) rate * 6, impulseAt, 1.0f);
+        const auto impulseAt = (int) standInRate * 3;
+        auto buffer = TestSignals::impulse ((int) standInRate * 6, impulseAt, 1.0f);
         renderAll (instance, buffer);
         return firstEchoAfter (buffer, impulseAt) - impulseAt;
     };

@@ -13,15 +13,15 @@ using namespace PluginTestSupport;
 
 namespace
 {
-    constexpr int blockSize = 128;
+    constexpr int testBlockSize = 128;
 
     juce::AudioBuffer<float> testBlock (int index)
     {
-        juce::AudioBuffer<float> block (2, blockSize);
+        juce::AudioBuffer<float> block (2, testBlockSize);
 
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample (channel, i, 0.5f * std::sin (0.031f * (float) (i + index * blockSize) + (float) channel));
+            for (int i = 0; i < testBlockSize; ++i)
+                block.setSample (channel, i, 0.5f * std::sin (0.031f * (float) (i + index * testBlockSize) + (float) channel));
 
         return block;
     }
@@ -41,7 +41,7 @@ namespace
         double product = 0.0, energy = 0.0;
 
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < testBlockSize; ++i)
             {
                 product += (double) faded.getSample (channel, i) * reference.getSample (channel, i);
                 energy += (double) reference.getSample (channel, i) * reference.getSample (channel, i);
@@ -53,7 +53,7 @@ namespace
     bool equalBitForBit (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         for (int channel = 0; channel < 2; ++channel)
-            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) blockSize) != 0)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) testBlockSize) != 0)
                 return false;
 
         return true;
@@ -68,7 +68,7 @@ namespace
             for (auto* processor : { &faded, &reference })
             {
                 processor->setParameterValue (31, 0.9f);
-                processor->prepareToPlay (sampleRate, blockSize);
+                processor->prepareToPlay (sampleRate, testBlockSize);
             }
         }
 
@@ -176,7 +176,7 @@ TEST (BypassFade, ABypassedStateLoadedBeforePreparationStartsBypassedWithoutAFad
     Tavrel_freeAudioProcessor processor;
     const auto element = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" output_bypass=\"1\"/>");
     processor.readStateXml (element.get());
-    processor.prepareToPlay (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, testBlockSize);
 
     const auto out = run (processor, 0);
     EXPECT_TRUE (equalBitForBit (out, testBlock (0)));
@@ -185,21 +185,21 @@ TEST (BypassFade, ABypassedStateLoadedBeforePreparationStartsBypassedWithoutAFad
 TEST (Processor, EmptyBlocksAndExtraOutputChannelsAreHandled)
 {
     Tavrel_freeAudioProcessor processor;
-    processor.prepareToPlay (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, testBlockSize);
     juce::MidiBuffer midi;
 
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, midi);
 
-    juce::AudioBuffer<float> wide (4, blockSize);
+    juce::AudioBuffer<float> wide (4, testBlockSize);
     wide.clear();
     for (int channel = 0; channel < 4; ++channel)
-        juce::FloatVectorOperations::fill (wide.getWritePointer (channel), 0.25f, blockSize);
+        juce::FloatVectorOperations::fill (wide.getWritePointer (channel), 0.25f, testBlockSize);
 
     processor.processBlock (wide, midi);
 
     for (int channel = 2; channel < 4; ++channel)
-        EXPECT_EQ (wide.getMagnitude (channel, 0, blockSize), 0.0f) << channel;
+        EXPECT_EQ (wide.getMagnitude (channel, 0, testBlockSize), 0.0f) << channel;
 }
 
 TEST (Processor, BlocksOfAnyLengthUpToTheLargestHostBlocksRunWithoutFaults)
@@ -243,10 +243,10 @@ TEST (Processor, TheSoundComesBackAfterNonFiniteInput)
     // One processor hears a burst of non-finite samples, the other silence in its place; once
     // the input is finite again, both sound the same.
     constexpr double rate = 48000.0;
-    const auto lead = TestSignals::sine (96 * blockSize, 330.0, rate, 0.5f);
+    const auto lead = TestSignals::sine (96 * testBlockSize, 330.0, rate, 0.5f);
     const auto rest = TestSignals::sine ((int) rate * 3, 330.0, rate, 0.5f);
 
-    juce::AudioBuffer<float> burst (2, 4 * blockSize), silence (2, 4 * blockSize);
+    juce::AudioBuffer<float> burst (2, 4 * testBlockSize), silence (2, 4 * testBlockSize);
     silence.clear();
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity(), 0.25f };
@@ -259,9 +259,9 @@ TEST (Processor, TheSoundComesBackAfterNonFiniteInput)
     {
         juce::MidiBuffer midi;
 
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        for (int start = 0; start < buffer.getNumSamples(); start += testBlockSize)
         {
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, testBlockSize);
             processor.processBlock (block, midi);
         }
 
@@ -273,7 +273,7 @@ TEST (Processor, TheSoundComesBackAfterNonFiniteInput)
 
     for (auto [processor, disturbance, output] : { std::tuple { &hit, &burst, &outputs[0] }, std::tuple { &reference, &silence, &outputs[1] } })
     {
-        processor->prepareToPlay (rate, blockSize);
+        processor->prepareToPlay (rate, testBlockSize);
         runThrough (*processor, lead);
         runThrough (*processor, *disturbance);
         *output = runThrough (*processor, rest);
