@@ -84,12 +84,23 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const juce::Strin
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::File& file)
 {
-    const auto contents = FileAccess::readRegularFile (file, maxFileSize);
+    juce::String failure;
+    return parseXmlFile (file, failure);
+}
+
+std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::File& file, juce::String& failure)
+{
+    const auto contents = FileAccess::readRegularFile (file, maxFileSize, failure);
 
     if (! contents.has_value())
         return nullptr;
 
-    return parseXml (contents->getData(), contents->getSize());
+    auto element = parseXml (contents->getData(), contents->getSize());
+
+    if (element == nullptr)
+        failure = "it is not well-formed XML";
+
+    return element;
 }
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::treeToXml (const juce::ValueTree& tree)

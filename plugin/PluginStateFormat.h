@@ -33,8 +33,10 @@ struct PluginStateFormat
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // The document element of a file, or nullptr when it cannot be read, is not a regular file,
-    // is larger than maxFileSize or is malformed.
+    // is larger than maxFileSize or is malformed; `failure` then says why, in lower case
+    // ("it is not a regular file", "it is not well-formed XML").
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+    static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::String& failure);
 
     // Presets and the settings file are a few kilobytes; anything beyond this is not one of them.
     static constexpr size_t maxFileSize = 1 << 20;
