@@ -9,9 +9,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
+    // The text's characters without the blanks around it and without a plus sign before the
+    // number (from_chars takes none; a second sign after it is still refused). The pointers
+    // stay valid as long as the text.
+    std::pair<const char*, const char*> numberCharacters (const juce::String& text)
+    {
+        const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        const auto* first = text.toRawUTF8();
+        const auto* last = first + text.getNumBytesAsUTF8();
+
+        while (first != last && isBlank (*first))
+            ++first;
+
+        while (last != first && isBlank (last[-1]))
+            --last;
+
+        if (last - first > 1 && *first == '+' && first[1] != '-')
+            ++first;
+
+        return { first, last };
+    }
+
     void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
     {
         const auto bytes = juce::ByteOrder::swapIfBigEndian (value);
@@ -135,20 +157,7 @@ int PluginStateFormat::parseInt (const juce::String& text)
 
 std::optional<double> PluginStateFormat::parseNumber (const juce::String& text)
 {
-    const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    const auto* first = text.toRawUTF8();
-    const auto* last = first + text.getNumBytesAsUTF8();
-
-    while (first != last && isBlank (*first))
-        ++first;
-
-    while (last != first && isBlank (last[-1]))
-        --last;
-
-    // from_chars takes no plus sign; a second sign after it is still refused.
-    if (last - first > 1 && *first == '+' && first[1] != '-')
-        ++first;
-
+    const auto [first, last] = numberCharacters (text);
     double value = 0.0;
     const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
 
@@ -156,4 +165,16 @@ std::optional<double> PluginStateFormat::parseNumber (const juce::String& text)
         return std::nullopt;
 
     return value == 0.0 ? 0.0 : value;
+}
+
+std::optional<int> PluginStateFormat::parseWholeNumber (const juce::String& text)
+{
+    const auto [first, last] = numberCharacters (text);
+    int value = 0;
+    const auto [end, error] = std::from_chars (first, last, value, 10);
+
+    if (first == last || error != std::errc() || end != last)
+        return std::nullopt;
+
+    return value;
 }

@@ -12,7 +12,8 @@
     (StrictXmlChecker): no document type declarations or entity definitions, valid UTF-8, bounded
     nesting and attribute counts. So no file or host blob can make the reader expand entities,
     recurse without end, run out of stack or take a damaged document for a whole one. Numbers
-    from outside are read by parseNumber, which takes only a whole, finite number.
+    from outside are read by parseNumber or parseWholeNumber, which take only text that is
+    wholly a finite number of their kind.
 */
 struct PluginStateFormat
 {
@@ -55,4 +56,8 @@ struct PluginStateFormat
     // nothing for anything else: no number, trailing text, infinities, NaN, hexadecimal forms
     // and numbers too large or too small for a double. -0 reads as 0.
     static std::optional<double> parseNumber (const juce::String& text);
+
+    // Decimal digits alone, optionally signed and surrounded by blanks, within the range of int;
+    // nothing for anything else, fractions and exponent forms included ("1e9", "44100.0").
+    static std::optional<int> parseWholeNumber (const juce::String& text);
 };
