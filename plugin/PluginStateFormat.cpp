@@ -68,10 +68,18 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::readBlock (const void* data
     if (declaredLength < 1)
         return nullptr;
 
-    const auto available = juce::jmin (declaredLength, sizeInBytes - headerSize);
+    // This program's states are a few kilobytes and a host hands back what it was given: a
+    // document longer than a preset file may hold is no state of this program. It is refused
+    // unread, since checking and parsing hundreds of megabytes would take seconds and gigabytes;
+    // the end of the text is looked for no further than that limit.
+    const auto available = (size_t) juce::jmin (declaredLength, sizeInBytes - headerSize);
+    const auto searched = juce::jmin (available, maxDocumentSize + 1);
     const auto* text = bytes + headerSize;
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) available));
-    const auto length = zero != nullptr ? (size_t) (zero - text) : (size_t) available;
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, searched));
+    const auto length = zero != nullptr ? (size_t) (zero - text) : searched;
+
+    if (length > maxDocumentSize)
+        return nullptr;
 
     return parseXml (text, length);
 }
@@ -112,7 +120,7 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::F
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::File& file, juce::String& failure)
 {
-    const auto contents = FileAccess::readRegularFile (file, maxFileSize, failure);
+    const auto contents = FileAccess::readRegularFile (file, maxDocumentSize, failure);
 
     if (! contents.has_value())
         return nullptr;
