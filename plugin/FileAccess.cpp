@@ -1,6 +1,7 @@
 #include "plugin/FileAccess.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,10 @@ namespace
 {
     // Longer chains of symbolic links are refused, as the system itself does.
     constexpr int maxLinksFollowed = 40;
+
+    // Bytes of the target's name kept in a temporary file's name: enough to tell whose it is,
+    // few enough that the name stays far below the system's 255-byte limit.
+    constexpr size_t temporaryNamePrefixBytes = 32;
 
     struct FileDescriptor
     {
@@ -20,137 +25,219 @@ namespace
         int fd;
     };
 
-    bool writeAll (int fd, const char* data, size_t numBytes)
+    std::string folderOf (const std::string& path)
     {
-        while (numBytes > 0)
-        {
-            const auto written = ::write (fd, data, numBytes);
+        const auto slash = path.find_last_of ('/');
+        return slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
+    }
 
-            if (written < 0 && errno == EINTR)
+    // The start of a file name, cut where a character begins so the result stays valid UTF-8.
+    std::string prefixOf (const std::string& name, size_t maxBytes)
+    {
+        auto length = std::min (name.size(), maxBytes);
+
+        while (length > 0 && length < name.size() && (static_cast<unsigned char> (name[length]) & 0xC0) == 0x80)
+            --length;
+
+        return name.substr (0, length);
+    }
+
+    // "1 MB" rather than JUCE's "1.0 MB".
+    juce::String describeSize (size_t numBytes)
+    {
+        return juce::File::descriptionOfSizeInBytes ((juce::int64) numBytes).replace (".0 ", " ");
+    }
+
+    std::optional<juce::MemoryBlock> readOpenFile (int fd, size_t expected, juce::String& failure)
+    {
+        // A file that grows while it is read is refused as well.
+        juce::MemoryBlock contents (expected + 1);
+        size_t total = 0;
+
+        while (total <= expected)
+        {
+            const auto count = ::read (fd, static_cast<char*> (contents.getData()) + total, expected + 1 - total);
+
+            if (count < 0 && errno == EINTR)
                 continue;
 
-            if (written <= 0)
-                return false;
+            if (count < 0)
+            {
+                failure = FileAccess::describeError (errno);
+                return std::nullopt;
+            }
 
-            data += written;
-            numBytes -= (size_t) written;
+            if (count == 0)
+                break;
+
+            total += (size_t) count;
         }
 
-        return true;
-    }
-
-    // The path a chain of symbolic links ends at (which need not exist), or an empty path when
-    // the chain is too long or a link cannot be read.
-    juce::String followLinks (juce::String path)
-    {
-        for (int i = 0; i < maxLinksFollowed; ++i)
+        if (total > expected)
         {
-            struct stat info {};
-
-            if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
-                return path;
-
-            char target[4096];
-            const auto length = ::readlink (path.toRawUTF8(), target, sizeof (target));
-
-            if (length <= 0 || (size_t) length >= sizeof (target))
-                return {};
-
-            const juce::String linked (juce::CharPointer_UTF8 (target), (size_t) length);
-            path = linked.startsWithChar ('/') ? linked
-                                                : juce::File (path).getParentDirectory().getChildFile (linked).getFullPathName();
+            failure = "it changed while it was read";
+            return std::nullopt;
         }
 
-        return {};
+        contents.setSize (total);
+        return contents;
     }
+}
 
-    // A new file beside the target, created exclusively so nothing there is overwritten.
-    int createTemporaryBeside (const juce::File& target, juce::File& temporary)
-    {
-        for (int attempt = 0; attempt < 8; ++attempt)
-        {
-            temporary = target.getSiblingFile ("." + target.getFileName() + ".tmp-"
-                                               + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-            const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-
-            if (fd >= 0 || errno != EEXIST)
-                return fd;
-        }
-
-        return -1;
-    }
+juce::String FileAccess::describeError (int errorNumber)
+{
+    const juce::String text (std::strerror (errorNumber));
+    return text.substring (0, 1).toLowerCase() + text.substring (1);
 }
 
 std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& file, size_t maxBytes)
 {
+    juce::String failure;
+    return readRegularFile (file, maxBytes, failure);
+}
+
+std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& file, size_t maxBytes, juce::String& failure)
+{
     const auto path = file.getFullPathName();
+    const auto fail = [&failure] (const juce::String& reason)
+    {
+        failure = reason;
+        return std::nullopt;
+    };
+
     struct stat info {};
 
     // Looked at before opening, since opening a FIFO or some devices blocks or has effects.
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return std::nullopt;
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return fail (path.isEmpty() || errno == ENOENT ? juce::String ("it does not exist") : describeError (errno));
+
+    if (S_ISDIR (info.st_mode))
+        return fail ("it is a folder");
+
+    if (! S_ISREG (info.st_mode))
+        return fail ("it is not a regular file");
 
     const FileDescriptor input (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
-    if (input.fd < 0 || ::fstat (input.fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
-        return std::nullopt;
+    if (input.fd < 0 || ::fstat (input.fd, &info) != 0)
+        return fail (describeError (errno));
 
-    // A file that grows while it is read is refused as well.
-    const auto expected = (size_t) info.st_size;
-    juce::MemoryBlock contents (expected + 1);
-    size_t total = 0;
+    if (! S_ISREG (info.st_mode))
+        return fail ("it is not a regular file");
 
-    while (total <= expected)
-    {
-        const auto count = ::read (input.fd, static_cast<char*> (contents.getData()) + total, expected + 1 - total);
+    if ((juce::uint64) info.st_size > maxBytes)
+        return fail ("it is larger than " + describeSize (maxBytes));
 
-        if (count < 0 && errno == EINTR)
-            continue;
-
-        if (count < 0)
-            return std::nullopt;
-
-        if (count == 0)
-            break;
-
-        total += (size_t) count;
-    }
-
-    if (total > expected)
-        return std::nullopt;
-
-    contents.setSize (total);
-    return contents;
+    return readOpenFile (input.fd, (size_t) info.st_size, failure);
 }
 
 bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, size_t numBytes)
 {
-    const auto targetPath = followLinks (file.getFullPathName());
-
-    if (targetPath.isEmpty())
+    if (file == juce::File())
         return false;
 
-    const juce::File target (targetPath);
+    const auto targetPath = followLinks (file.getFullPathName().toStdString());
+
+    if (! targetPath.has_value())
+        return false;
+
     struct stat info {};
-    const auto exists = ::stat (targetPath.toRawUTF8(), &info) == 0;
+    const auto exists = ::stat (targetPath->c_str(), &info) == 0;
 
     if (exists && ! S_ISREG (info.st_mode))
         return false;
 
-    juce::File temporary;
-    const FileDescriptor output (createTemporaryBeside (target, temporary));
+    std::string temporaryPath;
+    const FileDescriptor output (createTemporaryBeside (*targetPath, temporaryPath));
 
     if (output.fd < 0)
         return false;
 
-    const auto written = writeAll (output.fd, static_cast<const char*> (data), numBytes)
-                         && (! exists || ::fchmod (output.fd, info.st_mode & 07777) == 0);
+    // On disk before the rename, so a crash leaves the old file or the whole new one.
+    const auto written = writeAll (output.fd, data, numBytes)
+                         && (! exists || ::fchmod (output.fd, info.st_mode & 07777) == 0)
+                         && ::fsync (output.fd) == 0;
 
-    if (! written || ::rename (temporary.getFullPathName().toRawUTF8(), targetPath.toRawUTF8()) != 0)
+    if (! written || ::rename (temporaryPath.c_str(), targetPath->c_str()) != 0)
     {
-        ::unlink (temporary.getFullPathName().toRawUTF8());
+        ::unlink (temporaryPath.c_str());
         return false;
+    }
+
+    return true;
+}
+
+std::optional<std::string> FileAccess::followLinks (std::string path)
+{
+    for (int i = 0; i < maxLinksFollowed; ++i)
+    {
+        struct stat info {};
+
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return path;
+
+        char target[4096];
+        const auto length = ::readlink (path.c_str(), target, sizeof (target));
+
+        if (length < 0)
+            return std::nullopt;
+
+        if (length == 0 || (size_t) length >= sizeof (target))
+        {
+            errno = length == 0 ? ENOENT : ENAMETOOLONG;
+            return std::nullopt;
+        }
+
+        const std::string linked (target, (size_t) length);
+        path = linked.front() == '/' ? linked : folderOf (path) + "/" + linked;
+    }
+
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+int FileAccess::createTemporaryBeside (const std::string& targetPath, std::string& temporaryPath)
+{
+    const auto folder = folderOf (targetPath);
+    const auto name = targetPath.substr (targetPath.find_last_of ('/') + 1);
+    juce::Random random;
+
+    // Created exclusively, so nothing already there is overwritten or written through.
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        temporaryPath = folder + "/." + prefixOf (name, temporaryNamePrefixBytes) + ".tmp-"
+                        + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16).toStdString();
+        const auto fd = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+
+    return -1;
+}
+
+bool FileAccess::writeAll (int fd, const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    while (numBytes > 0)
+    {
+        const auto written = ::write (fd, bytes, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written < 0)
+            return false;
+
+        if (written == 0)
+        {
+            errno = ENOSPC;
+            return false;
+        }
+
+        bytes += written;
+        numBytes -= (size_t) written;
     }
 
     return true;

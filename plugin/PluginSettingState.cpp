@@ -83,10 +83,9 @@ void PluginSettingState::loadSettings()
 
     presetLocation = root->getStringAttribute (presetLocationKey);
 
-    auto width = 0;
-
-    if (PluginStateFormat::parseNumber (root->getStringAttribute (widthKey)).value_or (0.0) > 0.0)
-        width = PluginStateFormat::parseInt (root->getStringAttribute (widthKey));
+    // Only a positive whole number is a width: anything else ("1e9", "824.5", one beyond int)
+    // counts as missing, rather than as the number its first digits or its magnitude suggest.
+    auto width = PluginStateFormat::parseWholeNumber (root->getStringAttribute (widthKey)).value_or (0);
 
     if (width <= 0)
     {

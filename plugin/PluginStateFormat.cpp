@@ -9,9 +9,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
+    // The text's characters without the blanks around it and without a plus sign before the
+    // number (from_chars takes none; a second sign after it is still refused). The pointers
+    // stay valid as long as the text.
+    std::pair<const char*, const char*> numberCharacters (const juce::String& text)
+    {
+        const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        const auto* first = text.toRawUTF8();
+        const auto* last = first + text.getNumBytesAsUTF8();
+
+        while (first != last && isBlank (*first))
+            ++first;
+
+        while (last != first && isBlank (last[-1]))
+            --last;
+
+        if (last - first > 1 && *first == '+' && first[1] != '-')
+            ++first;
+
+        return { first, last };
+    }
+
     void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
     {
         const auto bytes = juce::ByteOrder::swapIfBigEndian (value);
@@ -46,10 +68,18 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::readBlock (const void* data
     if (declaredLength < 1)
         return nullptr;
 
-    const auto available = juce::jmin (declaredLength, sizeInBytes - headerSize);
+    // This program's states are a few kilobytes and a host hands back what it was given: a
+    // document longer than a preset file may hold is no state of this program. It is refused
+    // unread, since checking and parsing hundreds of megabytes would take seconds and gigabytes;
+    // the end of the text is looked for no further than that limit.
+    const auto available = (size_t) juce::jmin (declaredLength, sizeInBytes - headerSize);
+    const auto searched = juce::jmin (available, maxDocumentSize + 1);
     const auto* text = bytes + headerSize;
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, (size_t) available));
-    const auto length = zero != nullptr ? (size_t) (zero - text) : (size_t) available;
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, searched));
+    const auto length = zero != nullptr ? (size_t) (zero - text) : searched;
+
+    if (length > maxDocumentSize)
+        return nullptr;
 
     return parseXml (text, length);
 }
@@ -84,12 +114,23 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const juce::Strin
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::File& file)
 {
-    const auto contents = FileAccess::readRegularFile (file, maxFileSize);
+    juce::String failure;
+    return parseXmlFile (file, failure);
+}
+
+std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::File& file, juce::String& failure)
+{
+    const auto contents = FileAccess::readRegularFile (file, maxDocumentSize, failure);
 
     if (! contents.has_value())
         return nullptr;
 
-    return parseXml (contents->getData(), contents->getSize());
+    auto element = parseXml (contents->getData(), contents->getSize());
+
+    if (element == nullptr)
+        failure = "it is not well-formed XML";
+
+    return element;
 }
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::treeToXml (const juce::ValueTree& tree)
@@ -124,20 +165,7 @@ int PluginStateFormat::parseInt (const juce::String& text)
 
 std::optional<double> PluginStateFormat::parseNumber (const juce::String& text)
 {
-    const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    const auto* first = text.toRawUTF8();
-    const auto* last = first + text.getNumBytesAsUTF8();
-
-    while (first != last && isBlank (*first))
-        ++first;
-
-    while (last != first && isBlank (last[-1]))
-        --last;
-
-    // from_chars takes no plus sign; a second sign after it is still refused.
-    if (last - first > 1 && *first == '+' && first[1] != '-')
-        ++first;
-
+    const auto [first, last] = numberCharacters (text);
     double value = 0.0;
     const auto [end, error] = std::from_chars (first, last, value, std::chars_format::general);
 
@@ -145,4 +173,16 @@ std::optional<double> PluginStateFormat::parseNumber (const juce::String& text)
         return std::nullopt;
 
     return value == 0.0 ? 0.0 : value;
+}
+
+std::optional<int> PluginStateFormat::parseWholeNumber (const juce::String& text)
+{
+    const auto [first, last] = numberCharacters (text);
+    int value = 0;
+    const auto [end, error] = std::from_chars (first, last, value, 10);
+
+    if (first == last || error != std::errc() || end != last)
+        return std::nullopt;
+
+    return value;
 }

@@ -12,7 +12,8 @@
     (StrictXmlChecker): no document type declarations or entity definitions, valid UTF-8, bounded
     nesting and attribute counts. So no file or host blob can make the reader expand entities,
     recurse without end, run out of stack or take a damaged document for a whole one. Numbers
-    from outside are read by parseNumber, which takes only a whole, finite number.
+    from outside are read by parseNumber or parseWholeNumber, which take only text that is
+    wholly a finite number of their kind.
 */
 struct PluginStateFormat
 {
@@ -25,7 +26,8 @@ struct PluginStateFormat
     static void writeBlock (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
     // The element of a state block, or nullptr when the block is too short, has another magic
-    // number, a length below 1 or text that is not a well-formed document.
+    // number, a length below 1, text longer than maxDocumentSize or text that is not a
+    // well-formed document.
     static std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
 
     // The document element of UTF-8 bytes (a leading byte-order mark is skipped), or nullptr.
@@ -33,11 +35,14 @@ struct PluginStateFormat
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
     // The document element of a file, or nullptr when it cannot be read, is not a regular file,
-    // is larger than maxFileSize or is malformed.
+    // is larger than maxDocumentSize or is malformed; `failure` then says why, in lower case
+    // ("it is not a regular file", "it is not well-formed XML").
     static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+    static std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::String& failure);
 
-    // Presets and the settings file are a few kilobytes; anything beyond this is not one of them.
-    static constexpr size_t maxFileSize = 1 << 20;
+    // States, presets and the settings file are a few kilobytes; a larger document, from a file
+    // or from a host, is not one of them.
+    static constexpr size_t maxDocumentSize = 1 << 20;
 
     // A tree as XML, with double properties written by formatNumber.
     static std::unique_ptr<juce::XmlElement> treeToXml (const juce::ValueTree& tree);
@@ -53,4 +58,8 @@ struct PluginStateFormat
     // nothing for anything else: no number, trailing text, infinities, NaN, hexadecimal forms
     // and numbers too large or too small for a double. -0 reads as 0.
     static std::optional<double> parseNumber (const juce::String& text);
+
+    // Decimal digits alone, optionally signed and surrounded by blanks, within the range of int;
+    // nothing for anything else, fractions and exponent forms included ("1e9", "44100.0").
+    static std::optional<int> parseWholeNumber (const juce::String& text);
 };

@@ -1,5 +1,7 @@
 #include "gui/panels/PresetFiles.h"
 
+#include "plugin/FileAccess.h"
+
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -101,27 +103,11 @@ juce::File PresetFiles::withPresetExtension (const juce::File& file)
 
 bool PresetFiles::write (const juce::XmlElement& preset, const juce::File& target)
 {
-    if (target.isDirectory() || target.getParentDirectory().createDirectory().failed())
+    if (target.getParentDirectory().createDirectory().failed())
         return false;
 
     const auto document = preset.toString (juce::XmlElement::TextFormat());
-    juce::TemporaryFile temporary (target);
-
-    {
-        // Unbuffered, so that a short write (a full disk) is seen here: a buffered stream's
-        // flush would let it pass as success.
-        juce::FileOutputStream out (temporary.getFile(), 0);
-
-        if (! out.openedOk() || ! out.write (document.toRawUTF8(), document.getNumBytesAsUTF8()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return FileAccess::replaceRegularFile (target, document.toRawUTF8(), document.getNumBytesAsUTF8());
 }
 
 bool PresetFiles::isPresetInside (const juce::File& file, const juce::File& folder)

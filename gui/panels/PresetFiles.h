@@ -31,8 +31,9 @@ struct PresetFiles
     static juce::File withPresetExtension (const juce::File& file);
 
     // Writes the XML (with its UTF-8 declaration) to a temporary file beside the target and
-    // renames it over the target, creating missing parent folders first; on any failure,
-    // including a short write, the old file is left as it was and the result is false.
+    // renames it over the target, creating missing parent folders first. A target that is a
+    // symbolic link stays one: the file it leads to is replaced. On any failure, including a
+    // short write, the old file is left as it was and the result is false.
     static bool write (const juce::XmlElement& preset, const juce::File& target);
 
     // Whether the file is an existing preset file inside the folder, symbolic links resolved.

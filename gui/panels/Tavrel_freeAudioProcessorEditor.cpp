@@ -13,6 +13,13 @@ namespace
                                   "Audio Units is a trademark of Apple Inc.";
 
     using SafeEditor = juce::Component::SafePointer<Tavrel_freeAudioProcessorEditor>;
+
+    // The file and the cause, which the readers give in lower case, as a sentence of its own.
+    juce::String loadFailureMessage (const juce::File& file, const juce::String& cause)
+    {
+        return "The preset could not be loaded from\n" + file.getFullPathName() + "\n"
+               + cause.substring (0, 1).toUpperCase() + cause.substring (1) + ".";
+    }
 }
 
 Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAudioProcessor& owner)
@@ -295,6 +302,7 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
 
     auto& plugin = *pluginProcessor;
     const auto file = PresetFiles::fileFromPath (paths[itemId - 1]);
+    juce::String failure;
 
     {
         const juce::ScopedLock lock (plugin.stateLock);
@@ -302,15 +310,21 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
         // A file that is no plug-in state stays the current preset; one that cannot be read or
         // is not well-formed XML does not.
         const auto result = plugin.loadPresetFile (file);
-        const auto readable = result.accepted || PluginStateFormat::parseXmlFile (file) != nullptr;
+        const auto readable = result.accepted || PluginStateFormat::parseXmlFile (file, failure) != nullptr;
         plugin.currentPresetPath = readable ? file.getFullPathName() : juce::String();
 
         if (readable)
             PresetFiles::rememberOwnFile (file);
+
+        if (readable && ! result.accepted)
+            failure = "it holds no preset of Tavrel_free";
     }
 
     presetLoadAllowedAt = juce::Time::getMillisecondCounter() + (juce::uint32) presetLoadGapMs;
     startTimer (presetLoadTimer, presetLoadGapMs);
+
+    if (failure.isNotEmpty())
+        services->showMessage (loadFailureMessage (file, failure), this);
 }
 
 //==============================================================================

@@ -1,9 +1,8 @@
 #include "RenderFiles.h"
 
+#include "plugin/FileAccess.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -13,8 +12,6 @@ namespace RenderFiles
 {
     namespace
     {
-        constexpr int mostLinksFollowed = 40;
-
         juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
 
         std::string parentOf (const std::string& path)
@@ -22,80 +19,6 @@ namespace RenderFiles
             const auto slash = path.find_last_of ('/');
             return slash == std::string::npos || slash == 0 ? std::string ("/") : path.substr (0, slash);
         }
-
-        // The path a chain of symbolic links ends at (which need not exist yet), or nothing
-        // with `errorNumber` set.
-        std::optional<std::string> followLinks (std::string path, int& errorNumber)
-        {
-            for (int hops = 0; hops < mostLinksFollowed; ++hops)
-            {
-                struct stat info {};
-
-                if (lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-                    return path;
-
-                char link[PATH_MAX];
-                const auto length = readlink (path.c_str(), link, sizeof (link) - 1);
-
-                if (length < 0)
-                {
-                    errorNumber = errno;
-                    return std::nullopt;
-                }
-
-                const std::string linked (link, (size_t) length);
-                path = linked.front() == '/' ? linked : parentOf (path) + "/" + linked;
-            }
-
-            errorNumber = ELOOP;
-            return std::nullopt;
-        }
-
-        bool writeFully (int descriptor, const char* data, size_t numBytes, int& errorNumber)
-        {
-            while (numBytes > 0)
-            {
-                const auto written = ::write (descriptor, data, numBytes);
-
-                if (written < 0)
-                {
-                    if (errno == EINTR)
-                        continue;
-
-                    errorNumber = errno;
-                    return false;
-                }
-
-                data += written;
-                numBytes -= (size_t) written;
-            }
-
-            return true;
-        }
-
-        // A new file beside `target` that only this process knows of, with the permissions a
-        // newly created file gets.
-        int createTemporaryBeside (const std::string& target, std::string& temporaryPath)
-        {
-            const auto slash = target.find_last_of ('/');
-            temporaryPath = target.substr (0, slash + 1) + "." + target.substr (slash + 1) + ".XXXXXX";
-            const auto descriptor = mkostemp (temporaryPath.data(), O_CLOEXEC);
-
-            if (descriptor >= 0)
-            {
-                const auto mask = umask (0);
-                umask (mask);
-                fchmod (descriptor, 0666 & ~mask);
-            }
-
-            return descriptor;
-        }
-    }
-
-    juce::String describeError (int errorNumber)
-    {
-        auto text = juce::String (std::strerror (errorNumber));
-        return text.substring (0, 1).toLowerCase() + text.substring (1);
     }
 
     //==============================================================================
@@ -128,7 +51,7 @@ namespace RenderFiles
         struct stat info {};
 
         if (stat (path.c_str(), &info) != 0)
-            return fail (errno == ENOENT ? juce::String ("no such file") : describeError (errno));
+            return fail (errno == ENOENT ? juce::String ("no such file") : FileAccess::describeError (errno));
 
         if (S_ISDIR (info.st_mode))
             return fail ("it is a folder");
@@ -139,7 +62,7 @@ namespace RenderFiles
         const auto descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 
         if (descriptor < 0)
-            return fail (describeError (errno));
+            return fail (FileAccess::describeError (errno));
 
         if (fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
         {
@@ -187,7 +110,7 @@ namespace RenderFiles
 
         if (got != size)
         {
-            error = failure (got < 0 ? describeError (errno) : juce::String ("it changed while it was read"));
+            error = failure (got < 0 ? FileAccess::describeError (errno) : juce::String ("it changed while it was read"));
             return std::nullopt;
         }
 
@@ -212,7 +135,7 @@ namespace RenderFiles
 
     juce::String OutputFile::failure (int errorNumber) const
     {
-        return "cannot write " + quoted (named) + ": " + describeError (errorNumber);
+        return "cannot write " + quoted (named) + ": " + FileAccess::describeError (errorNumber);
     }
 
     std::unique_ptr<OutputFile> OutputFile::create (const juce::File& file, juce::String& error)
@@ -223,11 +146,10 @@ namespace RenderFiles
             return nullptr;
         };
 
-        int errorNumber = 0;
-        const auto target = followLinks (file.getFullPathName().toStdString(), errorNumber);
+        const auto target = FileAccess::followLinks (file.getFullPathName().toStdString());
 
         if (! target.has_value())
-            return fail (describeError (errorNumber));
+            return fail (FileAccess::describeError (errno));
 
         struct stat info {};
         const auto exists = stat (target->c_str(), &info) == 0;
@@ -241,7 +163,7 @@ namespace RenderFiles
             const auto descriptor = ::open (target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 
             if (descriptor < 0)
-                return fail (describeError (errno));
+                return fail (FileAccess::describeError (errno));
 
             return std::unique_ptr<OutputFile> (new OutputFile (file, *target, descriptor, std::nullopt));
         }
@@ -252,22 +174,20 @@ namespace RenderFiles
             return fail ("its folder does not exist");
 
         std::string temporaryPath;
-        const auto descriptor = createTemporaryBeside (*target, temporaryPath);
+        const auto descriptor = FileAccess::createTemporaryBeside (*target, temporaryPath);
 
         if (descriptor < 0)
-            return fail (describeError (errno));
+            return fail (FileAccess::describeError (errno));
 
         return std::unique_ptr<OutputFile> (new OutputFile (file, *target, descriptor, temporaryPath));
     }
 
     bool OutputFile::write (const void* data, size_t numBytes, juce::String& error)
     {
-        int errorNumber = 0;
-
-        if (writeFully (descriptor, static_cast<const char*> (data), numBytes, errorNumber))
+        if (FileAccess::writeAll (descriptor, data, numBytes))
             return true;
 
-        error = failure (errorNumber);
+        error = failure (errno);
         return false;
     }
 

@@ -16,9 +16,6 @@
 */
 namespace RenderFiles
 {
-    // The system's reason for errno, starting in lower case.
-    juce::String describeError (int errorNumber);
-
     class InputFile
     {
     public:

@@ -1,43 +1,16 @@
 #include "RenderOptions.h"
 
+#include "plugin/PluginStateFormat.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <set>
 
 namespace
 {
-    constexpr double lowestRate = 8000.0;
-    constexpr double highestRate = 384000.0;
+    constexpr int lowestRate = 8000;
+    constexpr int highestRate = 384000;
     constexpr double longestTail = 3600.0;
     constexpr double highestTempo = 999.0;
-
-    // A number that is the whole of the text, or nothing.
-    std::optional<double> parseNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.isEmpty())
-            return std::nullopt;
-
-        char* end = nullptr;
-        const auto* start = trimmed.toRawUTF8();
-        const auto value = std::strtod (start, &end);
-
-        if (end == start || *end != 0 || ! std::isfinite (value))
-            return std::nullopt;
-
-        return value;
-    }
-
-    std::optional<int> parseWholeNumber (const juce::String& text)
-    {
-        const auto value = parseNumber (text);
-
-        if (! value.has_value() || *value != std::floor (*value) || std::abs (*value) > 1.0e9)
-            return std::nullopt;
-
-        return (int) *value;
-    }
 
     // Walks the argument list, handing out option values.
     class ArgumentReader
@@ -83,7 +56,7 @@ juce::String RenderOptions::help()
            "4 s, through the plug-in as a host would, writes OUT.wav (32-bit float stereo) and prints its levels.\n\n"
            "  --in IN.wav        the input; without it, the demo signal at --rate\n"
            "  --out OUT.wav      the output; a symbolic link is written through, a device or pipe is written into\n"
-           "  --rate HZ          sample rate of the demo signal, 8000 to 384000 (default 48000)\n"
+           "  --rate HZ          sample rate of the demo signal, a whole number from 8000 to 384000 (default 48000)\n"
            "  --block N|random   block size, 1 to 8192 (default 512), or random sizes from 1 to 4096\n"
            "  --tail SECONDS     silence after the input, 0 to 3600\n"
            "  --state FILE       a plug-in state saved by --save-state or a host\n"
@@ -164,10 +137,10 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             options.saveState = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         else if (option == "--rate")
         {
-            const auto rate = parseNumber (*value);
+            const auto rate = PluginStateFormat::parseWholeNumber (*value);
 
             if (! rate.has_value() || *rate < lowestRate || *rate > highestRate)
-                return fail ("--rate must be a sample rate from 8000 to 384000 Hz, not '" + *value + "'");
+                return fail ("--rate must be a whole number of Hz from 8000 to 384000, not '" + *value + "'");
 
             options.sampleRate = *rate;
             rateGiven = true;
@@ -180,7 +153,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
                 continue;
             }
 
-            const auto size = parseWholeNumber (*value);
+            const auto size = PluginStateFormat::parseWholeNumber (*value);
 
             if (! size.has_value() || *size < 1 || *size > largestBlock)
                 return fail ("--block must be 'random' or a whole number from 1 to 8192, not '" + *value + "'");
@@ -189,7 +162,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         }
         else if (option == "--tail")
         {
-            const auto seconds = parseNumber (*value);
+            const auto seconds = PluginStateFormat::parseNumber (*value);
 
             if (! seconds.has_value() || *seconds < 0.0 || *seconds > longestTail)
                 return fail ("--tail must be a number of seconds from 0 to 3600, not '" + *value + "'");
@@ -198,7 +171,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
         }
         else if (option == "--tempo")
         {
-            const auto bpm = parseNumber (*value);
+            const auto bpm = PluginStateFormat::parseNumber (*value);
 
             if (! bpm.has_value() || *bpm <= 0.0 || *bpm > highestTempo)
                 return fail ("--tempo must be a tempo above 0 and up to 999 BPM, not '" + *value + "'");
@@ -216,7 +189,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             if (! knownParameterIds.contains (id))
                 return fail ("unknown parameter ID '" + id + "'");
 
-            const auto normalised = parseNumber (text);
+            const auto normalised = PluginStateFormat::parseNumber (text);
 
             if (! normalised.has_value() || *normalised < 0.0 || *normalised > 1.0)
                 return fail ("the value of " + id + " must be a number from 0 to 1, not '" + text + "'");

@@ -2,6 +2,8 @@
 
 #include "common/TemporaryFolder.h"
 
+#include <sys/stat.h>
+
 using namespace EditorTest;
 
 namespace
@@ -171,6 +173,7 @@ TEST_F (PresetMenu, LoadingFromTheMenu)
     EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "warm");
 }
 
+// A file that cannot be loaded is said so, with its path and the cause.
 TEST_F (PresetMenu, FilesThatAreNoPresets)
 {
     const auto good = preset ("set/a-good.vekpreset", "good", 0.25);
@@ -179,33 +182,49 @@ TEST_F (PresetMenu, FilesThatAreNoPresets)
     const auto foreign = presetFolder().getChildFile ("set/c-foreign.vekpreset");
     foreign.replaceWithText ("<?xml version=\"1.0\"?><OTHER presetName=\"foreign\" input_level=\"0.9\"/>");
     const auto vanished = preset ("set/d-vanished.vekpreset", "vanished", 0.9);
+    const auto pipe = presetFolder().getChildFile ("set/e-pipe.vekpreset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = presetFolder().getChildFile ("set/f-device.vekpreset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
 
-    struct Case { const char* name; juce::File file; juce::String currentPath; };
+    // One byte more than the largest preset file, 1 MiB: the state padded with blanks.
+    const auto large = preset ("set/g-large.vekpreset", "large", 0.9);
+    const auto largeText = large.loadFileAsString();
+    large.replaceWithText (largeText + juce::String::repeatedString (" ", (1 << 20) + 1 - largeText.getNumBytesAsUTF8()));
+
+    struct Case { const char* name; juce::File file; juce::String currentPath; const char* cause; };
 
     // Unreadable or malformed: no current preset any more; another root: still the current file.
     const Case cases[] = {
-        { "malformed XML", malformed, {} },
-        { "another root element", foreign, foreign.getFullPathName() },
-        { "file gone since the menu was built", vanished, {} },
+        { "malformed XML", malformed, {}, "It is not well-formed XML." },
+        { "another root element", foreign, foreign.getFullPathName(), "It holds no preset of Tavrel_free." },
+        { "file gone since the menu was built", vanished, {}, "It does not exist." },
+        { "a named pipe", pipe, {}, "It is not a regular file." },
+        { "a link to a device", device, {}, "It is not a regular file." },
+        { "too large", large, {}, "It is larger than 1 MB." },
     };
+
+    loadFromMenu (good);
+    EXPECT_TRUE (desktop->messages.isEmpty()) << desktop->messages.joinIntoString ("\n");
+    const auto paths = editor->presetPaths;
+    vanished.deleteFile();
 
     for (const auto& c : cases)
     {
-        loadFromMenu (good);
-        waitForNextLoad();
-
-        editor->buildPresetMenu (presetFolder().getFullPathName());
-        const auto id = editor->presetPaths.indexOf (c.file.getFullPathName()) + 1;
+        // The quarter-second gap between loads is not what this test is about.
+        editor->presetLoadAllowed = true;
+        desktop->messages.clear();
+        processor->currentPresetPath = good.getFullPathName();
+        editor->presetPaths = paths;
+        const auto id = paths.indexOf (c.file.getFullPathName()) + 1;
         ASSERT_GT (id, 0) << c.name;
-
-        if (c.file == vanished)
-            vanished.deleteFile();
 
         editor->handleMenuResult (id);
         EXPECT_EQ (processor->currentPresetPath, c.currentPath) << c.name;
         EXPECT_EQ (loadedPreset(), "good") << c.name;
         EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f) << c.name;
-        waitForNextLoad();
+        EXPECT_EQ (desktop->messages.joinIntoString ("|"), "The preset could not be loaded from\n" + c.file.getFullPathName() + "\n" + c.cause)
+            << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/TemporaryFolder.h"
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using namespace EditorTest;
@@ -186,6 +187,119 @@ TEST_F (PresetSave, SaveOfTheLoadedPresetWritesItWithoutAsking)
     EXPECT_EQ (desktop->openChoosers(), 0);
     EXPECT_DOUBLE_EQ (parse (file)->getDoubleAttribute ("input_level"), 0.625);
     outside.deleteRecursively();
+}
+
+// A preset reached through a symbolic link is saved into the file the link names; the link
+// stays where it was, as it was.
+TEST_F (PresetSave, SavingAPresetThatIsASymbolicLinkWritesTheFileItNames)
+{
+    const auto elsewhere = createUniqueTemporaryFolder ("tavrel-link-targets");
+    const auto outside = writePresetFile (elsewhere.getChildFile ("outside.vekpreset"), "outside");
+    const auto inBank = writePresetFile (presetFolder().getChildFile ("bank/in bank.vekpreset"), "in bank");
+
+    const std::pair<const char*, juce::String> links[] = {
+        { "absolute.vekpreset", outside.getFullPathName() },
+        { "relative.vekpreset", "bank/in bank.vekpreset" },
+        { "chained.vekpreset", "absolute.vekpreset" },
+    };
+
+    for (const auto& [name, linkText] : links)
+        ASSERT_EQ (symlink (linkText.toRawUTF8(), presetFolder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+
+    // How the link became the file to save: loaded from the menu (once: loads are spaced a
+    // quarter of a second apart), named by a host state, or chosen in "Save as...".
+    enum class Route { loaded, named, chosen };
+
+    struct Case { const char* name; const char* link; Route route; juce::File target; };
+
+    const Case cases[] = {
+        { "absolute link, loaded", "absolute.vekpreset", Route::loaded, outside },
+        { "absolute link, named", "absolute.vekpreset", Route::named, outside },
+        { "absolute link, chosen", "absolute.vekpreset", Route::chosen, outside },
+        { "relative link, named", "relative.vekpreset", Route::named, inBank },
+        { "relative link, chosen", "relative.vekpreset", Route::chosen, inBank },
+        { "link to a link, named", "chained.vekpreset", Route::named, outside },
+        { "link to a link, chosen", "chained.vekpreset", Route::chosen, outside },
+    };
+
+    auto value = 0.0f;
+
+    for (const auto& c : cases)
+    {
+        const auto link = presetFolder().getChildFile (c.link);
+        const auto linkTextBefore = link.getLinkedTarget();
+        value += 0.0625f;
+
+        if (c.route == Route::loaded)
+            loadFromMenu (link);
+        else if (c.route == Route::named)
+            restoreStateNaming (link.getFullPathName());
+
+        processor->setParameterValue (0, value);
+
+        if (c.route == Route::chosen)
+        {
+            saveAs();
+            desktop->answerChooser (link);
+        }
+        else
+        {
+            save();
+        }
+
+        EXPECT_EQ (desktop->openChoosers(), 0) << c.name;
+        EXPECT_TRUE (desktop->messages.isEmpty()) << c.name << ": " << desktop->messages.joinIntoString ("\n");
+        EXPECT_TRUE (link.isSymbolicLink()) << c.name;
+        EXPECT_EQ (link.getLinkedTarget(), linkTextBefore) << c.name;
+        ASSERT_NE (parse (c.target), nullptr) << c.name;
+        EXPECT_DOUBLE_EQ (parse (c.target)->getDoubleAttribute ("input_level"), value) << c.name;
+        EXPECT_EQ (processor->currentPresetPath, link.getFullPathName()) << c.name;
+    }
+
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, true).size(), 4) << "no temporary file is left";
+    EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file is left";
+    elsewhere.deleteRecursively();
+}
+
+// The system allows names of up to 255 bytes; a temporary file's name must never pass that, or
+// a preset with a long name would load but never save.
+TEST_F (PresetSave, NamesAsLongAsTheSystemAllowsAreSavedAgainAndAgain)
+{
+    const auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (juce::CharPointer_UTF8 (text), times); };
+
+    struct Case { const char* name; juce::String chosen; juce::String written; size_t bytes; };
+
+    const Case cases[] = {
+        { "250 bytes", repeated ("a", 240) + ".vekpreset", repeated ("a", 240) + ".vekpreset", 250 },
+        { "255 bytes", repeated ("b", 245) + ".vekpreset", repeated ("b", 245) + ".vekpreset", 255 },
+        { "255 bytes, the extension appended", repeated ("c", 245), repeated ("c", 245) + ".vekpreset", 255 },
+        { "255 bytes of two-byte characters", "x" + repeated ("\xc3\xa9", 122) + ".vekpreset",
+          "x" + repeated ("\xc3\xa9", 122) + ".vekpreset", 255 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (c.written.getNumBytesAsUTF8(), c.bytes) << c.name;
+        const auto file = presetFolder().getChildFile (c.written);
+
+        saveAs();
+        desktop->answerChooser (presetFolder().getChildFile (c.chosen));
+        ASSERT_TRUE (file.existsAsFile()) << c.name;
+        ASSERT_NE (parse (file), nullptr) << c.name;
+        EXPECT_EQ (parse (file)->getStringAttribute ("presetName"), file.getFileNameWithoutExtension()) << c.name;
+
+        for (const auto value : { 0.25f, 0.75f })
+        {
+            processor->setParameterValue (0, value);
+            save();
+            EXPECT_EQ (desktop->openChoosers(), 0) << c.name;
+            EXPECT_DOUBLE_EQ (parse (file)->getDoubleAttribute ("input_level"), value) << c.name;
+        }
+
+        EXPECT_TRUE (desktop->messages.isEmpty()) << c.name << ": " << desktop->messages.joinIntoString ("\n");
+    }
+
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 4) << "no temporary file is left";
 }
 
 TEST_F (PresetSave, FailedWriteLeavesTheOldFileWholeAndSaysSo)

@@ -113,3 +113,27 @@ TEST_F (MessageBoxes, ClosingTheEditorClosesItsMessageBoxes)
     open();
     ASSERT_NE (showPresetFolderNotFound(), nullptr);
 }
+
+TEST_F (MessageBoxes, APresetThatCannotBeLoadedIsReportedWithItsCause)
+{
+    const auto damaged = juce::File (processor.presetLocation.toString()).getChildFile ("damaged.vekpreset");
+    ASSERT_TRUE (damaged.getParentDirectory().createDirectory());
+    ASSERT_TRUE (damaged.replaceWithText ("<TAVRELFREE presetName=\"cut short"));
+
+    editor->buildPresetMenu (processor.presetLocation.toString());
+    ASSERT_EQ (editor->presetPaths, juce::StringArray (damaged.getFullPathName()));
+    editor->handleMenuResult (1);
+    MessageLoop::pumpUntil ([] { return openAlert() != nullptr; });
+
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (messageOf (*alert).contains (damaged.getFullPathName())) << messageOf (*alert);
+    EXPECT_TRUE (messageOf (*alert).contains ("It is not well-formed XML.")) << messageOf (*alert);
+    EXPECT_EQ (processor.currentPresetPath, "");
+
+    const auto buttons = buttonsOf (*alert);
+    ASSERT_EQ (buttons.size(), 1u);
+    EXPECT_EQ (buttons[0]->getButtonText(), "OK");
+    buttons[0]->triggerClick();
+    EXPECT_TRUE (MessageLoop::pumpUntil ([] { return openAlert() == nullptr; }));
+}

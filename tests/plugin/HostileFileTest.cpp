@@ -1,5 +1,6 @@
 #include "PluginTestSupport.h"
 #include "Watchdog.h"
+#include "plugin/PluginStateFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +272,75 @@ TEST (HostileFiles, PresetPathsThatAreNotRegularFilesAreRefusedAtOnce)
 
         EXPECT_TRUE (inTime) << file.getFullPathName();
         EXPECT_FALSE (result.accepted) << file.getFullPathName();
+    }
+}
+
+// A host's state block is the same document as a preset file and is held to the same size: the
+// largest document a preset file may hold loads both ways, one byte more loads neither way and
+// changes nothing.
+TEST (HostileFiles, AStateBlockLargerThanAPresetFileMayBeIsRefused)
+{
+    Tavrel_freeAudioProcessor source;
+    moveEverything (source);
+    const auto document = textOfBlock (stateOf (source));
+    const auto largest = PluginStateFormat::maxDocumentSize;
+    ASSERT_LT ((size_t) document.getNumBytesAsUTF8(), largest);
+
+    // The document followed by blanks, `size` bytes in all.
+    const auto padded = [&document] (size_t size)
+    {
+        return document + juce::String::repeatedString (" ", (int) (size - document.getNumBytesAsUTF8()));
+    };
+
+    struct Case { const char* name; size_t size; bool accepted; };
+
+    const Case cases[] = {
+        { "as large as a preset file may be", largest, true },
+        { "one byte larger", largest + 1, false },
+    };
+
+    ScopedTemporaryHome home;
+    const auto file = home.getFolder().getChildFile ("padded.vekpreset");
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (padded (c.size)));
+
+        for (const auto route : { Route::preset, Route::hostState })
+        {
+            Tavrel_freeAudioProcessor processor;
+            const auto before = stateOf (processor);
+
+            EXPECT_EQ (load (processor, route, file).accepted, c.accepted) << c.name << ", " << nameOf (route);
+
+            if (! c.accepted)
+            {
+                EXPECT_EQ (stateOf (processor), before) << c.name << ", " << nameOf (route);
+            }
+        }
+    }
+
+    // The document a block holds counts, up to the zero byte that ends it, not the length its
+    // header claims.
+    const auto claimingHugeLength = [] (const juce::String& text)
+    {
+        auto block = blockOfText (text);
+        const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) std::numeric_limits<int>::max());
+        block.copyFrom (&huge, 4, sizeof (huge));
+        return block;
+    };
+
+    const Case claimingCases[] = {
+        { "plain state", document.getNumBytesAsUTF8(), true },
+        { "largest document", largest, true },
+        { "one byte larger", largest + 1, false },
+    };
+
+    for (const auto& c : claimingCases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        const auto block = claimingHugeLength (padded (c.size));
+        EXPECT_EQ (processor.restoreState (block.getData(), (int) block.getSize()).accepted, c.accepted)
+            << c.name << ", its header claiming the largest length";
     }
 }

@@ -67,7 +67,15 @@ TEST (Settings, StoredSizesAreReadAndKeptWithinTheEditorLimits)
         { "not a number", "window_width=\"wide\" window_height=\"490\"", 824, 392, 824, 392 },
         { "off the aspect ratio", "window_width=\"1648\" window_height=\"100\"", 1648, 784, 1648, 784 },
         { "too small", "window_width=\"100\" window_height=\"50\"", 412, 196, 412, 196 },
-        { "too large", "window_width=\"99999999999\" window_height=\"5\"", 8240, 3920, 8240, 3920 },
+        { "too large", "window_width=\"9000\" window_height=\"5\"", 8240, 3920, 8240, 3920 },
+        { "signed, with blanks", "window_width=\" +1030 \" window_height=\"490\"", 1030, 490, 1030, 490 },
+        { "height not a whole number", "window_width=\"1030\" window_height=\"1e9\"", 1030, 490, 1030, 490 },
+        // Not whole numbers: treated as missing, not read by their first digits or their size.
+        { "exponent form", "window_width=\"1e9\" window_height=\"490\"", 824, 392, 824, 392 },
+        { "fraction", "window_width=\"1030.5\" window_height=\"490\"", 824, 392, 824, 392 },
+        { "hexadecimal", "window_width=\"0x406\" window_height=\"490\"", 824, 392, 824, 392 },
+        { "beyond int", "window_width=\"99999999999\" window_height=\"5\"", 824, 392, 824, 392 },
+        { "far beyond int", "window_width=\"99999999999999999999\" window_height=\"5\"", 824, 392, 824, 392 },
     };
 
     for (const auto& c : cases)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -189,4 +190,36 @@ TEST (StrictNumbers, OnlyWholeFiniteNumbersAreRead)
 
     for (const auto* text : rejected)
         EXPECT_FALSE (PluginStateFormat::parseNumber (text).has_value()) << text;
+}
+
+TEST (StrictNumbers, WholeNumbersAreDecimalDigitsWithinInt)
+{
+    struct Accepted
+    {
+        const char* text;
+        int value;
+    };
+
+    const Accepted accepted[] = {
+        { "0", 0 }, { "824", 824 }, { " +1030\t", 1030 }, { "-5", -5 }, { "-0", 0 }, { "007", 7 },
+        { "44100", 44100 }, { "2147483647", std::numeric_limits<int>::max() },
+        { "-2147483648", std::numeric_limits<int>::min() },
+    };
+
+    for (const auto& c : accepted)
+    {
+        const auto value = PluginStateFormat::parseWholeNumber (c.text);
+        ASSERT_TRUE (value.has_value()) << c.text;
+        EXPECT_EQ (*value, c.value) << c.text;
+    }
+
+    // Numbers the number reader takes are not whole numbers unless written as digits alone.
+    const char* rejected[] = {
+        "", " ", "+", "-", "abc", "12abc", "1 000", "1,000", "+-1", "--1", "++1",
+        "1e9", "1E3", "44100.5", "44100.0", "1.", ".5", "0x10", "0x1p13", "inf", "nan",
+        "2147483648", "-2147483649", "99999999999", "99999999999999999999",
+    };
+
+    for (const auto* text : rejected)
+        EXPECT_FALSE (PluginStateFormat::parseWholeNumber (text).has_value()) << text;
 }

@@ -193,11 +193,24 @@ TEST_F (RenderTool, OutputsAreWrittenThroughLinksAndIntoPipes)
 
     const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
 
+    // As long as the system allows, in characters of two bytes: the temporary file beside it
+    // must still have a name that fits.
+    const auto longName = [this] (const juce::String& extension)
+    {
+        const auto stemBytes = 255 - 1 - extension.length();
+        const auto name = juce::String::repeatedString ("x", stemBytes % 2)
+                          + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), stemBytes / 2) + "." + extension;
+        EXPECT_EQ (name.getNumBytesAsUTF8(), 255u);
+        return file (name);
+    };
+
     const Case cases[] = {
         { "link", { "--out", path ("link.wav"), "--save-state", path ("link.state") },
           file ("target.wav"), file ("target.state"), { file ("link.wav"), file ("link.state") } },
         { "link to a link", { "--out", path ("link-to-link.wav") }, file ("target.wav"), {}, { file ("link-to-link.wav"), file ("link.wav") } },
         { "dangling link", { "--out", path ("dangling.wav") }, file ("made-by-render.wav"), {}, { file ("dangling.wav") } },
+        { "names of 255 bytes", { "--out", longName ("wav").getFullPathName(), "--save-state", longName ("state").getFullPathName() },
+          longName ("wav"), longName ("state"), {} },
     };
 
     for (const auto& c : cases)
