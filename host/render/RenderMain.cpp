@@ -9,12 +9,12 @@
 #include "WavWriter.h"
 
 #include "plugin/ParameterTable.h"
+#include "plugin/PluginStateFormat.h"
 #include "plugin/Tavrel_freeAUInstance.h"
 
 #include <juce_events/juce_events.h>
 
 #include <array>
-#include <climits>
 #include <csignal>
 #include <cmath>
 #include <iostream>
@@ -70,7 +70,9 @@ namespace
     juce::MemoryBlock readState (const juce::File& file)
     {
         juce::String error;
-        const auto contents = openInput (file)->readAll (INT_MAX, "a plug-in state", error);
+        // The plug-in refuses a longer document anyway; refusing the file first reads none of it.
+        constexpr auto largestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
+        const auto contents = openInput (file)->readAll (largestState, "a plug-in state", error);
         check (contents.has_value(), error);
         return *contents;
     }

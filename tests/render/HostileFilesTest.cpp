@@ -1,5 +1,7 @@
 #include "RenderToolSupport.h"
 
+#include "plugin/PluginStateFormat.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -123,6 +125,10 @@ TEST_F (RenderTool, InputsThatAreDamagedUnsupportedOrNotFilesAreRefusedWithTheir
     file ("adpcm.wav").replaceWithData (adpcm.getData(), adpcm.getSize());
     file ("folder").createDirectory();
     makeFifo (file ("pipe"));
+    // Sparse: the size of a block one byte longer than the plug-in takes, none of it written.
+    const auto longestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
+    ASSERT_TRUE (file ("huge.state").create());
+    ASSERT_EQ (truncate (file ("huge.state").getFullPathName().toRawUTF8(), longestState + 1), 0);
 
     struct Case
     {
@@ -150,6 +156,7 @@ TEST_F (RenderTool, InputsThatAreDamagedUnsupportedOrNotFilesAreRefusedWithTheir
         { "state device", "--state", "/dev/zero", "it is not a regular file" },
         { "state pipe", "--state", path ("pipe"), "it is not a regular file" },
         { "state folder", "--state", path ("folder"), "it is a folder" },
+        { "state too large", "--state", path ("huge.state"), "it is too large to be a plug-in state" },
         { "preset device", "--preset", "/dev/zero", "it is not a regular file" },
         { "preset pipe", "--preset", path ("pipe"), "it is not a regular file" },
         { "preset folder", "--preset", path ("folder"), "it is a folder" },
