@@ -112,7 +112,7 @@ TEST (DualDelayPanel, SetsUpItsOwnControlsAndTheBaseOnes)
         EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
         EXPECT_EQ (knob->getRotaryParameters().startAngleRadians, 4.0840702f);
         EXPECT_EQ (knob->getRotaryParameters().endAngleRadians, 8.4823008f);
-        EXPECT_FALSE (knob->getRotaryParameters().stopAtEnd);
+        EXPECT_TRUE (knob->getRotaryParameters().stopAtEnd);
         EXPECT_EQ (knob->findColour (juce::Slider::textBoxOutlineColourId).getARGB(), 0xFF292929u);
         EXPECT_EQ (knob->findColour (juce::Slider::trackColourId).getARGB(), 0xFF62EACEu);
         EXPECT_EQ (knob->findColour (juce::Slider::textBoxTextColourId).getARGB(), 0xFFD5D5D5u);
