@@ -1,5 +1,6 @@
 #include "VekSimpleDelayUnit.h"
 
+#include "engine/DelayTimeCurve.h"
 #include "engine/EngineCurves.h"
 #include "engine/FilterMath.h"
 #include "engine/OnePoleKernel.h"
@@ -66,26 +67,13 @@ VekSimpleDelayUnit::VekSimpleDelayUnit()
 //==============================================================================
 float VekSimpleDelayUnit::delayTimeSeconds (int range, float value, bool sync, float bpm) noexcept
 {
-    float t = 0.0f;
+    if (! sync)
+        return DelayTimeCurve::seconds (range, value);
 
-    if (sync)
-    {
-        const float position = 21.0f - 21.0f * value;
-        const int index = position < (float) numSyncDivisions ? (int) juce::jmax (0.0f, position) : numSyncDivisions;
-        t = index < numSyncDivisions ? syncNoteTable[index] / bpm : 0.0f;
-        t = juce::jmin (t, longestTime);
-        return t < 0.03f ? 0.03f : t;
-    }
-
-    switch (range)
-    {
-        case 0:  t = std::exp (2.3025851f * value - 3.506558f); break;
-        case 1:  t = std::exp (2.3025851f * value - 2.3025851f); break;
-        case 2:  t = std::exp (1.3862944f * value - 0.22314353f); break;
-        default: return -1.0f;
-    }
-
-    return juce::jmin (t, longestTime);
+    const float position = 21.0f - 21.0f * value;
+    const int index = position < (float) numSyncDivisions ? (int) juce::jmax (0.0f, position) : numSyncDivisions;
+    const float t = juce::jmin (index < numSyncDivisions ? syncNoteTable[index] / bpm : 0.0f, longestTime);
+    return t < 0.03f ? 0.03f : t;
 }
 
 float VekSimpleDelayUnit::dipDepth (float t) noexcept

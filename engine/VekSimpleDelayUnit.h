@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BlockRamp.h"
+#include "engine/DelayTimeCurve.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SimdFloat.h"
 #include "engine/Tavrel_DelayModeBase.h"
@@ -77,7 +78,7 @@ public:
     };
 
     static constexpr float shortestTime = 0.003f;
-    static constexpr float longestTime = 4.0f;
+    static constexpr float longestTime = DelayTimeCurve::longestSeconds;
 
 private:
     // What the per-sample loop needs of one block, worked out once before it.

@@ -106,7 +106,9 @@ void Tavrel_GuiCommon::setupRotary (juce::Slider& knob, const juce::String& name
     knob.setLookAndFeel (&look);
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 20, 20);
-    knob.setRotaryParameters (arcStart, arcEnd, false);
+    // Stopping at the ends: otherwise the framework wraps the position, and a click on a knob at
+    // its top end, or a drag or wheel step past an end, jumps to the other end.
+    knob.setRotaryParameters (arcStart, arcEnd, true);
 
     if (doubleClickValue.has_value())
         knob.setDoubleClickReturnValue (true, *doubleClickValue);

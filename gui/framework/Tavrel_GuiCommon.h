@@ -144,8 +144,8 @@ public:
     float knobHeightRatio = 1.3f;
 
 protected:
-    /** A rotary knob without a text box, on the knobs' arc, with the look, the double-click
-        value (if any) and the colours; then a visible child of this panel. */
+    /** A rotary knob without a text box, on the knobs' arc, stopping at its ends, with the look,
+        the double-click value (if any) and the colours; then a visible child of this panel. */
     void setupPlainKnob (juce::Slider& knob, const juce::String& name, juce::LookAndFeel& look,
                          std::optional<double> doubleClickValue, const KnobColours& colours);
 
@@ -158,7 +158,8 @@ protected:
     void setupModKnob (juce::Slider& knob, const juce::String& name, juce::LookAndFeel& look, const KnobColours& colours);
 
     /** A horizontal slider without a text box or popup, with its look, double-click value and
-        colours; then a visible child of this panel. */
+        colours; then a visible child of this panel. The framework keeps a linear slider's
+        position inside its range, so it stops at its ends as the knobs do. */
     void setupLinearSlider (juce::Slider& slider, const juce::String& name, juce::LookAndFeel& look,
                             double doubleClickValue, const SliderColours& colours);
 

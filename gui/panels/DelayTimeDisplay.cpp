@@ -1,9 +1,10 @@
 #include "gui/panels/DelayTimeDisplay.h"
 
+#include "engine/DelayTimeCurve.h"
 #include "gui/framework/NumberText.h"
 
 #include <cmath>
-#include <iterator>
+#include <limits>
 
 namespace DelayTimeDisplay
 {
@@ -18,14 +19,9 @@ namespace DelayTimeDisplay
             "1/64D", "1/32T", "1/64", "1/128D", "1/64T", "1/128",
         };
 
-        struct TimeRange
-        {
-            float span, start; // seconds
-        };
-
-        constexpr TimeRange ranges[] = { { 0.27f, 0.03f }, { 0.9f, 0.1f }, { 2.4f, 0.8f } };
-
-        constexpr float logOfTwenty = 2.9957323f;
+        // The engine's float time can fall a few float steps short of the hundredth it stands for
+        // (300 ms comes out as 299.99998 ms): such a time reads as that hundredth.
+        constexpr double floatStepsAllowance = 4.0 * std::numeric_limits<float>::epsilon();
 
         juce::String divisionText (float timeValue)
         {
@@ -37,16 +33,10 @@ namespace DelayTimeDisplay
 
         juce::String millisecondsText (float timeValue, int range)
         {
-            float seconds = 0.0f;
-
-            if (range >= 0 && range < (int) std::size (ranges))
-            {
-                const float curve = (std::exp (timeValue * logOfTwenty) - 1.0f) / 19.0f;
-                seconds = curve * ranges[range].span + ranges[range].start;
-            }
-
-            const float milliseconds = std::floor (seconds * 100000.0f) * 0.01f;
-            return NumberText::general ((double) milliseconds) + " ms";
+            // An unknown range (the curve gives -1) or a value that is not a number reads 0.
+            const auto seconds = juce::jmax (0.0, (double) DelayTimeCurve::seconds (range, timeValue));
+            const auto hundredths = std::floor (seconds * 100000.0 * (1.0 + floatStepsAllowance));
+            return NumberText::general (hundredths / 100.0) + " ms";
         }
     }
 

@@ -4,12 +4,10 @@
 
 /** The delay-time text of the delay-mode panels, shown in a panel's time label.
 
-    Unsynchronised, the time knob's value v maps onto the range of the time-range tab:
-    t = ((e^(v ln 20) - 1) / 19) k + c seconds, (k, c) = (0.27, 0.03), (0.9, 0.1) or (2.4, 0.8)
-    for short, medium and long (30 to 300 ms, 100 to 1000 ms, 800 to 3200 ms), written in
-    milliseconds cut down to hundredths. Synchronised to the host tempo it names the note
-    division the audio engine uses for the same value. The arithmetic is single precision one
-    step at a time, which keeps the range ends whole (in double 0.03 s would read 29.99 ms).
+    Unsynchronised, it shows the time the audio engine plays for the time knob's value in the
+    range of the time-range tab (DelayTimeCurve: 30 to 300 ms, 100 to 1000 ms, 800 to 3200 ms),
+    in milliseconds cut down to hundredths. Synchronised to the host tempo it names the note
+    division the audio engine uses for the same value.
 */
 namespace DelayTimeDisplay
 {

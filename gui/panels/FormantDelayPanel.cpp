@@ -42,18 +42,9 @@ FormantDelayPanel::~FormantDelayPanel()
 
 void FormantDelayPanel::setupSmoothSlider()
 {
-    smoothSlider.setName ("Smooth");
-    smoothSlider.setLookAndFeel (&smoothSliderLook);
-    smoothSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    smoothSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 20, 20);
-    smoothSlider.setDoubleClickReturnValue (true, 0.5);
-    smoothSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0x35159D82));
-    smoothSlider.setColour (juce::Slider::textBoxOutlineColourId, colourPalette[35]);
-    smoothSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xDD159D82));
-    smoothSlider.setColour (juce::Slider::thumbColourId, juce::Colour (0xFF1CCAA7));
-    smoothSlider.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xC0159D82));
-    smoothSlider.setColour (juce::Slider::textBoxHighlightColourId, colourPalette[21]);
-    addAndMakeVisible (smoothSlider);
+    setupLinearSlider (smoothSlider, "Smooth", smoothSliderLook, 0.5,
+                       { juce::Colour (0x35159D82), colourPalette[35], juce::Colour (0xDD159D82), juce::Colour (0xFF1CCAA7),
+                         juce::Colour (0xC0159D82), colourPalette[21] });
 }
 
 void FormantDelayPanel::bindControls (juce::AudioProcessorValueTreeState& state)

@@ -119,20 +119,23 @@ namespace PanelTest
     namespace
     {
         juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition,
-                                     int clicks, bool dragged, int modifiers = juce::ModifierKeys::leftButtonModifier)
+                                     int clicks, bool dragged, int modifiers = juce::ModifierKeys::leftButtonModifier,
+                                     juce::Time time = juce::Time::getCurrentTime())
         {
-            const auto now = juce::Time::getCurrentTime();
             return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (modifiers),
                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                     juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now, clicks, dragged };
+                     juce::MouseInputSource::defaultTiltY, &target, &target, time, downPosition, time, clicks, dragged };
         }
     }
 
-    SliderGesture::SliderGesture (juce::Slider& s)
-        : slider (s), start (s.getLocalBounds().getCentre().toFloat()), position (start)
+    SliderGesture::SliderGesture (juce::Slider& s) : SliderGesture (s, s.getLocalBounds().getCentre().toFloat()) {}
+
+    SliderGesture::SliderGesture (juce::Slider& s, juce::Point<float> pressedAt, juce::ModifierKeys heldKeys)
+        : slider (s), start (pressedAt), position (start),
+          modifiers (heldKeys.getRawFlags() | juce::ModifierKeys::leftButtonModifier)
     {
-        slider.mouseDown (mouseEvent (slider, start, start, 1, false));
+        slider.mouseDown (mouseEvent (slider, start, start, 1, false, modifiers));
     }
 
     SliderGesture::~SliderGesture()
@@ -143,13 +146,13 @@ namespace PanelTest
     void SliderGesture::moveBy (float dx, float dy)
     {
         position = start + juce::Point<float> (dx, dy);
-        slider.mouseDrag (mouseEvent (slider, position, start, 1, true));
+        slider.mouseDrag (mouseEvent (slider, position, start, 1, true, modifiers));
     }
 
     void SliderGesture::release()
     {
         if (std::exchange (held, false))
-            slider.mouseUp (mouseEvent (slider, position, start, 1, position != start));
+            slider.mouseUp (mouseEvent (slider, position, start, 1, position != start, modifiers));
     }
 
     void doubleClick (juce::Slider& slider)
@@ -176,5 +179,20 @@ namespace PanelTest
     void move (juce::Slider& slider, double value)
     {
         slider.setValue (value, juce::sendNotificationSync);
+    }
+
+    void wheel (juce::Slider& slider, float deltaY)
+    {
+        static std::atomic<juce::int64> steps { 0 };
+        const auto time = juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (++steps);
+        const auto centre = slider.getLocalBounds().getCentre().toFloat();
+
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        slider.mouseWheelMove (mouseEvent (slider, centre, centre, 0, false, 0, time), details);
     }
 }

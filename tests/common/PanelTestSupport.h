@@ -112,11 +112,13 @@ namespace PanelTest
     void click (juce::Button& button);
 
     // A left-button gesture on a slider, delivered the way the framework delivers mouse events:
-    // pressed at the centre, moved by offsets from there, released at the end of its life.
+    // pressed at the centre (or at the given point, with the given modifier keys held), moved by
+    // offsets from there, released at the end of its life.
     class SliderGesture
     {
     public:
         explicit SliderGesture (juce::Slider& slider);
+        SliderGesture (juce::Slider& slider, juce::Point<float> pressedAt, juce::ModifierKeys heldKeys = {});
         ~SliderGesture();
 
         void moveBy (float dx, float dy);
@@ -125,6 +127,7 @@ namespace PanelTest
     private:
         juce::Slider& slider;
         juce::Point<float> start, position;
+        int modifiers;
         bool held = true;
     };
 
@@ -136,4 +139,8 @@ namespace PanelTest
 
     // Sets a slider's value as automation or a load does, its listeners told at once.
     void move (juce::Slider& slider, double value);
+
+    // One step of a mouse wheel over the slider's centre, no button held; each step is a new event
+    // (the framework ignores a second step with the time of the one before).
+    void wheel (juce::Slider& slider, float deltaY);
 }

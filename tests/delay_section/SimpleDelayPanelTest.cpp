@@ -118,7 +118,7 @@ TEST (SimpleDelayPanel, ShowsTheStoredTimeFromTheStart)
 {
     struct Case { float time; int range; float sync; const char* text; };
     const Case cases[] = {
-        { 0.0f, 0, 0.0f, "30 ms" }, { 0.5f, 1, 0.0f, "264.46 ms" }, { 1.0f, 2, 0.0f, "3200 ms" }, { 0.25f, 2, 1.0f, "1/32" },
+        { 0.0f, 0, 0.0f, "30 ms" }, { 0.5f, 1, 0.0f, "316.22 ms" }, { 1.0f, 2, 0.0f, "3200 ms" }, { 0.25f, 2, 1.0f, "1/32" },
     };
 
     for (const auto& c : cases)
@@ -145,8 +145,8 @@ TEST (SimpleDelayPanel, TheTimeDisplayFollowsHostChangesOfRangeTimeAndSync)
         { "simple_timerange", rangeValue (rig, 0), "30 ms" },
         { "simple_timerange", rangeValue (rig, 2), "800 ms" },
         { "simple_delaytime", 1.0f, "3200 ms" },
-        { "simple_delaytime", 0.5f, "1238.58 ms" },
-        { "simple_timerange", rangeValue (rig, 0), "79.34 ms" },
+        { "simple_delaytime", 0.5f, "1600 ms" },
+        { "simple_timerange", rangeValue (rig, 0), "94.86 ms" },
         { "simple_timesync", 1.0f, "1/16D" },
         { "simple_delaytime", 0.75f, "1/2T" },
         { "simple_timerange", rangeValue (rig, 1), "1/2T" },
@@ -156,7 +156,7 @@ TEST (SimpleDelayPanel, TheTimeDisplayFollowsHostChangesOfRangeTimeAndSync)
     };
 
     auto panel = build<SimpleDelayPanel> (626, 257, rig.state());
-    EXPECT_EQ (panel->timeLabel.getText(), "264.46 ms") << "the defaults";
+    EXPECT_EQ (panel->timeLabel.getText(), "316.22 ms") << "the defaults";
 
     for (const auto& s : steps)
     {
@@ -191,7 +191,7 @@ TEST (SimpleDelayPanel, TheTimeDisplayFollowsClicksAndDragsWithoutTheKnobMoving)
 
     doubleClick (panel->timeKnob);
     EXPECT_FLOAT_EQ (rig.normalisedValue ("simple_delaytime"), 0.5f);
-    EXPECT_TRUE (labelReads (*panel, "1238.58 ms"));
+    EXPECT_TRUE (labelReads (*panel, "1600 ms"));
     EXPECT_EQ (rig.assertionCount(), 0);
 }
 

@@ -39,7 +39,7 @@ TEST_F (DelaySectionInEditor, IsBuiltWithTheEditorAndScalesWithIt)
         EXPECT_EQ (PanelTest::boundsIn (simplePanel (*editor), view), c.simple) << c.w;
     }
 
-    EXPECT_EQ (simplePanel (*editor).timeLabel.getText(), "264.46 ms");
+    EXPECT_EQ (simplePanel (*editor).timeLabel.getText(), "316.22 ms");
 }
 
 TEST_F (DelaySectionInEditor, FollowsAPresetLoadedFromTheMenu)

@@ -165,7 +165,7 @@ TEST (PMDelayPanel, ControlsAreSetUpAsTheirKindsAsk)
         EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox) << name;
         EXPECT_EQ (knob.getRotaryParameters().startAngleRadians, 4.0840702f) << name;
         EXPECT_EQ (knob.getRotaryParameters().endAngleRadians, 8.4823008f) << name;
-        EXPECT_FALSE (knob.getRotaryParameters().stopAtEnd) << name;
+        EXPECT_TRUE (knob.getRotaryParameters().stopAtEnd) << name;
         EXPECT_EQ (knob.findColour (juce::Slider::textBoxOutlineColourId).getARGB(), 0xFF292929u) << name;
         EXPECT_EQ (knob.findColour (juce::Slider::trackColourId).getARGB(), 0xFF62EACEu) << name;
         EXPECT_EQ (knob.findColour (juce::Slider::textBoxTextColourId).getARGB(), 0xFFD5D5D5u) << name;

@@ -111,7 +111,7 @@ TEST (DualDelayPanel, SetsUpItsOwnControlsAndTheBaseOnes)
         EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
         EXPECT_EQ (knob->getRotaryParameters().startAngleRadians, 4.0840702f);
         EXPECT_EQ (knob->getRotaryParameters().endAngleRadians, 8.4823008f);
-        EXPECT_FALSE (knob->getRotaryParameters().stopAtEnd);
+        EXPECT_TRUE (knob->getRotaryParameters().stopAtEnd);
         EXPECT_EQ (knob->findColour (juce::Slider::textBoxOutlineColourId).getARGB(), 0xFF292929u);
         EXPECT_EQ (knob->findColour (juce::Slider::trackColourId).getARGB(), 0xFF62EACEu);
         EXPECT_EQ (knob->findColour (juce::Slider::textBoxTextColourId).getARGB(), 0xFFD5D5D5u);
@@ -196,14 +196,14 @@ TEST (DualDelayPanel, EachTimeLabelShowsItsOwnDelay)
     const Step steps[] = {
         { "time 1 to 1", [&] { move (p.timeKnob1, 1.0); }, 1, "300 ms" },
         { "range 1 medium", [&] { click (*p.timeRangeTab1->tabButtons[1]); }, 1, "1000 ms" },
-        { "time 2 to 0.5", [&] { move (p.timeKnob2, 0.5); }, 2, "79.34 ms" },
-        { "range 2 medium", [&] { click (*p.timeRangeTab2->tabButtons[1]); }, 2, "264.46 ms" },
+        { "time 2 to 0.5", [&] { move (p.timeKnob2, 0.5); }, 2, "94.86 ms" },
+        { "range 2 medium", [&] { click (*p.timeRangeTab2->tabButtons[1]); }, 2, "316.22 ms" },
         { "sync 2", [&] { click (p.syncButton2); }, 2, "1/16D" },
         { "sync 1", [&] { click (p.syncButton1); }, 1, "1/1" },
         { "time 1 to 0", [&] { move (p.timeKnob1, 0.0); }, 1, "1/128" },
         { "sync 1 off", [&] { click (p.syncButton1); }, 1, "100 ms" },
         { "range 2 short", [&] { click (*p.timeRangeTab2->tabButtons[0]); }, 2, "1/16D" },
-        { "sync 2 off", [&] { click (p.syncButton2); }, 2, "79.34 ms" },
+        { "sync 2 off", [&] { click (p.syncButton2); }, 2, "94.86 ms" },
     };
 
     for (const auto& s : steps)

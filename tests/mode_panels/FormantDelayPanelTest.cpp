@@ -161,8 +161,8 @@ TEST (FormantDelayPanel, TheTimeLabelFollowsTheTimeKnobSyncAndRangeOnly)
     EXPECT_EQ (p.timeLabel.getText(), "30 ms") << "inert time, range and sync";
 
     expectLabelSteps (p.timeLabel, {
-        { "time", [&] { move (p.timeKnob, 0.5); }, "79.34 ms" },
-        { "range", [&] { click (*p.timeRangeTab->tabButtons[1]); }, "264.46 ms" },
+        { "time", [&] { move (p.timeKnob, 0.5); }, "94.86 ms" },
+        { "range", [&] { click (*p.timeRangeTab->tabButtons[1]); }, "316.22 ms" },
         { "sync", [&] { click (p.syncButton); }, "1/16D" },
         { "time synced", [&] { move (p.timeKnob, 1.0); }, "1/1" },
         { "sync off", [&] { click (p.syncButton); }, "1000 ms" },

@@ -151,8 +151,8 @@ TEST (LofiDelayPanel, TheTimeLabelFollowsTheTimeKnobSyncAndRangeOnly)
         { "time", [&] { move (p.timeKnob, 1.0); }, "1000 ms" },
         { "sync", [&] { click (p.syncButton); }, "1/1" },
         { "double-click", [&] { doubleClick (p.timeKnob); }, "1/16T" },  // index trunc(21 - 21 x 0.3) = 14
-        { "sync off", [&] { click (p.syncButton); }, "168.99 ms" },
-        { "short", [&] { click (*p.timeRangeTab->tabButtons[0]); }, "50.69 ms" },
+        { "sync off", [&] { click (p.syncButton); }, "199.52 ms" },
+        { "short", [&] { click (*p.timeRangeTab->tabButtons[0]); }, "59.85 ms" },
     });
 
     expectLabelUntouched (p.timeLabel, [&] {

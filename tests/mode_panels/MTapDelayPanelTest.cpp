@@ -179,7 +179,7 @@ TEST (MTapDelayPanel, TheTimeLabelFollowsTheTimeKnobSyncAndRangeOnly)
         { "range", [&] { click (*p.timeRangeTab->tabButtons[1]); }, "1000 ms" },
         { "sync", [&] { click (p.syncButton); }, "1/1" },
         { "time synced", [&] { move (p.timeKnob, 0.25); }, "1/32" },
-        { "sync off", [&] { click (p.syncButton); }, "152.8 ms" },
+        { "sync off", [&] { click (p.syncButton); }, "177.82 ms" },
     });
 
     expectLabelUntouched (p.timeLabel, [&] {
