@@ -1,6 +1,7 @@
 #include "PluginTestSupport.h"
 
 #include "common/TestSignals.h"
+#include "plugin/LatencyReport.h"
 
 #include <gtest/gtest.h>
 
