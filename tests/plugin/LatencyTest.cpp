@@ -52,23 +52,26 @@ namespace
         std::vector<bool> onMessageThread;
     };
 
-    // A state or preset element holding the limiter switch, from a processor set that way.
-    juce::MemoryBlock stateWithLimiter (bool on)
+    // A plug-in state, as a host's block and as a preset file, with the limiter on and off.
+    struct LimiterStates
     {
-        Tavrel_freeAudioProcessor source;
-        setFromHost (source, "output_limit", on ? 1.0f : 0.0f);
-        return stateOf (source);
-    }
+        LimiterStates()
+        {
+            Tavrel_freeAudioProcessor source;
 
-    juce::File presetWithLimiter (bool on)
-    {
-        Tavrel_freeAudioProcessor source;
-        setFromHost (source, "output_limit", on ? 1.0f : 0.0f);
-        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                              .getChildFile (on ? "limiter-on.vekpreset" : "limiter-off.vekpreset");
-        EXPECT_TRUE (source.createStateXml().writeTo (file));
-        return file;
-    }
+            for (const auto on : { false, true })
+            {
+                setFromHost (source, "output_limit", on ? 1.0f : 0.0f);
+                blocks[on] = stateOf (source);
+                presets[on] = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                  .getChildFile (on ? "limiter-on.vekpreset" : "limiter-off.vekpreset");
+                EXPECT_TRUE (source.createStateXml().writeTo (presets[on]));
+            }
+        }
+
+        juce::MemoryBlock blocks[2];
+        juce::File presets[2];
+    };
 
     juce::AudioBuffer<float> silence (int numSamples)
     {
@@ -92,38 +95,34 @@ namespace
     }
 }
 
-TEST (Latency, IsTheLookAheadWhileTheLimiterIsOnAndZeroWhileOff)
+TEST (Latency, IsTheLookAheadAtTheCurrentRateWhileTheLimiterIsOnAndZeroWhileOff)
 {
+    Tavrel_freeAudioProcessor processor;
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    setFromHost (processor, "output_limit", 1.0f);
+    const LatencyListener listener (processor);
+    std::vector<int> heard;
+
     for (const auto rate : rates)
     {
-        Tavrel_freeAudioProcessor processor;
+        // A preparation reports the look-ahead of its rate before it returns.
         processor.prepareToPlay (rate, blockSize);
-        EXPECT_EQ (processor.getLatencySamples(), 0) << rate;
-
-        setFromHost (processor, "output_limit", 1.0f);
-        EXPECT_TRUE (reportsSoon (processor, lookAheadAt (rate))) << rate << ": " << processor.getLatencySamples();
+        EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (rate)) << rate;
 
         setFromHost (processor, "output_limit", 0.0f);
         EXPECT_TRUE (reportsSoon (processor, 0)) << rate << ": " << processor.getLatencySamples();
-    }
-}
+        setFromHost (processor, "output_limit", 1.0f);
+        EXPECT_TRUE (reportsSoon (processor, lookAheadAt (rate))) << rate << ": " << processor.getLatencySamples();
 
-TEST (Latency, EveryPreparationReportsTheLookAheadOfItsRateAtOnce)
-{
-    Tavrel_freeAudioProcessor processor;
-    setFromHost (processor, "output_limit", 1.0f);
-    const LatencyListener listener (processor);
-
-    for (const auto rate : { 96000.0, 44100.0, 48000.0 })
-    {
-        processor.prepareToPlay (rate, blockSize);
-        EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (rate)) << rate;
+        for (const auto figure : { lookAheadAt (rate), 0, lookAheadAt (rate) })
+            if (heard.empty() || heard.back() != figure)
+                heard.push_back (figure);
     }
 
     // An unusable rate is ignored by the engine, so its look-ahead stays.
     processor.prepareToPlay (0.0, blockSize);
-    EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (48000.0));
-    EXPECT_EQ (listener.figures, (std::vector<int> { lookAheadAt (96000.0), lookAheadAt (44100.0), lookAheadAt (48000.0) }));
+    EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (rates[std::size (rates) - 1]));
+    EXPECT_EQ (listener.figures, heard) << "the host hears of every change once";
 }
 
 TEST (Latency, FollowsEveryWayTheLimiterIsSwitched)
@@ -135,26 +134,20 @@ TEST (Latency, FollowsEveryWayTheLimiterIsSwitched)
         bool atOnce; // reported before the call returns, with no message delivered
     };
 
+    const LimiterStates states;
+    const auto loadState = [&states] (Tavrel_freeAudioProcessor& p, bool on)
+    {
+        p.setStateInformation (states.blocks[on].getData(), (int) states.blocks[on].getSize());
+    };
+
     const Case cases[] = {
         { "host, message thread", [] (auto& p, bool on) { setFromHost (p, "output_limit", on ? 1.0f : 0.0f); }, false },
         { "host, audio thread",
           [] (auto& p, bool on) { std::thread ([&] { setFromHost (p, "output_limit", on ? 1.0f : 0.0f); }).join(); },
           false },
-        { "state load, message thread",
-          [] (auto& p, bool on)
-          {
-              const auto state = stateWithLimiter (on);
-              p.setStateInformation (state.getData(), (int) state.getSize());
-          },
-          true },
-        { "state load, another thread",
-          [] (auto& p, bool on)
-          {
-              const auto state = stateWithLimiter (on);
-              std::thread ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); }).join();
-          },
-          true },
-        { "preset load", [] (auto& p, bool on) { EXPECT_TRUE (p.loadPresetFile (presetWithLimiter (on)).accepted); }, false },
+        { "state load, message thread", loadState, true },
+        { "state load, another thread", [&] (auto& p, bool on) { std::thread ([&] { loadState (p, on); }).join(); }, true },
+        { "preset load", [&] (auto& p, bool on) { EXPECT_TRUE (p.loadPresetFile (states.presets[on]).accepted); }, false },
     };
 
     for (const auto& c : cases)
