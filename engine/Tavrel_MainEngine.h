@@ -56,6 +56,10 @@ public:
     // The longest block that runs in one piece: the work buffers' length.
     int workBufferLength() const noexcept { return dryBuffer.getNumSamples(); }
 
+    // The limiter's look-ahead at the prepared rate, in samples: while the limiter runs, the
+    // whole output comes this much later. Read it where preparation does not overlap a block.
+    int limiterLookAhead() const noexcept { return limiter.holdLength; }
+
     static constexpr double gainRampSeconds = 0.0004;
     static constexpr float limiterCeiling = 0.96716f;
 

@@ -13,6 +13,7 @@ namespace
 {
     constexpr const char* stateTag = "TAVRELFREE";
     constexpr const char* bypassId = "output_bypass";
+    constexpr const char* limitId = "output_limit";
 
     // Rows that a load leaves alone while the output lock is on.
     constexpr int firstOutputRow = 31;
@@ -60,6 +61,7 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
     engine->syncSampleRate();
     engine->initialise();
     engine->startTimer (meterIntervalMs);
+    latencyReport.setLookAhead (engine->limiterLookAhead());
 
     bypassRamp.setLength (bypassFadeBlocksBeforePrepare);
     bypassRamp.setTarget (1.0f);
@@ -135,6 +137,10 @@ void Tavrel_freeAudioProcessor::parameterChanged (const juce::String& parameterI
         bypassChangePending.store (true, std::memory_order_release);
     }
 
+    // The engine switches its limiter with the same test, v > 0, and skips non-finite values.
+    if (parameterID == limitId && std::isfinite (newValue))
+        latencyReport.setLimiterOn (newValue > 0.0f);
+
     startTimerAtLeast (undoGroupTimer, undoGroupMs);
 }
 
@@ -183,15 +189,22 @@ void Tavrel_freeAudioProcessor::timerCallback (int timerID)
 //==============================================================================
 void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // A host may prepare while another thread still runs a block: the two take turns.
-    const juce::ScopedLock lock (processLock);
-    takePendingBypassChange();
+    {
+        // A host may prepare while another thread still runs a block: the two take turns.
+        const juce::ScopedLock lock (processLock);
+        takePendingBypassChange();
 
-    if (std::isfinite (sampleRate) && sampleRate > 0.0)
-        bypassRamp.setLength ((int) std::floor (bypassFadeSeconds * sampleRate));
+        if (std::isfinite (sampleRate) && sampleRate > 0.0)
+            bypassRamp.setLength ((int) std::floor (bypassFadeSeconds * sampleRate));
 
-    engine->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
-    reportParameterValuesToLv2Host (*this);
+        engine->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+        latencyReport.setLookAhead (engine->limiterLookAhead());
+        reportParameterValuesToLv2Host (*this);
+    }
+
+    // Hosts read the latency once the plug-in is prepared. The host may call back from the
+    // report, so it is made with the block lock released.
+    latencyReport.report();
 }
 
 void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -378,6 +391,7 @@ void Tavrel_freeAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 void Tavrel_freeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     restoreState (data, sizeInBytes);
+    latencyReport.report();
     reportParameterValuesToLv2Host (*this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/BlockRamp.h"
 #include "engine/Tavrel_MainEngine.h"
+#include "plugin/LatencyReport.h"
 #include "plugin/PluginSettingState.h"
 #include "plugin/VekParamBase.h"
 
@@ -14,8 +15,9 @@
 
     Owns the engine and runs it in place on every block under its own lock, fades the output
     out and back in when the bypass parameter changes, passes every parameter change to the
-    engine, groups changes into undo steps, and saves and restores the plug-in state (the host's
-    binary block and preset files share one XML element).
+    engine, groups changes into undo steps, reports the limiter's look-ahead as its latency, and
+    saves and restores the plug-in state (the host's binary block and preset files share one XML
+    element).
 */
 class Tavrel_freeAudioProcessor : public juce::AudioProcessor,
                                   public VekParamBase,
@@ -84,6 +86,9 @@ private:
     BlockRamp bypassRamp;
 
     juce::CriticalSection processLock;
+
+    // Last, so its timer stops before anything else of the processor goes.
+    LatencyReport latencyReport { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessor)
 };

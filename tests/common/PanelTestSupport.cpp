@@ -155,6 +155,16 @@ namespace PanelTest
             slider.mouseUp (mouseEvent (slider, position, start, 1, position != start, modifiers));
     }
 
+    void mouseClick (juce::Button& button)
+    {
+        // The button's own handlers are protected; the component's are its public face.
+        auto& target = static_cast<juce::Component&> (button);
+        const auto centre = button.getLocalBounds().getCentre().toFloat();
+        target.mouseDown (mouseEvent (button, centre, centre, 1, false));
+        target.mouseUp (mouseEvent (button, centre, centre, 1, false));
+        MessageLoop::drain();
+    }
+
     void doubleClick (juce::Slider& slider)
     {
         const auto centre = slider.getLocalBounds().getCentre().toFloat();

@@ -111,6 +111,10 @@ namespace PanelTest
     // with everything it sets off delivered.
     void click (juce::Button& button);
 
+    // A left-button press and release at the button's centre, delivered as mouse events, with
+    // everything they set off delivered.
+    void mouseClick (juce::Button& button);
+
     // A left-button gesture on a slider, delivered the way the framework delivers mouse events:
     // pressed at the centre (or at the given point, with the given modifier keys held), moved by
     // offsets from there, released at the end of its life.

@@ -81,6 +81,26 @@ TEST_F (BottomSections, TheLockToggleSetsTheOutputLockThroughTheEditor)
     EXPECT_TRUE (editor->guiMain->lofiFxPanel->onOffButton.getToggleState());
 }
 
+TEST_F (BottomSections, TheLimitButtonSwitchesTheLatencyTheHostIsTold)
+{
+    constexpr double rate = 48000.0;
+    processor->prepareToPlay (rate, 256);
+    auto& limit = editor->guiMain->outputPanel->limitButton;
+
+    // The limiter's look-ahead: 5 ms at the rate, the product in single precision, truncated.
+    const int lookAhead = (int) ((float) rate * 0.0050000004f);
+
+    for (const auto on : { true, false, true })
+    {
+        PanelTest::mouseClick (limit);
+        EXPECT_EQ (limit.getToggleState(), on);
+        EXPECT_EQ (normalisedValue (*processor, "output_limit"), on ? 1.0f : 0.0f);
+        const auto expected = on ? lookAhead : 0;
+        EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return processor->getLatencySamples() == expected; }))
+            << "on " << on << ": " << processor->getLatencySamples();
+    }
+}
+
 TEST_F (BottomSections, TheMeterFollowsTheEngineAndOnlyItIsRepainted)
 {
     auto& engine = *processor->engine;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -201,6 +203,41 @@ namespace
         return largest;
     }
 
+    // The limiter's look-ahead: 5 ms at the rate, the product taken in single precision and
+    // truncated.
+    int lookAheadAt (double rate)
+    {
+        return (int) ((float) rate * 0.0050000004f);
+    }
+
+    // The latency changes that reach the host's own listeners of the hosted instance.
+    struct LatencyListener : juce::AudioProcessorListener
+    {
+        explicit LatencyListener (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~LatencyListener() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                lastFigure = processor.getLatencySamples();
+        }
+
+        juce::AudioProcessor& processor;
+        std::atomic<int> lastFigure { -1 };
+    };
+
+    // Runs blocks of silence until the host shows the figure: the VST3 tells its host through a
+    // message, the LV2 through its latency port after a block.
+    bool hostShowsLatency (Hosted& hosted, int figure)
+    {
+        for (int round = 0; round < 50 && hosted.plugin->getLatencySamples() != figure; ++round)
+            hosted.processSilence();
+
+        return hosted.plugin->getLatencySamples() == figure;
+    }
+
     class RealHosts : public testing::TestWithParam<Format>
     {
     protected:
@@ -317,6 +354,89 @@ TEST_P (RealHosts, TheAudioMatchesTheCommandLineRenderer)
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
     EXPECT_GT (largestDifference (hostedOutput, input), 0.01f) << "the setting must change the sound";
     EXPECT_EQ (largestDifference (hostedOutput, reference), 0.0f);
+}
+
+TEST_P (RealHosts, TheHostIsToldTheLimiterLookAheadAsLatency)
+{
+    Hosted hosted (host, GetParam());
+    ASSERT_NE (hosted.plugin, nullptr);
+    auto& plugin = *hosted.plugin;
+    hosted.prepare();
+    const LatencyListener listener (plugin);
+    EXPECT_EQ (plugin.getLatencySamples(), 0);
+
+    struct Step
+    {
+        double rate;
+        bool limiterOn;
+    };
+
+    const Step steps[] = { { sampleRate, true }, { sampleRate, false }, { sampleRate, true },
+                           { 96000.0, true }, { 44100.0, true }, { 44100.0, false } };
+    auto rate = sampleRate;
+
+    for (const auto& step : steps)
+    {
+        if (step.rate != rate)
+            plugin.prepareToPlay (rate = step.rate, blockSize);
+
+        hosted.parameter ("output_limit").setValueNotifyingHost (step.limiterOn ? 1.0f : 0.0f);
+        const auto expected = step.limiterOn ? lookAheadAt (rate) : 0;
+        EXPECT_TRUE (hostShowsLatency (hosted, expected))
+            << nameOf (GetParam()) << " at " << rate << ", limiter " << step.limiterOn << ": " << plugin.getLatencySamples();
+        EXPECT_EQ (listener.lastFigure, expected) << nameOf (GetParam()) << " at " << rate;
+    }
+
+    // The host's own bypass leaves the figure as it is.
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    hosted.parameter ("output_limit").setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (hostShowsLatency (hosted, lookAheadAt (sampleRate)));
+
+    for (const auto bypassed : { 1.0f, 0.0f })
+    {
+        bypass->setValueNotifyingHost (bypassed);
+        hosted.processSilence();
+        hosted.processSilence();
+
+        EXPECT_EQ (plugin.getLatencySamples(), lookAheadAt (sampleRate)) << nameOf (GetParam()) << ", bypass " << bypassed;
+    }
+}
+
+TEST_P (RealHosts, TheOutputComesExactlyTheReportedLatencyLate)
+{
+    constexpr int impulseAt = 100;
+
+    for (const auto limiterOn : { false, true })
+    {
+        Hosted hosted (host, GetParam());
+        ASSERT_NE (hosted.plugin, nullptr);
+        hosted.prepare();
+        hosted.parameter ("output_wet").setValueNotifyingHost (0.0f);
+        hosted.parameter ("output_limit").setValueNotifyingHost (limiterOn ? 1.0f : 0.0f);
+
+        // The wet level glides to silence within 20 blocks.
+        juce::AudioBuffer<float> audio (2, 32 * blockSize);
+        audio.clear();
+        renderInBlocks (*hosted.plugin, audio, blockSize);
+        ASSERT_TRUE (hostShowsLatency (hosted, limiterOn ? lookAheadAt (sampleRate) : 0)) << nameOf (GetParam());
+
+        audio.setSize (2, 4 * blockSize);
+        audio.clear();
+        audio.setSample (0, impulseAt, 0.5f);
+        audio.setSample (1, impulseAt, 0.5f);
+        renderInBlocks (*hosted.plugin, audio, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* samples = audio.getReadPointer (channel);
+            const auto peak = std::max_element (samples, samples + audio.getNumSamples(),
+                                                [] (float a, float b) { return std::abs (a) < std::abs (b); });
+            EXPECT_EQ ((int) (peak - samples) - impulseAt, hosted.plugin->getLatencySamples())
+                << nameOf (GetParam()) << ", limiter " << limiterOn << ", channel " << channel;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, RealHosts, testing::Values (Format::vst3, Format::lv2),

@@ -1,8 +1,9 @@
 -- Drives Ardour's Lua session tool: one stereo track holding the plug-in as VST3 and as LV2.
 --   create SESSION_DIR LV2_URI VST3_FOLDER: a new session on the dummy backend; both plug-ins
---       show their parameters with the defaults; several are set through the host; saved.
+--       show their parameters with the defaults and no latency; several are set through the
+--       host, the limiter among them, and the host shows its look-ahead as latency; saved.
 --   reopen SESSION_DIR LV2_URI VST3_FOLDER: the saved session loaded again; the host shows
---       the values set, and each plug-in's own state holds them.
+--       the values set and the latency, and each plug-in's own state holds the values.
 -- Prints "ardour-session: PASS <phase> ..." when every check holds, "FAIL: ..." for each that
 -- does not.
 
@@ -33,11 +34,11 @@ local parameters = {
 	{ "output_bypass", "Output Bypass", 1, 0 },
 }
 
--- What the host sets (plain units), two whole-number choices among them.
+-- What the host sets (plain units), two whole-number choices among them, and the limiter.
 local vst3Settings = { simple_delaytime = 0.3, simple_timerange = 2, delayshared_feedback = 0.7, lofi_onoff = 1,
-                       ducker_sens = 0.25, output_wet = 0.5 }
+                       ducker_sens = 0.25, output_wet = 0.5, output_limit = 1 }
 local lv2Settings = { simple_delaytime = 0.25, simple_timerange = 0, postfilter_filtertype = 3, lofi_bitreduce = 0.6,
-                      ducker_source = 0, output_wet = 0.4 }
+                      ducker_source = 0, output_wet = 0.4, output_limit = 1 }
 
 local failures, checks = 0, 0
 
@@ -69,6 +70,32 @@ local function waitForProcessing ()
 	if not ARDOUR.LuaAPI.wait_for_process_callback (20, 5000) then
 		fail ("the engine processes no audio")
 	end
+end
+
+-------------------------------------------------------------------------------
+-- The latency the host compensates for each plug-in: the limiter's look-ahead while it is on
+-- (5 ms at the session's rate, the product in single precision, truncated), else 0. A VST3
+-- tells the host through a message and an LV2 through its latency port, so the host may take a
+-- few cycles to show it.
+
+local function single (x)
+	return string.unpack ("f", string.pack ("f", x))
+end
+
+local function expectedLatency (settings)
+	if (settings.output_limit or 0) == 0 then return 0 end
+	return math.floor (single (single (Session:nominal_sample_rate ()) * single (0.0050000004)))
+end
+
+local function expectLatency (format, proc, settings, when)
+	local expected = expectedLatency (settings)
+	checks = checks + 1
+	for _ = 1, 100 do
+		if proc:signal_latency () == expected then return end
+		ARDOUR.LuaAPI.usleep (20000)
+		waitForProcessing ()
+	end
+	fail (string.format ("%s %s: the host's latency is %d, expected %d", format, when, proc:signal_latency (), expected))
 end
 
 -------------------------------------------------------------------------------
@@ -281,6 +308,8 @@ local function create ()
 
 	checkVst3Shows (vst3, {}, "at insertion")
 	local controls = checkLv2Controls ("at insertion")
+	expectLatency ("VST3", vst3, {}, "at insertion")
+	expectLatency ("LV2", lv2, {}, "at insertion")
 
 	setVst3 (vst3, vst3Settings)
 	setLv2 (controls, lv2Settings)
@@ -288,6 +317,8 @@ local function create ()
 
 	checkVst3Shows (vst3, vst3Settings, "once set")
 	checkLv2Values (controls, lv2Settings, "once set")
+	expectLatency ("VST3", vst3, vst3Settings, "once set")
+	expectLatency ("LV2", lv2, lv2Settings, "once set")
 	save ()
 	checkSavedStates ()
 end
@@ -307,6 +338,8 @@ local function reopen ()
 
 	checkVst3Shows (vst3, vst3Settings, "reopened")
 	checkLv2Controls ("reopened")
+	expectLatency ("VST3", vst3, vst3Settings, "reopened")
+	expectLatency ("LV2", lv2, lv2Settings, "reopened")
 
 	-- Saved again: what each plug-in holds now, after its restore.
 	save ()

@@ -56,4 +56,4 @@ for phase in create reopen; do
     grep "^ardour-session: PASS $phase " "$work/$phase.log" || { cat "$work/$phase.log" >&2; fail "Ardour: $phase"; }
 done
 
-echo "Ardour shows and keeps the parameters of the VST3 and the LV2"
+echo "Ardour shows and keeps the parameters and the latency of the VST3 and the LV2"
