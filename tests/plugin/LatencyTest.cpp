@@ -12,7 +12,7 @@ using namespace PluginTestSupport;
 
 namespace
 {
-    constexpr int blockSize = 256;
+    constexpr int latencyBlockSize = 256;
     constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
 
     // The limiter's look-ahead: 5 ms at the current rate, the product taken in single precision
@@ -84,10 +84,10 @@ namespace
     {
         juce::MidiBuffer midi;
 
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        for (int start = 0; start < audio.getNumSamples(); start += latencyBlockSize)
         {
             juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start,
-                                            juce::jmin (blockSize, audio.getNumSamples() - start));
+                                            juce::jmin (latencyBlockSize, audio.getNumSamples() - start));
             processor.processBlock (block, midi);
         }
 
@@ -106,7 +106,7 @@ TEST (Latency, IsTheLookAheadAtTheCurrentRateWhileTheLimiterIsOnAndZeroWhileOff)
     for (const auto rate : rates)
     {
         // A preparation reports the look-ahead of its rate before it returns.
-        processor.prepareToPlay (rate, blockSize);
+        processor.prepareToPlay (rate, latencyBlockSize);
         EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (rate)) << rate;
 
         setFromHost (processor, "output_limit", 0.0f);
@@ -120,7 +120,7 @@ TEST (Latency, IsTheLookAheadAtTheCurrentRateWhileTheLimiterIsOnAndZeroWhileOff)
     }
 
     // An unusable rate is ignored by the engine, so its look-ahead stays.
-    processor.prepareToPlay (0.0, blockSize);
+    processor.prepareToPlay (0.0, latencyBlockSize);
     EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (rates[std::size (rates) - 1]));
     EXPECT_EQ (listener.figures, heard) << "the host hears of every change once";
 }
@@ -153,7 +153,7 @@ TEST (Latency, FollowsEveryWayTheLimiterIsSwitched)
     for (const auto& c : cases)
     {
         Tavrel_freeAudioProcessor processor;
-        processor.prepareToPlay (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, latencyBlockSize);
 
         for (const auto on : { true, false, true })
         {
@@ -171,7 +171,7 @@ TEST (Latency, FollowsEveryWayTheLimiterIsSwitched)
 TEST (Latency, ASwitchOnTheAudioThreadReachesTheHostOnTheMessageThread)
 {
     Tavrel_freeAudioProcessor processor;
-    processor.prepareToPlay (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, latencyBlockSize);
     LatencyListener listener (processor);
 
     // As a VST3 or LV2 wrapper does: parameter changes between the blocks of the audio thread.
@@ -180,7 +180,7 @@ TEST (Latency, ASwitchOnTheAudioThreadReachesTheHostOnTheMessageThread)
         for (const auto on : { true, false, true })
         {
             setFromHost (processor, "output_limit", on ? 1.0f : 0.0f);
-            runBlocks (processor, silence (4 * blockSize));
+            runBlocks (processor, silence (4 * latencyBlockSize));
         }
     });
     audio.join();
@@ -197,12 +197,12 @@ TEST (Latency, ASwitchOnTheAudioThreadReachesTheHostOnTheMessageThread)
 TEST (Latency, NeitherBypassChangesTheFigure)
 {
     Tavrel_freeAudioProcessor processor;
-    processor.prepareToPlay (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, latencyBlockSize);
     setFromHost (processor, "output_limit", 1.0f);
     ASSERT_TRUE (reportsSoon (processor, lookAheadAt (48000.0)));
 
     setFromHost (processor, "output_bypass", 1.0f);
-    runBlocks (processor, silence (64 * blockSize));
+    runBlocks (processor, silence (64 * latencyBlockSize));
     pumpMessagesFor (3 * LatencyReport::timerIntervalMs);
     EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (48000.0));
 
@@ -222,13 +222,13 @@ TEST (Latency, TheOutputComesExactlyTheReportedFigureLate)
             Tavrel_freeAudioProcessor processor;
             setFromHost (processor, "output_wet", 0.0f);
             setFromHost (processor, "output_limit", on ? 1.0f : 0.0f);
-            processor.prepareToPlay (rate, blockSize);
+            processor.prepareToPlay (rate, latencyBlockSize);
 
             // Long enough for the wet level's glide to reach silence.
-            runBlocks (processor, silence (64 * blockSize));
+            runBlocks (processor, silence (64 * latencyBlockSize));
             ASSERT_TRUE (reportsSoon (processor, on ? lookAheadAt (rate) : 0)) << rate;
 
-            const auto out = runBlocks (processor, TestSignals::impulse (8 * blockSize, impulseAt, 0.5f));
+            const auto out = runBlocks (processor, TestSignals::impulse (8 * latencyBlockSize, impulseAt, 0.5f));
 
             for (int channel = 0; channel < 2; ++channel)
                 EXPECT_EQ (TestSignals::peakIndex (out.getReadPointer (channel), 0, out.getNumSamples()) - impulseAt,
