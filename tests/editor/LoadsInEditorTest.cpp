@@ -49,6 +49,9 @@ namespace
             MessageLoop::drain();
         }
 
+        // The editor's quarter of a second between preset loads is not what these tests look at.
+        void allowNextPresetLoad()    { editor->presetLoadAllowed = true; }
+
         juce::File outputPreset()
         {
             return writePresetFile (presetFolder().getChildFile ("Quiet.vekpreset"), "Quiet",
@@ -106,7 +109,7 @@ TEST_F (LoadsInEditor, APresetAfterAHostStateObeysTheLockTheToggleShows)
         const auto wetBefore = normalisedValue (*processor, "output_wet");
         const auto dryBefore = normalisedValue (*processor, "output_dry");
 
-        waitForNextLoad();
+        allowNextPresetLoad();
         loadFromMenu (outputPreset());
         MessageLoop::drain();
 
@@ -121,7 +124,7 @@ TEST_F (LoadsInEditor, APresetAfterAHostStateObeysTheLockTheToggleShows)
         if (lockToggle().getToggleState())
             click (lockToggle());
 
-        waitForNextLoad();
+        allowNextPresetLoad();
         setFromHost (*processor, "lofi_onoff", 0.0f);
     }
 }
@@ -147,7 +150,7 @@ TEST_F (LoadsInEditor, PresetsAndUndoShowTheNameTheyLeaveAndKeepTheLock)
     EXPECT_TRUE (processorLocked());
 
     // A preset without a name shows no name.
-    waitForNextLoad();
+    allowNextPresetLoad();
     loadFromMenu (writePresetFile (presetFolder().getChildFile ("Unnamed.vekpreset"), "", { { "output_wet", 0.3 } }));
     MessageLoop::drain();
     EXPECT_EQ (shownName(), "");
@@ -156,7 +159,7 @@ TEST_F (LoadsInEditor, PresetsAndUndoShowTheNameTheyLeaveAndKeepTheLock)
     // Opened by the user, the lock lets the next preset set the outputs.
     click (lockToggle());
     EXPECT_FALSE (processorLocked());
-    waitForNextLoad();
+    allowNextPresetLoad();
     loadFromMenu (outputPreset());
     MessageLoop::drain();
     EXPECT_EQ (shownName(), "Quiet");
