@@ -96,6 +96,11 @@ TEST_F (LoadsInEditor, APresetAfterAHostStateObeysTheLockTheToggleShows)
 
     for (const auto& c : cases)
     {
+        // Outputs and the lo-fi switch unlike the state's and the preset's.
+        setFromHost (*processor, "output_wet", 0.45f);
+        setFromHost (*processor, "output_dry", 0.55f);
+        setFromHost (*processor, "lofi_onoff", 0.0f);
+
         if (lockToggle().getToggleState() != c.userLocks)
             click (lockToggle());
 
@@ -104,8 +109,9 @@ TEST_F (LoadsInEditor, APresetAfterAHostStateObeysTheLockTheToggleShows)
         loadFromHostThread (hostState ("Session", c.stateLocked, 0, { { "output_wet", 0.6 }, { "output_dry", 0.7 } }));
         ASSERT_EQ (lockToggle().getToggleState(), c.stateLocked) << c.what;
 
-        // A state loads under the lock in force before it (the user's), so its outputs may not
-        // have been taken.
+        // A state loads under the lock in force before it (the user's): its outputs are taken
+        // only when that was open.
+        EXPECT_FLOAT_EQ (normalisedValue (*processor, "output_wet"), c.userLocks ? 0.45f : 0.6f) << c.what;
         const auto wetBefore = normalisedValue (*processor, "output_wet");
         const auto dryBefore = normalisedValue (*processor, "output_dry");
 
@@ -119,13 +125,6 @@ TEST_F (LoadsInEditor, APresetAfterAHostStateObeysTheLockTheToggleShows)
         EXPECT_FLOAT_EQ (normalisedValue (*processor, "output_dry"), c.stateLocked ? dryBefore : 0.2f) << c.what;
         EXPECT_FLOAT_EQ ((float) outputPanel().wetKnob.getValue(), c.stateLocked ? wetBefore : 0.1f) << c.what;
         EXPECT_EQ (normalisedValue (*processor, "lofi_onoff"), 1.0f) << c.what << ": the rest loads whatever the lock";
-
-        // Back to the start for the next case, unlocked so that the reset reaches the outputs.
-        if (lockToggle().getToggleState())
-            click (lockToggle());
-
-        allowNextPresetLoad();
-        setFromHost (*processor, "lofi_onoff", 0.0f);
     }
 }
 
