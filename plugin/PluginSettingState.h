@@ -41,7 +41,10 @@ public:
 
     juce::String currentPresetPath;
     juce::String saveAsFolder;
+
+    // Written through the processor's setPresetName, under its state lock.
     juce::Value presetName { juce::var ("Preset") };
+
     juce::Value presetLocation { juce::var (juce::String()) };
     int windowWidth = 824;
     int windowHeight = 392;

@@ -72,6 +72,9 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
 
     createSnapshotTree();
     loadSettings();
+
+    // The editor's hand-over starts from snapshot A and an open lock, as the processor does.
+    setPresetName (presetName.toString());
 }
 
 Tavrel_freeAudioProcessor::~Tavrel_freeAudioProcessor()
@@ -340,10 +343,10 @@ Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::readStateXml (c
     {
         result.accepted = true;
 
-        presetName = state->getStringAttribute ("presetName");
+        setPresetName (state->getStringAttribute ("presetName"));
         const auto version = readVersion (state->getStringAttribute ("pluginVersion"));
         currentPresetPath = state->getStringAttribute ("lastPresetFolder");
-        snapshot_index = PluginStateFormat::parseInt (state->getStringAttribute ("snapshot_index"));
+        setSnapshotIndex (PluginStateFormat::parseInt (state->getStringAttribute ("snapshot_index")));
 
         if (auto snapshots = readSnapshotTree (state->getFirstChildElement(), parameterIds))
         {
@@ -395,6 +398,13 @@ void Tavrel_freeAudioProcessor::setStateInformation (const void* data, int sizeI
     reportParameterValuesToLv2Host (*this);
 }
 
+void Tavrel_freeAudioProcessor::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    presetName = name;
+    editorState.setPresetName (name);
+}
+
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
     const auto state = PluginStateFormat::readBlock (data, sizeInBytes);
@@ -406,7 +416,7 @@ Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (c
     const auto result = readStateXml (state.get());
 
     if (result.accepted)
-        outLock = state->getBoolAttribute ("outLock");
+        setOutputLock (state->getBoolAttribute ("outLock"));
 
     return result;
 }

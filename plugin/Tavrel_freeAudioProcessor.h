@@ -64,6 +64,9 @@ public:
     juce::XmlElement createStateXml();
     LoadResult readStateXml (const juce::XmlElement* state);
 
+    // Any thread; the editor learns of the new name through editorState.
+    void setPresetName (const juce::String& name);
+
     // setStateInformation with its outcome.
     LoadResult restoreState (const void* data, int sizeInBytes);
 

@@ -22,7 +22,8 @@ public:
     // Sets both snapshots to the parameters' defaults.
     virtual void resetSnapshots() = 0;
 
-    // The active snapshot: 0 = A, 1 = B, held as an integer.
+    // The active snapshot: 0 = A, 1 = B, held as an integer; written through the parameter
+    // base's setSnapshotIndex, under its state lock.
     juce::Value snapshot_index { juce::var (0) };
 
     // Type "snapshot" with the children "snap_a" and "snap_b", each holding one normalised value

@@ -86,7 +86,7 @@ void VekParamBase::switchSnapshot (int index)
     const juce::ScopedLock lock (stateLock);
 
     recalling = true;
-    snapshot_index = index;
+    setSnapshotIndex (index);
     storeLiveValues (otherSnapshotName (index));
     recallSnapshot (snapshotName (index));
     recalling = false;
@@ -176,6 +176,20 @@ bool VekParamBase::deadlineReached (int timerID) noexcept
 
     startTimer (timerID, remaining);
     return false;
+}
+
+void VekParamBase::setSnapshotIndex (int index)
+{
+    const juce::ScopedLock lock (stateLock);
+    snapshot_index = index;
+    editorState.setSnapshotIndex (index);
+}
+
+void VekParamBase::setOutputLock (bool locked)
+{
+    const juce::ScopedLock lock (stateLock);
+    outLock = locked;
+    editorState.setOutputLocked (locked);
 }
 
 bool VekParamBase::undo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/EditorStateHandOver.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/VekAB_CompareHandler.h"
 
@@ -47,6 +48,11 @@ public:
     // undo manager. Non-finite values and unknown rows are ignored.
     void setParameterValue (int index, float normalised);
 
+    // The active snapshot and the output lock are written only through these (any thread), so
+    // that the editor learns of every change through editorState.
+    void setSnapshotIndex (int index);
+    void setOutputLock (bool locked);
+
     // Undo and redo of whole steps, serialised with loads and snapshot operations.
     bool undo();
     bool redo();
@@ -80,12 +86,17 @@ public:
     // Set on the thread of a state load, read by the editor on the message thread.
     std::atomic<bool> busyFlag { false };
     juce::Value recalling { juce::var (false) };
+
+    // Read and written under stateLock only; the editor reads editorState instead.
     juce::Value outLock { juce::var (false) };
 
     // Held by every writer of the parameter state's tree and of the undo manager: snapshot
     // operations, undo steps, state reads and writes (any thread) and the parameter state's own
     // copy of parameter values into its tree; recursive.
     juce::CriticalSection stateLock;
+
+    // What the editor shows of the preset name, the active snapshot and the output lock.
+    EditorStateHandOver editorState;
 
 protected:
     // Builds the two snapshots from the defaults; called once the parameters exist.

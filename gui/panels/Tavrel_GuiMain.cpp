@@ -127,8 +127,7 @@ void Tavrel_GuiMain::valueChanged (juce::Value& value)
         return;
     }
 
-    if (const auto text = value.toString(); text.isNotEmpty())
-        presetButton.setButtonText (text);
+    presetButton.setButtonText (value.toString());
 }
 
 //==============================================================================

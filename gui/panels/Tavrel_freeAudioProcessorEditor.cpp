@@ -33,11 +33,16 @@ Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAud
       pluginProcessor (&owner),
       services (std::move (desktopServices))
 {
+    // Listening first, so that no change made on another thread meanwhile goes unseen.
+    owner.editorState.addChangeListener (this);
+    const auto shown = owner.editorState.read();
+    shownPresetName = shown.presetName;
+    shownSnapshotIndex = shown.snapshotIndex;
+
     auto& engine = *owner.engine;
     guiMain = std::make_unique<Tavrel_GuiMain> (*owner.valueTreeState, this,
                                                 juce::Value (engine.meterLeft), juce::Value (engine.meterRight),
-                                                juce::Value (owner.presetName), juce::Value (owner.snapshot_index),
-                                                owner.outLock.toString().getIntValue() == 1);
+                                                shownPresetName, shownSnapshotIndex, shown.outputLocked);
     addAndMakeVisible (*guiMain);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &sizeConstrainer);
@@ -63,6 +68,8 @@ Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAud
 
 Tavrel_freeAudioProcessorEditor::~Tavrel_freeAudioProcessorEditor()
 {
+    pluginProcessor->editorState.removeChangeListener (this);
+
     // Message boxes placed over this editor go first; choosers still open close with them.
     services.reset();
 
@@ -139,7 +146,7 @@ void Tavrel_freeAudioProcessorEditor::buttonClicked (juce::Button* button)
     else if (id == "redo")
         plugin.redo();
     else if (id == "outLock")
-        setOutputLock (isOn);
+        plugin.setOutputLock (isOn);
     else if (id == "comparebutton")
         compareClicked (*button, isOn);
     else if (id == "snapshot_copypaste")
@@ -154,10 +161,17 @@ void Tavrel_freeAudioProcessorEditor::buttonClicked (juce::Button* button)
         stepAndLoadPreset (true);
 }
 
-void Tavrel_freeAudioProcessorEditor::setOutputLock (bool isOn)
+void Tavrel_freeAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    const juce::ScopedLock lock (pluginProcessor->stateLock);
-    pluginProcessor->outLock = isOn;
+    showProcessorState();
+}
+
+void Tavrel_freeAudioProcessorEditor::showProcessorState()
+{
+    const auto shown = pluginProcessor->editorState.read();
+    shownPresetName = shown.presetName;
+    shownSnapshotIndex = shown.snapshotIndex;
+    guiMain->outputPanel->lockButton.setToggleState (shown.outputLocked, juce::dontSendNotification);
 }
 
 void Tavrel_freeAudioProcessorEditor::compareClicked (juce::Button& button, bool isOn)
@@ -165,18 +179,15 @@ void Tavrel_freeAudioProcessorEditor::compareClicked (juce::Button& button, bool
     auto& plugin = *pluginProcessor;
     const juce::ScopedLock lock (plugin.stateLock);
 
-    // While a load is applying its values the click is taken back: the toggle wrote the index as
-    // it changed, so both return to the snapshot that is still active.
+    // While a load is applying its values the click is taken back: the toggle returns to the
+    // snapshot that is still active, which the processor keeps.
     if (plugin.busyFlag)
     {
-        button.setToggleState (! isOn, juce::dontSendNotification);
-        plugin.snapshot_index = isOn ? 0 : 1;
+        button.setToggleState (plugin.editorState.read().snapshotIndex != 0, juce::dontSendNotification);
         return;
     }
 
-    const auto index = isOn ? 1 : 0;
-    plugin.switchSnapshot (index);
-    plugin.snapshot_index = index;
+    plugin.switchSnapshot (isOn ? 1 : 0);
     guiMain->copyButton.setButtonText (guiMain->compareButton.getToggleState() ? "B > A" : "A > B");
     plugin.startTimerAtLeast (VekParamBase::busyTimer, VekParamBase::busyAfterCompareMs);
 }
@@ -406,7 +417,7 @@ void Tavrel_freeAudioProcessorEditor::writePreset (const juce::File& target)
         const juce::ScopedLock lock (plugin.stateLock);
         previousName = plugin.presetName.toString();
         previousPath = plugin.currentPresetPath;
-        plugin.presetName = target.getFileNameWithoutExtension();
+        plugin.setPresetName (target.getFileNameWithoutExtension());
         plugin.currentPresetPath = target.getFullPathName();
         preset = std::make_unique<juce::XmlElement> (plugin.createStateXml());
     }
@@ -419,7 +430,7 @@ void Tavrel_freeAudioProcessorEditor::writePreset (const juce::File& target)
 
     {
         const juce::ScopedLock lock (plugin.stateLock);
-        plugin.presetName = previousName;
+        plugin.setPresetName (previousName);
         plugin.currentPresetPath = previousPath;
     }
 
@@ -437,9 +448,9 @@ void Tavrel_freeAudioProcessorEditor::initializeAllParameters()
         if (auto* parameter = plugin.valueTreeState->getParameter (plugin.parameterIds[row]))
             plugin.setParameterValue (row, parameter->getDefaultValue());
 
-    plugin.presetName = "init*";
+    plugin.setPresetName ("init*");
     plugin.resetSnapshots();
-    plugin.snapshot_index = 0;
+    plugin.setSnapshotIndex (0);
     plugin.currentPresetPath = {};
 }
 

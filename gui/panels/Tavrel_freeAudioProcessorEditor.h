@@ -16,12 +16,15 @@
     The window size is stored in the settings file half a second after the last resize (never
     merely by opening the editor); preset loads are kept at least a quarter of a second apart.
     Menus, choosers and message boxes are asynchronous: their answers reach an editor only while
-    it is still open.
+    it is still open. The preset button, the compare toggle and the lock toggle show the
+    processor's preset name, snapshot and output lock however they change, on whatever thread:
+    the processor hands every change over to the message thread.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,
                                         public juce::Button::Listener,
-                                        public juce::MultiTimer
+                                        public juce::MultiTimer,
+                                        private juce::ChangeListener
 {
 public:
     enum TimerId
@@ -67,8 +70,11 @@ public:
     Tavrel_freeAudioProcessor* const pluginProcessor;
 
 private:
-    // Both hold the processor's state lock, so a host saving its project meanwhile sees a whole step.
-    void setOutputLock (bool isOn);
+    // The processor's preset name, active snapshot and output lock, as its last change left them.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void showProcessorState();
+
+    // Holds the processor's state lock, so a host saving its project meanwhile sees a whole step.
     void compareClicked (juce::Button& button, bool isOn);
     void stepAndLoadPreset (bool next);
     void loadPreset (int itemId, const juce::StringArray& paths);
@@ -90,6 +96,10 @@ private:
 
     juce::String currentPresetPath() const;
     juce::String presetFolderPath() const;
+
+    // The editor's own copies of the processor's preset name and snapshot index (message thread
+    // only): the preset button and the compare toggle refer to them.
+    juce::Value shownPresetName, shownSnapshotIndex;
 
     std::unique_ptr<EditorServices> services;
     std::vector<juce::Component::SafePointer<juce::Component>> openMenus;

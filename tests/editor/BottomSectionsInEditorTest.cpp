@@ -55,7 +55,7 @@ TEST_F (BottomSections, SitInTheMainViewWithTheirOwnLayout)
 
 TEST_F (BottomSections, TheLockToggleSetsTheOutputLockThroughTheEditor)
 {
-    processor->outLock = true;
+    processor->setOutputLock (true);
     closeEditor();
     openEditor();
     auto& lock = editor->guiMain->outputPanel->lockButton;

@@ -152,18 +152,18 @@ TEST_F (MainView, PaintsBackgroundHeaderFrameBackdropAndTitles)
     EXPECT_EQ (DrawingTest::countDifferences (image, expected, makerBox), 0);
 }
 
-TEST_F (MainView, PresetButtonFollowsNonEmptyPresetNames)
+TEST_F (MainView, PresetButtonFollowsEveryPresetName)
 {
     auto& presetButton = editor->guiMain->presetButton;
     EXPECT_EQ (presetButton.getButtonText(), "Preset");
 
-    processor->presetName = "mix";
+    processor->setPresetName ("mix");
     MessageLoop::drain();
     EXPECT_EQ (presetButton.getButtonText(), "mix");
 
-    processor->presetName = "";
+    processor->setPresetName ("");
     MessageLoop::drain();
-    EXPECT_EQ (presetButton.getButtonText(), "mix") << "an empty name leaves the last one";
+    EXPECT_EQ (presetButton.getButtonText(), "") << "an empty name is shown too";
 
     closeEditor();
     openEditor();
@@ -177,7 +177,7 @@ TEST_F (MainView, CompareToggleAndCopyDirectionFollowTheSnapshotIndex)
     EXPECT_EQ (view.copyButton.getButtonText(), "A > B");
 
     // A change of index from elsewhere (a state load) reaches both without a click.
-    processor->snapshot_index = 1;
+    processor->setSnapshotIndex (1);
     MessageLoop::drain();
     EXPECT_TRUE (view.compareButton.getToggleState());
     EXPECT_EQ (view.copyButton.getButtonText(), "B > A");
@@ -187,7 +187,7 @@ TEST_F (MainView, CompareToggleAndCopyDirectionFollowTheSnapshotIndex)
     EXPECT_TRUE (editor->guiMain->compareButton.getToggleState()) << "an editor opened while B is active";
     EXPECT_EQ (editor->guiMain->copyButton.getButtonText(), "B > A");
 
-    processor->snapshot_index = 0;
+    processor->setSnapshotIndex (0);
     MessageLoop::drain();
     EXPECT_FALSE (editor->guiMain->compareButton.getToggleState());
     EXPECT_EQ (editor->guiMain->copyButton.getButtonText(), "A > B");

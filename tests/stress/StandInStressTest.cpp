@@ -1,14 +1,18 @@
 #include "StressHarness.h"
 
+#include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
+#include "plugin/PluginStateFormat.h"
 #include "plugin/Tavrel_freeAUInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The plug-in hosted through its host stand-in, the way the Audio Unit wrapper drives it, with
-// the processor's own snapshot, undo and preset operations on the message thread.
+// the processor's own snapshot, undo and preset operations on the message thread, and its editor
+// open, painted and clicked there for much of the time.
 namespace
 {
     class StandInHost final : public StressHarness::Host
@@ -17,6 +21,8 @@ namespace
         explicit StandInHost (const juce::File& presetFolder)
         {
             writePresets (presetFolder);
+            makeVariedStates();
+            openOrCloseEditor();
         }
 
         void prepare (double sampleRate, int largestBlock) override
@@ -48,6 +54,11 @@ namespace
             instance->setClassInfo (juce::var (classInfo));
         }
 
+        juce::MemoryBlock variedState (juce::Random& random) override
+        {
+            return variedStates[(size_t) random.nextInt ((int) variedStates.size())];
+        }
+
         void messageThreadAction (juce::Random& random) override
         {
             // The user's and the host's actions on the message thread.
@@ -59,20 +70,45 @@ namespace
                 [&] { processor().loadPresetFile (presets[random.nextInt (presets.size())]); },
                 [&] { loadState (saveState()); },
                 [&] { showValues(); },
-                [&] { openAndCloseEditor(); },
+                [&] { paintEditor(); },
+                [&] { clickEditorToggle (random); },
             };
 
-            actions[random.nextInt ((int) std::size (actions))]();
+            // Opening the editor costs far more than any other action, so it comes seldom.
+            if (random.nextInt (40) == 0)
+                openOrCloseEditor();
+            else
+                actions[random.nextInt ((int) std::size (actions))]();
         }
 
     private:
         Tavrel_freeAudioProcessor& processor() { return instance->getProcessor(); }
 
-        // The editor lives a few milliseconds, its timers and meters running.
-        void openAndCloseEditor()
+        // The editor stays open across the actions that follow, its timers and meters running.
+        void openOrCloseEditor()
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor().createEditorIfNeeded());
-            StressHarness::pumpMessagesFor (5);
+            if (editor != nullptr)
+                editor.reset();
+            else
+                editor.reset (dynamic_cast<Tavrel_freeAudioProcessorEditor*> (processor().createEditorIfNeeded()));
+        }
+
+        // What the host's window draws of the open editor.
+        void paintEditor()
+        {
+            if (editor == nullptr)
+                return;
+
+            editor->repaint();
+            editor->createComponentSnapshot (editor->getLocalBounds());
+        }
+
+        // The user's click on the A/B compare or the output lock toggle, delivered with the
+        // messages that follow.
+        void clickEditorToggle (juce::Random& random)
+        {
+            if (editor != nullptr)
+                (random.nextBool() ? editor->guiMain->compareButton : editor->guiMain->outputPanel->lockButton).triggerClick();
         }
 
         // What a host's parameter list shows.
@@ -102,8 +138,35 @@ namespace
             presets.add (damaged);
         }
 
+        // States that differ from one another in the preset name (the empty one among them), the
+        // active snapshot, the output lock and the value of every parameter.
+        void makeVariedStates()
+        {
+            juce::Random random (6);
+
+            for (int i = 0; i < 8; ++i)
+            {
+                auto state = processor().createStateXml();
+                state.setAttribute ("presetName", i == 0 ? juce::String()
+                                                         : "varied " + juce::String (i) + juce::String::repeatedString ("~", random.nextInt (64)));
+                state.setAttribute ("snapshot_index", i % 2);
+                state.setAttribute ("outLock", (i / 2) % 2);
+
+                for (const auto& id : processor().parameterIds)
+                    state.setAttribute (id, PluginStateFormat::formatNumber (random.nextDouble()));
+
+                juce::MemoryBlock block;
+                PluginStateFormat::writeBlock (state, block);
+                variedStates.push_back (block);
+            }
+        }
+
         std::unique_ptr<Tavrel_freeAUInstance> instance = Tavrel_freeAUFactory();
         juce::Array<juce::File> presets;
+        std::vector<juce::MemoryBlock> variedStates;
+
+        // Declared after the instance, so it is gone before the plug-in is.
+        std::unique_ptr<Tavrel_freeAudioProcessorEditor> editor;
     };
 }
 

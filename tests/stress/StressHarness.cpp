@@ -133,7 +133,8 @@ namespace StressHarness
                     }
                     else
                     {
-                        host.loadState (slot);
+                        const auto varied = host.variedState (random);
+                        host.loadState (varied.isEmpty() || random.nextBool() ? slot : varied);
                         ++shared.report.stateLoads;
                     }
                 }

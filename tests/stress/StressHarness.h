@@ -39,6 +39,10 @@ namespace StressHarness
         virtual juce::MemoryBlock saveState() = 0;
         virtual void loadState (const juce::MemoryBlock& state) = 0;
 
+        // State thread: a state unlike the saved ones, in what the editor shows as well as in
+        // the parameters; an empty block where the host has none to offer.
+        virtual juce::MemoryBlock variedState (juce::Random&) { return {}; }
+
         // Message thread: one of the user's or the host's actions there, picked at random.
         virtual void messageThreadAction (juce::Random& random) = 0;
     };
