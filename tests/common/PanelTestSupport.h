@@ -17,17 +17,24 @@
 // deliver their asynchronous steps, and ways to read and drive what they show.
 namespace PanelTest
 {
-    // Counts the writes a parameter receives from any source.
+    // Counts the writes a parameter receives from any source, and keeps the value the last one
+    // told its listeners.
     struct WriteCounter : private juce::AudioProcessorParameter::Listener
     {
         explicit WriteCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
         ~WriteCounter() override { parameter.removeListener (this); }
 
-        void parameterValueChanged (int, float) override { ++writes; }
+        void parameterValueChanged (int, float newValue) override
+        {
+            lastValue = newValue;
+            ++writes;
+        }
+
         void parameterGestureChanged (int, bool) override {}
 
         juce::AudioProcessorParameter& parameter;
         std::atomic<int> writes { 0 };
+        std::atomic<float> lastValue { 0.0f };
     };
 
     // Counts the framework's assertion failures while it lives. They are counted where they are
