@@ -61,10 +61,11 @@ namespace
     {
         const auto plain = parameter.range;
 
-        // Called with the parameter's own start and end (a slider bound to it copies them).
-        juce::NormalisableRange<float> guarded (plain.start, plain.end, {}, {}, [&parameter, plain] (float, float, float value)
+        juce::NormalisableRange<float> guarded (plain.start, plain.end, {}, {},
+                                                [&parameter, interval = plain.interval] (float start, float end, float value)
         {
-            return std::isnan (value) ? parameter.get() : plain.snapToLegalValue (value);
+            return std::isnan (value) ? parameter.get()
+                                      : juce::NormalisableRange<float> (start, end, interval).snapToLegalValue (value);
         });
 
         guarded.interval = plain.interval;
