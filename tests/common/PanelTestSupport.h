@@ -48,6 +48,10 @@ namespace PanelTest
 
         int count() const noexcept { return failures.load(); }
 
+        // Failures at this place ("file:line") are expected from now on and not counted; call it
+        // before anything can fail there.
+        void allow (const juce::String& place) { allowedPlaces.add (place); }
+
        #if JUCE_LOG_ASSERTIONS || JUCE_DEBUG
         static constexpr bool assertionsAreCounted = true;
        #else
@@ -58,6 +62,7 @@ namespace PanelTest
         void logMessage (const juce::String& message) override;
 
         juce::Logger* previous;
+        juce::StringArray allowedPlaces;
         std::atomic<int> failures { 0 };
     };
 

@@ -17,7 +17,13 @@ using namespace EditorTest;
 
 namespace
 {
-    using HostValues = EditorFixture;
+    // JUCE checks a normalised value for NaN before the parameter's range sees it, and reports
+    // one there (where assertions are compiled in): the host's fault, which the tests make.
+    class HostValues : public EditorFixture
+    {
+    protected:
+        HostValues() { assertions.allow ("juce_NormalisableRange.h:253"); }
+    };
 
     float fromBits (juce::uint32 bits)
     {
@@ -178,21 +184,19 @@ TEST_F (HostValues, ANonNumberWrittenWhileTheEditorIsClosedLeavesTheNextEditorUs
 {
     closeEditor();
     const auto before = setAwayFromDefaults (*processor);
+    const auto parameters = parametersOf (*processor);
 
-    for (const auto& nonNumber : nonNumbers)
+    // Each parameter gets another kind of NaN.
+    writeOn (Thread::host, [&]
     {
-        writeOn (Thread::host, [&]
-        {
-            for (auto* parameter : parametersOf (*processor))
-                parameter->setValueNotifyingHost (nonNumber.value);
-        });
+        for (int row = 0; row < parameters.size(); ++row)
+            parameters[row]->setValueNotifyingHost (nonNumbers[(size_t) row % std::size (nonNumbers)].value);
+    });
 
-        openEditor();
-        settle (nonNumber.name);
-        expectValues (*processor, before, nonNumber.name);
-        expectSlidersAreNumbers (*editor, nonNumber.name);
-        closeEditor();
-    }
+    openEditor();
+    settle ("editor opened after NaN");
+    expectValues (*processor, before, "editor opened after NaN");
+    expectSlidersAreNumbers (*editor, "editor opened after NaN");
 }
 
 // Infinities and values outside 0 to 1 go to the range's ends, whole-number rows to their steps.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -165,6 +166,17 @@ namespace
         }
     }
 
+    // Where assertions are logged, as in this build, JUCE reports every NaN it normalises, before
+    // the parameter's range sees it: this target's very input, so those reports are left out.
+    class LoggerWithoutNaNReports : public juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            if (! message.endsWith ("juce_NormalisableRange.h:253"))
+                std::cerr << message << std::endl;
+        }
+    };
+
     void processBlockOfNoise (Tavrel_freeAudioProcessor& processor, juce::Random& random)
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -181,6 +193,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FuzzSupport::initialise();
+    juce::Logger::setCurrentLogger (new LoggerWithoutNaNReports());
 
     // The editor stays open for the whole run, as the processor lives.
     auto& processor = FuzzSupport::processor();
