@@ -50,6 +50,30 @@ namespace
     {
         return std::isfinite (value) && value >= 0.0 && value <= 1.0;
     }
+
+    // Hosts hand their values to setValueNotifyingHost unchecked: JUCE's VST3 and LV2 wrappers
+    // clamp them with comparisons, which NaN passes. JUCE then takes every value through the
+    // parameter's range: setValue to store it, the LV2 wrapper to normalise a plain value, each
+    // control's attachment to show what the listeners were told (the NaN itself), getText to
+    // print it. Snapping NaN to the value the parameter holds makes such a write change neither
+    // the parameter nor a control, from any thread, with no lock and no allocation. Any other
+    // value snaps as before: values outside the range and infinities to its ends.
+    void snapNonNumbersToHeldValue (juce::AudioParameterFloat& parameter)
+    {
+        const auto plain = parameter.range;
+
+        juce::NormalisableRange<float> guarded (plain.start, plain.end, {}, {},
+                                                [&parameter, interval = plain.interval] (float start, float end, float value)
+        {
+            return std::isnan (value) ? parameter.get()
+                                      : juce::NormalisableRange<float> (start, end, interval).snapToLegalValue (value);
+        });
+
+        guarded.interval = plain.interval;
+        guarded.skew = plain.skew;
+        guarded.symmetricSkew = plain.symmetricSkew;
+        parameter.range = guarded;
+    }
 }
 
 Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
@@ -105,8 +129,10 @@ void Tavrel_freeAudioProcessor::createParameters()
                                     .withAutomatable (true)
                                     .withDiscrete (table.isWholeNumber (row));
 
-        valueTreeState->createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
-            juce::ParameterID { id, 1 }, name, table.ranges[row], table.defaultValues[row], attributes));
+        auto parameter = std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
+            juce::ParameterID { id, 1 }, name, table.ranges[row], table.defaultValues[row], attributes);
+        snapNonNumbersToHeldValue (*parameter);
+        valueTreeState->createAndAddParameter (std::move (parameter));
 
         valueTreeState->addParameterListener (id, this);
         parameterIds.add (id);
@@ -134,7 +160,7 @@ void Tavrel_freeAudioProcessor::parameterChanged (const juce::String& parameterI
 {
     engine->parameterChanged (parameterID, newValue);
 
-    if (parameterID == bypassId && std::isfinite (newValue))
+    if (parameterID == bypassId)
     {
         pendingBypassValue.store (newValue, std::memory_order_relaxed);
         bypassChangePending.store (true, std::memory_order_release);

@@ -33,13 +33,7 @@ VekParamBase::~VekParamBase()
 float VekParamBase::getLiveValue (int row) const
 {
     const auto* parameter = valueTreeState->getParameter (parameterIds[row]);
-
-    if (parameter == nullptr)
-        return 0.0f;
-
-    // A host can set a parameter to NaN; no saved state or snapshot keeps such a value.
-    const auto value = parameter->getValue();
-    return std::isfinite (value) ? value : getDefaultNormalised (row);
+    return parameter != nullptr ? parameter->getValue() : 0.0f;
 }
 
 float VekParamBase::getDefaultNormalised (int row) const

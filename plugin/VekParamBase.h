@@ -57,7 +57,7 @@ public:
     bool undo();
     bool redo();
 
-    // The live normalised value of a row (its default while the host has it at a non-number).
+    // The live normalised value of a row.
     float getLiveValue (int row) const;
 
     // The normalised default of a row, in single precision.

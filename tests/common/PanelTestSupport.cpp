@@ -19,7 +19,7 @@ namespace PanelTest
 
     void AssertionCounter::logMessage (const juce::String& message)
     {
-        if (message.startsWith ("JUCE Assertion failure"))
+        if (message.startsWith ("JUCE Assertion failure") && ! allowedPlaces.contains (message.fromLastOccurrenceOf (" ", false, false)))
             ++failures;
 
         std::cerr << message << std::endl;

@@ -17,17 +17,24 @@
 // deliver their asynchronous steps, and ways to read and drive what they show.
 namespace PanelTest
 {
-    // Counts the writes a parameter receives from any source.
+    // Counts the writes a parameter receives from any source, and keeps the value the last one
+    // told its listeners.
     struct WriteCounter : private juce::AudioProcessorParameter::Listener
     {
         explicit WriteCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
         ~WriteCounter() override { parameter.removeListener (this); }
 
-        void parameterValueChanged (int, float) override { ++writes; }
+        void parameterValueChanged (int, float newValue) override
+        {
+            lastValue = newValue;
+            ++writes;
+        }
+
         void parameterGestureChanged (int, bool) override {}
 
         juce::AudioProcessorParameter& parameter;
         std::atomic<int> writes { 0 };
+        std::atomic<float> lastValue { 0.0f };
     };
 
     // Counts the framework's assertion failures while it lives. They are counted where they are
@@ -41,6 +48,10 @@ namespace PanelTest
 
         int count() const noexcept { return failures.load(); }
 
+        // Failures at this place ("file:line") are expected from now on and not counted; call it
+        // before anything can fail there.
+        void allow (const juce::String& place) { allowedPlaces.add (place); }
+
        #if JUCE_LOG_ASSERTIONS || JUCE_DEBUG
         static constexpr bool assertionsAreCounted = true;
        #else
@@ -51,6 +62,7 @@ namespace PanelTest
         void logMessage (const juce::String& message) override;
 
         juce::Logger* previous;
+        juce::StringArray allowedPlaces;
         std::atomic<int> failures { 0 };
     };
 

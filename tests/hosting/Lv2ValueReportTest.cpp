@@ -1,5 +1,7 @@
 // The LV2 build seen through a bare host that keeps nothing of its own: it knows a parameter's
-// value only from the patch:Set messages the plug-in writes to its output.
+// value only from the patch:Set messages the plug-in writes to its output. It opens the plug-in's
+// editor as LV2 hosts do, through the UI of the same library, and gives it idle calls, in which
+// the plug-in runs its messages.
 
 #include <gtest/gtest.h>
 
@@ -10,17 +12,25 @@
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+
+#include "common/Watchdog.h"
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -72,21 +82,27 @@ namespace
     };
 
     // The plug-in's shared library, opened once for the whole run.
+    void* pluginLibrary()
+    {
+        static void* const library = dlopen ((std::string (TAVREL_LV2_BUNDLE) + "/libTavrel_free.so").c_str(),
+                                             RTLD_NOW | RTLD_LOCAL);
+        return library;
+    }
+
     const LV2_Descriptor* pluginDescriptor()
     {
-        static const LV2_Descriptor* descriptor = []() -> const LV2_Descriptor*
-        {
-            const auto library = std::string (TAVREL_LV2_BUNDLE) + "/libTavrel_free.so";
-            auto* handle = dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto entry = pluginLibrary() != nullptr
+                               ? reinterpret_cast<LV2_Descriptor_Function> (dlsym (pluginLibrary(), "lv2_descriptor"))
+                               : nullptr;
+        return entry != nullptr ? entry (0) : nullptr;
+    }
 
-            if (handle == nullptr)
-                return nullptr;
-
-            const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (handle, "lv2_descriptor"));
-            return entry != nullptr ? entry (0) : nullptr;
-        }();
-
-        return descriptor;
+    const LV2UI_Descriptor* pluginUiDescriptor()
+    {
+        const auto entry = pluginLibrary() != nullptr
+                               ? reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (pluginLibrary(), "lv2ui_descriptor"))
+                               : nullptr;
+        return entry != nullptr ? entry (0) : nullptr;
     }
 
     // One instance, run block by block. JUCE's wrapper numbers the ports: the audio inputs, the
@@ -125,6 +141,8 @@ namespace
 
         ~Instance()
         {
+            closeEditor();
+
             if (handle != nullptr)
             {
                 descriptor->deactivate (handle);
@@ -181,6 +199,38 @@ namespace
                 *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
                 return s->text->c_str();
             }, &source, 0, features);
+        }
+
+        // The plug-in's editor, made off screen: with no display the UI makes no window, so any
+        // parent handle does.
+        bool openEditor()
+        {
+            uiDescriptor = pluginUiDescriptor();
+
+            if (uiDescriptor == nullptr || handle == nullptr)
+                return false;
+
+            instanceFeature.data = handle;
+            LV2UI_Widget widget = nullptr;
+            ui = uiDescriptor->instantiate (uiDescriptor, pluginUri.c_str(), TAVREL_LV2_BUNDLE,
+                                            [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                            this, &widget, uiFeatures);
+            return ui != nullptr;
+        }
+
+        void closeEditor()
+        {
+            if (ui != nullptr)
+                uiDescriptor->cleanup (ui);
+
+            ui = nullptr;
+        }
+
+        // One idle call of the editor: the plug-in runs its messages until none is left.
+        void idle()
+        {
+            const auto* idleInterface = static_cast<const LV2UI_Idle_Interface*> (uiDescriptor->extension_data (LV2_UI__idleInterface));
+            idleInterface->idle (ui);
         }
 
     private:
@@ -257,6 +307,15 @@ namespace
         LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
         const LV2_Feature* features[4] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
 
+        const LV2UI_Descriptor* uiDescriptor = nullptr;
+        LV2UI_Handle ui = nullptr;
+        LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle, int, int) { return 0; } };
+        LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, nullptr };
+        LV2_Feature parentFeature { LV2_UI__parent, this };
+        LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+        LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+        const LV2_Feature* uiFeatures[6] { &mapFeature, &instanceFeature, &parentFeature, &resizeFeature, &idleFeature, nullptr };
+
         std::vector<float> audio[4] { std::vector<float> (blockSize), std::vector<float> (blockSize),
                                       std::vector<float> (blockSize), std::vector<float> (blockSize) };
         std::vector<uint64_t> input = std::vector<uint64_t> (1024);
@@ -325,4 +384,80 @@ TEST (Lv2ValueReport, EveryParameterIsReportedAfterEachStateRestore)
     // Restoring what the plug-in already holds changes no value; the host still hears them all.
     restored.restoreState (saved);
     expectEveryParameter (restored.run(), withCustomValues(), "restored again");
+}
+
+namespace
+{
+    // Blocks run on a thread of their own, as a host's audio thread runs them.
+    Values runOnAudioThread (Instance& instance, const Values& toSend = {})
+    {
+        Values reported;
+        std::thread ([&] { reported = instance.run (toSend); }).join();
+        return reported;
+    }
+
+    Values everyParameterAt (float value)
+    {
+        Values values;
+
+        for (const auto& [id, defaultValue] : tableDefaults)
+            values[id] = value;
+
+        return values;
+    }
+
+    // A few of the editor's idle calls. Idle calls that never return end the program: nothing
+    // can release them.
+    void idle (Instance& instance, const char* what)
+    {
+        finishesWithin (std::chrono::seconds (10), [&]
+        {
+            for (int i = 0; i < 10; ++i)
+            {
+                instance.idle();
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        }, [what]
+        {
+            std::fprintf (stderr, "the plug-in's message loop does not return: %s\n", what);
+            std::_Exit (1);
+        });
+    }
+
+    // Every value the plug-in holds, as its saved state gives them back.
+    Values heldValues (Instance& instance)
+    {
+        instance.restoreState (instance.saveState());
+        return runOnAudioThread (instance);
+    }
+}
+
+TEST (Lv2HostValues, NaNFromTheHostChangesNothingWhileTheEditorIsOpen)
+{
+    UridMap urids;
+    Instance instance (urids);
+    ASSERT_TRUE (instance.isValid());
+    runOnAudioThread (instance, customValues);
+    ASSERT_TRUE (instance.openEditor());
+    idle (instance, "editor opened");
+
+    runOnAudioThread (instance, everyParameterAt (std::numeric_limits<float>::quiet_NaN()));
+    idle (instance, "NaN written while the editor is open");
+
+    expectEveryParameter (heldValues (instance), withCustomValues(), "after NaN");
+    idle (instance, "state restored");
+}
+
+TEST (Lv2HostValues, NaNFromTheHostLeavesAnEditorOpenedLaterUsable)
+{
+    UridMap urids;
+    Instance instance (urids);
+    ASSERT_TRUE (instance.isValid());
+    runOnAudioThread (instance, customValues);
+    runOnAudioThread (instance, everyParameterAt (std::numeric_limits<float>::quiet_NaN()));
+
+    ASSERT_TRUE (instance.openEditor());
+    idle (instance, "editor opened after NaN");
+
+    expectEveryParameter (heldValues (instance), withCustomValues(), "after NaN");
 }

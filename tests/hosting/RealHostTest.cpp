@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <unistd.h>
 
 namespace juce
 {
@@ -441,3 +446,133 @@ TEST_P (RealHosts, TheOutputComesExactlyTheReportedLatencyLate)
 
 INSTANTIATE_TEST_SUITE_P (Formats, RealHosts, testing::Values (Format::vst3, Format::lv2),
                           [] (const testing::TestParamInfo<Format>& info) { return std::string (nameOf (info.param)); });
+
+namespace
+{
+    // What the kernel counts for a thread: the nanoseconds it has run, the times it went to sleep.
+    struct ThreadTimes
+    {
+        juce::int64 runTime = 0, sleeps = 0;
+    };
+
+    // Every thread of this program but the main one, by thread ID.
+    std::map<juce::String, ThreadTimes> otherThreads()
+    {
+        std::map<juce::String, ThreadTimes> threads;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getFileName().getIntValue() == (int) getpid())
+                continue;
+
+            const auto status = task.getChildFile ("status").loadFileAsString();
+            threads[task.getFileName()] = { task.getChildFile ("schedstat").loadFileAsString().getLargeIntValue(),
+                                            status.fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false).getLargeIntValue() };
+        }
+
+        return threads;
+    }
+
+    // Whether, over a fifth of a second, a thread of this program other than the main one ran a
+    // good part of the time without ever going to sleep. While the host idles, the VST3's own
+    // message thread sleeps between looks at its queue, unless its message loop never returns.
+    bool aThreadRunsWithoutSleeping()
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        const auto before = otherThreads();
+        juce::Thread::sleep (200);
+        const auto after = otherThreads();
+        const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+
+        for (const auto& [task, times] : after)
+        {
+            const auto found = before.find (task);
+
+            if (found == before.end())
+                continue;
+
+            const auto runShare = (double) (times.runTime - found->second.runTime) * 1.0e-9 / elapsed;
+            const auto sleeps = times.sleeps - found->second.sleeps;
+
+            if (runShare > 0.1 && sleeps < 10)
+                return true;
+        }
+
+        return false;
+    }
+
+    void writeToEveryParameter (Hosted& hosted, float value)
+    {
+        for (auto* parameter : hosted.plugin->getParameters())
+            parameter->setValueNotifyingHost (value);
+
+        hosted.processSilence();
+    }
+
+    // A message loop that never returns ends the program: such a thread cannot be stopped, so the
+    // plug-in could not be unloaded either.
+    void expectTheMessageLoopIdles (const char* what)
+    {
+        pumpMessagesFor (100);
+
+        if (! aThreadRunsWithoutSleeping())
+            return;
+
+        std::fprintf (stderr, "the plug-in's message loop does not return: %s\n", what);
+        std::_Exit (1);
+    }
+
+    // Sets the custom values and gives back the plug-in's state of them.
+    std::unique_ptr<juce::XmlElement> setCustomValues (Hosted& hosted)
+    {
+        for (const auto& setting : customSetting)
+            hosted.parameter (setting.id).setValueNotifyingHost (setting.normalised);
+
+        hosted.processSilence();
+        return pluginStateIn (hosted.hostState());
+    }
+}
+
+// The VST3's editor made by JUCE's hosting off screen, with the plug-in's messages on its own
+// thread, as before a host embeds the view.
+TEST (Vst3HostValues, NaNFromTheHostChangesNothingWhileTheEditorIsOpen)
+{
+    PluginHost host;
+    Hosted hosted (host, Format::vst3);
+    ASSERT_NE (hosted.plugin, nullptr);
+    hosted.prepare();
+    const auto before = setCustomValues (hosted);
+    ASSERT_NE (before, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    pumpMessagesFor (50);
+
+    writeToEveryParameter (hosted, std::numeric_limits<float>::quiet_NaN());
+    expectTheMessageLoopIdles ("NaN written while the editor is open");
+
+    const auto after = pluginStateIn (hosted.hostState());
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString();
+    editor.reset();
+}
+
+TEST (Vst3HostValues, NaNFromTheHostLeavesAnEditorOpenedLaterUsable)
+{
+    PluginHost host;
+    Hosted hosted (host, Format::vst3);
+    ASSERT_NE (hosted.plugin, nullptr);
+    hosted.prepare();
+    const auto before = setCustomValues (hosted);
+    ASSERT_NE (before, nullptr);
+
+    writeToEveryParameter (hosted, std::numeric_limits<float>::quiet_NaN());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    expectTheMessageLoopIdles ("editor opened after NaN");
+
+    const auto after = pluginStateIn (hosted.hostState());
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString();
+    editor.reset();
+}

@@ -1,10 +1,13 @@
 #include "PluginTestSupport.h"
 
+#include "common/PanelTestSupport.h"
 #include "plugin/PluginStateFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace PluginTestSupport;
 
@@ -230,18 +233,73 @@ TEST (BadInput, ShortOrForeignBlocksChangeNothingAtAll)
     EXPECT_FALSE (processor.busyFlag.load());
 }
 
-TEST (BadInput, AParameterAHostSetsToNaNIsSavedAndStoredAsItsDefault)
+// A host's NaN, along each way JUCE's wrappers and hosts hand a value to a parameter, leaves every
+// parameter at the value it held: its sound, its saved state, its snapshot, its text, and what a
+// listener told the NaN reads from it (as the editor's controls read it).
+TEST (BadInput, AParameterAHostSetsToNaNKeepsItsValue)
 {
-    Tavrel_freeAudioProcessor processor;
-    setFromHost (processor, "output_wet", std::nanf (""));
-    setFromHost (processor, "output_bypass", std::nanf (""));
-    expectTheSoundOfItsSettings (processor, "NaN from the host");
+    struct Route
+    {
+        const char* name;
+        std::function<void (juce::RangedAudioParameter&, float)> write;
+    };
 
-    const auto state = processor.createStateXml();
-    EXPECT_EQ (state.getStringAttribute ("output_wet"), "0.80000001192092895508");
-    EXPECT_EQ (state.getStringAttribute ("output_bypass"), "0");
+    const Route routes[] = {
+        { "setValueNotifyingHost", [] (juce::RangedAudioParameter& p, float v) { p.setValueNotifyingHost (v); } },
+        // A host that stores the value and tells the listeners itself.
+        { "setValue", [] (juce::RangedAudioParameter& p, float v)
+          {
+              static_cast<juce::AudioProcessorParameter&> (p).setValue (v);
+              p.sendValueChangedMessageToListeners (v);
+          } },
+        // JUCE's LV2 wrapper maps the host's plain value through the parameter's range.
+        { "LV2 plain value", [] (juce::RangedAudioParameter& p, float v)
+          {
+              const auto normalised = p.convertTo0to1 (v);
 
-    processor.switchSnapshot (1);
-    expectAllFinite (processor, "NaN from the host");
-    EXPECT_EQ ((double) processor.snapshotTree.getChildWithName ("snap_a")["output_wet"], (double) 0.8f);
+              if (normalised != p.getValue())
+                  p.setValueNotifyingHost (normalised);
+          } },
+    };
+
+    const float nonNumbers[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::signaling_NaN() };
+
+    for (const auto& route : routes)
+    {
+        Tavrel_freeAudioProcessor processor;
+
+        for (auto* p : processor.getParameters())
+            p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.7f : 0.3f);
+
+        const auto before = allNormalisedValues (processor);
+        const auto savedBefore = processor.createStateXml();
+
+        for (auto nonNumber : nonNumbers)
+            for (auto* p : processor.getParameters())
+            {
+                auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*p);
+                const auto held = parameter.convertFrom0to1 (parameter.getValue());
+                const auto heldText = parameter.getCurrentValueAsText();
+                PanelTest::WriteCounter told (parameter);
+
+                route.write (parameter, nonNumber);
+
+                EXPECT_EQ (parameter.getText (nonNumber, 0), heldText) << route.name << ": " << parameter.paramID;
+
+                // What the controls bound to it would show.
+                if (told.writes > 0)
+                {
+                    EXPECT_EQ (parameter.convertFrom0to1 (told.lastValue), held) << route.name << ": " << parameter.paramID;
+                }
+            }
+
+        EXPECT_EQ (allNormalisedValues (processor), before) << route.name;
+        EXPECT_TRUE (processor.createStateXml().isEquivalentTo (&savedBefore, false)) << route.name;
+        expectTheSoundOfItsSettings (processor, route.name);
+
+        processor.switchSnapshot (1);
+        expectAllFinite (processor, route.name);
+        EXPECT_EQ ((double) processor.snapshotTree.getChildWithName ("snap_a")["output_wet"], (double) before[32]) << route.name;
+    }
 }

@@ -1,5 +1,5 @@
 #include "PluginTestSupport.h"
-#include "Watchdog.h"
+#include "common/Watchdog.h"
 #include "plugin/PluginStateFormat.h"
 
 #include <gtest/gtest.h>
