@@ -98,7 +98,7 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (menu.getParentComponent(), editor.get()) << "shown inside the editor";
 
     // The list behind the open menu changes.
-    editor->buildPresetMenu (other.getFullPathName());
+    buildPresetMenu (other);
 
     press (menu, juce::KeyPress::downKey);
     press (menu, juce::KeyPress::returnKey);
