@@ -171,10 +171,13 @@ namespace
             return MessageLoop::pumpUntil (aMenuIsOpen, 600000);
         }
 
+        // Until the menu's window is gone and the editor repainted, so that none of it falls
+        // into the next measurement.
         void closeMenu()
         {
             juce::PopupMenu::dismissAllActiveMenus();
             MessageLoop::pumpUntil ([] { return ! aMenuIsOpen(); });
+            MessageLoop::drain();
         }
 
         // A click on ">", until the next preset is loaded.
@@ -195,6 +198,7 @@ namespace
     void openMenu (benchmark::State& state, Tree tree)
     {
         PresetMenuRig rig (tree());
+        double closingMs = 0.0;
 
         for (auto _ : state)
         {
@@ -205,10 +209,14 @@ namespace
             }
 
             state.PauseTiming();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
             rig.closeMenu();
+            closingMs += juce::Time::getMillisecondCounterHiRes() - start;
             state.ResumeTiming();
         }
 
+        // What JUCE takes to take the menu's window down again, for comparison.
+        state.counters["close_ms"] = closingMs / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
         state.counters["presets"] = rig.editor->presetPaths.size();
         state.counters["peak_MB"] = peakMemoryMB();
     }

@@ -3,8 +3,6 @@
 #include "gui/panels/PresetFiles.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +15,8 @@ namespace
 {
     // A folder that changed within one step of the file system's clock before it was stamped
     // may change again and keep the same time. Times in whole seconds come from file systems
-    // that count in steps of up to two seconds (FAT); finer times move at least every 100 ms.
+    // that count in steps of up to two seconds (FAT); finer times step by a clock tick, a few
+    // milliseconds.
     constexpr juce::int64 coarseTimeStepNs = 2'000'000'000, fineTimeStepNs = 100'000'000;
 
     juce::int64 nanoseconds (const timespec& t)
@@ -62,10 +61,11 @@ namespace
 
         std::vector<int> order ((size_t) texts.size());
         std::iota (order.begin(), order.end(), 0);
+
         // Texts equal but for case keep one order from walk to walk.
         std::sort (order.begin(), order.end(), [&keys, &texts] (int a, int b) {
-            const auto byKey = keys[a].compare (keys[b]);
-            return byKey != 0 ? byKey < 0 : texts[a].compare (texts[b]) < 0;
+            const auto byKey = keys.getReference (a).compare (keys.getReference (b));
+            return byKey != 0 ? byKey < 0 : texts.getReference (a).compare (texts.getReference (b)) < 0;
         });
         return order;
     }
@@ -79,23 +79,13 @@ namespace
 
     OpenDirectory openDirectory (const std::string& path)
     {
-        const auto descriptor = open (path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-        if (descriptor < 0)
-            return {};
-
-        auto* directory = fdopendir (descriptor);
-
-        if (directory == nullptr)
-            close (descriptor);
-
-        return OpenDirectory (directory);
+        return OpenDirectory (opendir (path.c_str()));
     }
 }
 
-// Breadth first, so that a walk cut short keeps the folders nearest the top. Sub-folders are
-// opened through the folder they lie in and each entry's type comes from the listing itself
-// where it can, so an entry costs the same at any depth.
+// Breadth first, so that a walk cut short keeps the folders nearest the top. An entry's type
+// comes from the listing itself where it can, and folders are told apart by device and inode
+// instead of by resolved paths, so an entry costs the same at any depth.
 class PresetList::Walk
 {
 public:
