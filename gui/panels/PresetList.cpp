@@ -165,7 +165,7 @@ private:
 
     // Only links and entries of unknown type need a status query to tell a folder from a file;
     // a folder's status identifies it, so it is entered once however many links lead to it.
-    void addEntry (size_t folder, int descriptor, const dirent& entry)
+    void addEntry (size_t parent, int descriptor, const dirent& entry)
     {
         struct stat status;
         auto hasStatus = false;
@@ -179,7 +179,7 @@ private:
 
         if (! isFolder)
         {
-            addPreset (folder, entry.d_name);
+            addPreset (parent, entry.d_name);
             return;
         }
 
@@ -188,31 +188,31 @@ private:
             || entered.count ({ status.st_dev, status.st_ino }) != 0)
             return;
 
-        if (folders[folder].depth == maxDepth)
+        if (folders[parent].depth == maxDepth)
         {
             list.tooDeep = true;
             return;
         }
 
         const juce::String name { juce::CharPointer_UTF8 (entry.d_name) };
-        addFolder (joinPath (folders[folder].path, entry.d_name), childPath (folder, name), name, folders[folder].depth + 1, status);
+        addFolder (joinPath (folders[parent].path, entry.d_name), childPath (parent, name), name, folders[parent].depth + 1, status);
     }
 
-    void addPreset (size_t folder, const char* fileName)
+    void addPreset (size_t parent, const char* fileName)
     {
         // Hidden presets are listed inside sub-folders only.
-        if (folders[folder].depth == 0 && isHidden (fileName))
+        if (folders[parent].depth == 0 && isHidden (fileName))
             return;
 
         const juce::String name { juce::CharPointer_UTF8 (fileName) };
 
         if (PresetFiles::isPresetName (name))
-            folders[folder].presetPaths.add (childPath (folder, name));
+            folders[parent].presetPaths.add (childPath (parent, name));
     }
 
-    juce::String childPath (size_t folder, const juce::String& name) const
+    juce::String childPath (size_t parent, const juce::String& name) const
     {
-        return juce::File::addTrailingSeparator (folders[folder].fullPath) + name;
+        return juce::File::addTrailingSeparator (folders[parent].fullPath) + name;
     }
 
     void fillList()
@@ -224,16 +224,16 @@ private:
 
         for (const auto position : orderIgnoringCase (subFolderPaths))
         {
-            auto& folder = folders[(size_t) position + 1];
+            const auto& subFolder = folders[(size_t) position + 1];
 
             // Folders the walk found but had no room left to read are left out with the rest.
-            if (! folder.read)
+            if (! subFolder.read)
                 continue;
 
-            list.subFolders.push_back ({ folder.name, folder.presetPaths.size() });
+            list.subFolders.push_back ({ subFolder.name, subFolder.presetPaths.size() });
 
-            for (const auto preset : orderIgnoringCase (folder.presetPaths))
-                addToList (folder.presetPaths[preset]);
+            for (const auto preset : orderIgnoringCase (subFolder.presetPaths))
+                addToList (subFolder.presetPaths[preset]);
         }
 
         for (const auto& path : folders.front().presetPaths)
