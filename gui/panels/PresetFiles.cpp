@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <set>
 
 namespace
 {
@@ -19,37 +18,6 @@ namespace
         return juce::String::fromUTF8 (resolved);
     }
 
-    bool hasPresetExtension (const juce::File& file)
-    {
-        return file.getFileName().endsWithIgnoreCase (PresetFiles::extension);
-    }
-
-    juce::Array<juce::File> visibleChildFolders (const juce::File& folder)
-    {
-        juce::Array<juce::File> folders;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                                juce::File::findDirectories | juce::File::ignoreHiddenFiles))
-            folders.add (entry.getFile());
-
-        PresetFiles::sortByPathIgnoringCase (folders);
-        return folders;
-    }
-
-    void collectSubFolders (const juce::File& folder, std::set<juce::String>& walked, juce::Array<juce::File>& result)
-    {
-        for (const auto& child : visibleChildFolders (folder))
-        {
-            const auto real = realPathOf (child);
-
-            if (real.isEmpty() || ! walked.insert (real).second)
-                continue;
-
-            result.add (child);
-            collectSubFolders (child, walked, result);
-        }
-    }
-
     juce::StringArray& ownFiles()
     {
         static juce::StringArray paths;
@@ -57,40 +25,14 @@ namespace
     }
 }
 
-juce::Array<juce::File> PresetFiles::findSubFolders (const juce::File& folder)
+bool PresetFiles::isPresetName (const juce::String& fileName)
 {
-    juce::Array<juce::File> result;
-    std::set<juce::String> walked { realPathOf (folder) };
-
-    if (folder.isDirectory())
-        collectSubFolders (folder, walked, result);
-
-    sortByPathIgnoringCase (result);
-    return result;
-}
-
-juce::Array<juce::File> PresetFiles::findPresets (const juce::File& folder, bool includeHidden)
-{
-    juce::Array<juce::File> presets;
-    const auto whatToFind = juce::File::findFiles | (includeHidden ? 0 : juce::File::ignoreHiddenFiles);
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", whatToFind))
-        if (hasPresetExtension (entry.getFile()))
-            presets.add (entry.getFile());
-
-    return presets;
+    return fileName.endsWithIgnoreCase (extension);
 }
 
 juce::File PresetFiles::fileFromPath (const juce::String& text)
 {
     return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
-}
-
-void PresetFiles::sortByPathIgnoringCase (juce::Array<juce::File>& files)
-{
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
-        return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
-    });
 }
 
 juce::File PresetFiles::withPresetExtension (const juce::File& file)
@@ -112,7 +54,7 @@ bool PresetFiles::write (const juce::XmlElement& preset, const juce::File& targe
 
 bool PresetFiles::isPresetInside (const juce::File& file, const juce::File& folder)
 {
-    if (! file.existsAsFile() || ! hasPresetExtension (file))
+    if (! file.existsAsFile() || ! isPresetName (file.getFileName()))
         return false;
 
     const auto realFolder = realPathOf (folder);

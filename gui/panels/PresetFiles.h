@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** The preset files on disk: walking the preset folder tree, writing a preset safely, and which
-    files "Save" may overwrite.
+/** The preset files on disk: which files are presets, writing a preset safely, and which files
+    "Save" may overwrite.
 
     Presets are files named "*.vekpreset" (the extension matched without regard to case) holding
     the plug-in state as UTF-8 XML.
@@ -13,19 +13,12 @@ struct PresetFiles
     static constexpr const char* extension = ".vekpreset";
     static constexpr const char* pattern = "*.vekpreset";
 
-    // Every sub-folder of the folder at any depth, hidden folders left out and not entered,
-    // sorted by full path without regard to case. Each real folder is walked once, so symbolic
-    // links that lead back up the tree end the walk instead of repeating it.
-    static juce::Array<juce::File> findSubFolders (const juce::File& folder);
-
-    // The preset files directly in the folder, in the order the folder listing gives them.
-    static juce::Array<juce::File> findPresets (const juce::File& folder, bool includeHidden);
+    // Whether a file of this name is listed as a preset.
+    static bool isPresetName (const juce::String& fileName);
 
     // The file or folder an absolute path names; juce::File() for any other text (a setting or a
     // state may hold anything).
     static juce::File fileFromPath (const juce::String& text);
-
-    static void sortByPathIgnoringCase (juce::Array<juce::File>& files);
 
     // The file with ".vekpreset" appended to its full path unless its name already ends in it.
     static juce::File withPresetExtension (const juce::File& file);

@@ -75,7 +75,7 @@ Tavrel_freeAudioProcessorEditor::~Tavrel_freeAudioProcessorEditor()
 
     // The framework's own way lets go of the menus' looks, which die with this editor. A user has
     // one menu open at a time, so the open menus are this editor's.
-    if (std::any_of (openMenus.begin(), openMenus.end(), [] (const auto& menu) { return menu != nullptr; }))
+    if (hasOpenMenu())
         juce::PopupMenu::dismissAllActiveMenus();
 
     stopTimer (windowSizeTimer);
@@ -238,6 +238,11 @@ void Tavrel_freeAudioProcessorEditor::showMenu (juce::PopupMenu menu, const juce
         openMenus.emplace_back (juce::Component::getCurrentlyModalComponent());
 }
 
+bool Tavrel_freeAudioProcessorEditor::hasOpenMenu() const
+{
+    return std::any_of (openMenus.begin(), openMenus.end(), [] (const auto& menu) { return menu != nullptr; });
+}
+
 void Tavrel_freeAudioProcessorEditor::showMainMenu (juce::Button& menuButton)
 {
     showMenu (createMainMenu(), mainMenuOptions (menuButton),
@@ -254,14 +259,30 @@ void Tavrel_freeAudioProcessorEditor::showPresetMenu (juce::Button& presetButton
 {
     const auto folder = presetFolderPath();
 
-    if (folder.isEmpty())
+    // A click while the list is being read opens no second menu.
+    if (folder.isEmpty() || presetMenuAwaited)
         return;
 
     createDefaultPresetFolderIfNeeded();
     presetMenuResult = 0;
+    presetMenuAwaited = true;
 
+    presetListReader.request (folder, [editor = SafeEditor (this), button = juce::Component::SafePointer<juce::Button> (&presetButton)] (const auto& list) {
+        if (editor == nullptr)
+            return;
+
+        editor->presetMenuAwaited = false;
+
+        // Another menu opened meanwhile keeps the screen.
+        if (button != nullptr && ! editor->hasOpenMenu())
+            editor->showPresetMenu (*list, *button);
+    });
+}
+
+void Tavrel_freeAudioProcessorEditor::showPresetMenu (const PresetList& list, juce::Button& presetButton)
+{
     // The menu answers from the list it was built with, whatever happens to presetPaths meanwhile.
-    auto menu = buildPresetMenu (folder);
+    auto menu = buildPresetMenu (list);
     showMenu (std::move (menu), presetMenuOptions (presetButton),
               [editor = SafeEditor (this), paths = presetPaths] (int result) {
                   if (editor == nullptr)
@@ -298,7 +319,33 @@ void Tavrel_freeAudioProcessorEditor::handleMenuResult (int itemId)
 //==============================================================================
 void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next)
 {
-    const auto itemId = stepPreset (next, currentPresetPath(), presetFolderPath());
+    const auto folder = presetFolderPath();
+
+    if (currentPresetPath().isEmpty() || folder.isEmpty())
+        return;
+
+    // A list that holds the current preset steps at once, and the folder is looked at again for
+    // the next step. One that does not (a preset saved since, or no list read yet) is brought up
+    // to date first.
+    if (const auto last = presetListReader.lastListOf (folder); last != nullptr && last->presetPaths.contains (currentPresetPath()))
+    {
+        stepAndLoadPreset (next, *last);
+        presetListReader.request (folder, [editor = SafeEditor (this)] (const auto& list) {
+            if (editor != nullptr)
+                editor->presetPaths = list->presetPaths;
+        });
+        return;
+    }
+
+    presetListReader.request (folder, [editor = SafeEditor (this), next] (const auto& list) {
+        if (editor != nullptr)
+            editor->stepAndLoadPreset (next, *list);
+    });
+}
+
+void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next, const PresetList& list)
+{
+    const auto itemId = stepPreset (next, currentPresetPath(), list);
 
     if (itemId >= 1 && itemId <= presetPaths.size())
         handleMenuResult (itemId);

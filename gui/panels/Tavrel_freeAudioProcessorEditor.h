@@ -18,7 +18,9 @@
     Menus, choosers and message boxes are asynchronous: their answers reach an editor only while
     it is still open. The preset button, the compare toggle and the lock toggle show the
     processor's preset name, snapshot and output lock however they change, on whatever thread:
-    the processor hands every change over to the message thread.
+    the processor hands every change over to the message thread. The preset folder is read on
+    another thread: the preset menu opens once its list is read, and a step waits for the list
+    only when the one read last does not hold the current preset.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,
@@ -77,6 +79,8 @@ private:
     // Holds the processor's state lock, so a host saving its project meanwhile sees a whole step.
     void compareClicked (juce::Button& button, bool isOn);
     void stepAndLoadPreset (bool next);
+    void stepAndLoadPreset (bool next, const PresetList& list);
+    void showPresetMenu (const PresetList& list, juce::Button& presetButton);
     void loadPreset (int itemId, const juce::StringArray& paths);
 
     void saveToCurrentPreset();
@@ -93,6 +97,7 @@ private:
     // Menus stay open after their target is gone until the mouse moves: the editor closes them.
     template <typename Callback>
     void showMenu (juce::PopupMenu menu, const juce::PopupMenu::Options& options, Callback callback);
+    bool hasOpenMenu() const;
 
     juce::String currentPresetPath() const;
     juce::String presetFolderPath() const;
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<EditorServices> services;
     std::vector<juce::Component::SafePointer<juce::Component>> openMenus;
     juce::uint32 presetLoadAllowedAt = 0;
+    bool presetMenuAwaited = false; // the preset menu's list is being read
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessorEditor)
 };

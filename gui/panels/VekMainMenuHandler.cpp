@@ -1,12 +1,23 @@
 #include "gui/panels/VekMainMenuHandler.h"
 
-#include "gui/panels/PresetFiles.h"
-
 namespace
 {
     juce::URL makerPage (const char* path)
     {
         return juce::URL (juce::String ("https://") + TAVREL_WEB_HOST + path);
+    }
+
+    juce::String omittedText (const PresetList& list)
+    {
+        juce::StringArray omitted;
+
+        if (list.tooDeep)
+            omitted.add ("folders more than " + juce::String (PresetList::maxDepth) + " levels down");
+
+        if (list.tooManyEntries)
+            omitted.add ("everything after the first " + juce::String (PresetList::maxEntries) + " files and folders");
+
+        return "Not listed: " + omitted.joinIntoString (", and ");
     }
 }
 
@@ -68,47 +79,46 @@ juce::PopupMenu VekMainMenuHandler::createMainMenu()
     return menu;
 }
 
-void VekMainMenuHandler::addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& presets)
+void VekMainMenuHandler::addPresetItems (juce::PopupMenu& menu, const PresetList& list, int end)
 {
-    for (const auto& preset : presets)
+    for (auto i = presetPaths.size(); i < end; ++i)
     {
-        menu.addItem (presetPaths.size() + 1, preset.getFileNameWithoutExtension());
-        presetPaths.add (preset.getFullPathName());
+        menu.addItem (i + 1, list.presetNames[i]);
+        presetPaths.add (list.presetPaths[i]);
     }
 }
 
-juce::PopupMenu VekMainMenuHandler::buildPresetMenu (const juce::String& folder)
+juce::PopupMenu VekMainMenuHandler::buildPresetMenu (const PresetList& list)
 {
     presetPaths.clear();
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&menuLookAndFeel);
 
-    const auto root = PresetFiles::fileFromPath (folder);
-
-    if (root == juce::File())
-        return menu;
-
-    for (const auto& subFolder : PresetFiles::findSubFolders (root))
+    for (const auto& subFolder : list.subFolders)
     {
-        auto presets = PresetFiles::findPresets (subFolder, true);
-        PresetFiles::sortByPathIgnoringCase (presets);
-
         juce::PopupMenu subMenu;
-        addPresetItems (subMenu, presets);
-        menu.addSubMenu (subFolder.getFileName(), subMenu, true);
+        addPresetItems (subMenu, list, presetPaths.size() + subFolder.numPresets);
+        menu.addSubMenu (subFolder.name, subMenu, true);
     }
 
-    addPresetItems (menu, PresetFiles::findPresets (root, false));
+    addPresetItems (menu, list, list.presetPaths.size());
+
+    if (list.isCut())
+    {
+        menu.addSeparator();
+        menu.addItem (omittedPresetsItem, omittedText (list), false);
+    }
+
     return menu;
 }
 
-int VekMainMenuHandler::stepPreset (bool next, const juce::String& currentPath, const juce::String& folder)
+int VekMainMenuHandler::stepPreset (bool next, const juce::String& currentPath, const PresetList& list)
 {
-    if (currentPath.isEmpty() || folder.isEmpty())
+    if (currentPath.isEmpty() || list.folder.isEmpty())
         return 0;
 
-    buildPresetMenu (folder);
+    presetPaths = list.presetPaths;
 
     const auto n = presetPaths.size();
 

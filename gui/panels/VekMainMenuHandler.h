@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/lookandfeel/Tavrel_CLAF_Main.h"
+#include "gui/panels/PresetListReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +9,8 @@
     previous/next stepping through that list, the maker's web pages and the look of both menus.
 
     The preset list holds the full paths of the presets in menu order; the item id of entry i is
-    i + 1. It is rebuilt from the disk whenever the preset menu opens and on every step.
+    i + 1. It is refilled from the preset folder's list whenever the preset menu opens and on every
+    step; the reader reads that list off the message thread, and anew only when the folder changed.
 */
 class VekMainMenuHandler
 {
@@ -35,14 +37,19 @@ public:
     // The main menu, drawn by the menu look.
     juce::PopupMenu createMainMenu();
 
-    // Refills the preset list from the folder and returns the menu of it: one sub-menu per
-    // sub-folder at any depth (side by side, even when empty), each holding the presets directly
-    // in that folder, then the presets at the top of the folder.
-    juce::PopupMenu buildPresetMenu (const juce::String& folder);
+    // The disabled item that ends a preset menu whose list was cut short.
+    static constexpr int omittedPresetsItem = 100000100;
 
-    // Refreshes the preset list and moves to the next or previous preset, wrapping at the ends;
-    // returns the preset's item id, or 0 when there is no current preset, no folder or no preset.
-    int stepPreset (bool next, const juce::String& currentPath, const juce::String& folder);
+    // Refills the preset list from the folder's list and returns the menu of it: one sub-menu per
+    // sub-folder at any depth (side by side, even when empty), each holding the presets directly
+    // in that folder, then the presets at the top of the folder, then, when the walk left things
+    // out, a disabled item that says what.
+    juce::PopupMenu buildPresetMenu (const PresetList& list);
+
+    // Refills the preset list from the folder's list and moves to the next or previous preset,
+    // wrapping at the ends; returns the preset's item id, or 0 when there is no current preset,
+    // no folder or no preset.
+    int stepPreset (bool next, const juce::String& currentPath, const PresetList& list);
 
     juce::StringArray presetPaths;
     int currentPresetIndex = -1;
@@ -51,8 +58,11 @@ public:
     juce::HyperlinkButton homePageLink, manualPageLink, contactPageLink;
     Tavrel_CLAF_Main menuLookAndFeel;
 
+    // Last, so that it is destroyed first: no list is read or answered for a handler going away.
+    PresetListReader presetListReader;
+
 private:
-    void addPresetItems (juce::PopupMenu& menu, const juce::Array<juce::File>& presets);
+    void addPresetItems (juce::PopupMenu& menu, const PresetList& list, int end);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekMainMenuHandler)
 };

@@ -84,7 +84,7 @@ namespace EditorTest
 
     void EditorFixture::loadFromMenu (const juce::File& file)
     {
-        editor->buildPresetMenu (presetFolder().getFullPathName());
+        buildPresetMenu (presetFolder());
         const auto index = editor->presetPaths.indexOf (file.getFullPathName());
         ASSERT_GE (index, 0) << file.getFullPathName() << " is not in the preset menu";
         editor->handleMenuResult (index + 1);

@@ -85,6 +85,19 @@ namespace EditorTest
         // Loads preset file `path` from the preset menu, as a click on it does.
         void loadFromMenu (const juce::File& file);
 
+        // The preset menu of the folder, read on this thread.
+        juce::PopupMenu buildPresetMenu (const juce::File& folder)
+        {
+            return editor->buildPresetMenu (*PresetList::read (folder.getFullPathName()));
+        }
+
+        // Until the editor has its answers to what it asked of the disk (the preset menu's and
+        // the steps' lists).
+        void waitForPresetLists()
+        {
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! editor->presetListReader.isAnswering(); }));
+        }
+
         // Until the processor has closed the current undo step.
         void endUndoStep()
         {

@@ -3,6 +3,7 @@
 #include "common/TemporaryFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace EditorTest;
 
@@ -21,7 +22,7 @@ namespace
                 entries.add (item.text + "{" + describe (*item.subMenu).joinIntoString (",") + "}"
                              + (item.isEnabled ? "" : " disabled"));
             else
-                entries.add (item.text + "=" + juce::String (item.itemID));
+                entries.add (item.text + "=" + juce::String (item.itemID) + (item.isEnabled ? "" : " disabled"));
         }
 
         return entries;
@@ -35,11 +36,12 @@ namespace
             return writePresetFile (presetFolder().getChildFile (relativePath), name, { { "input_level", inputLevel } });
         }
 
-        juce::PopupMenu build()    { return editor->buildPresetMenu (presetFolder().getFullPathName()); }
+        juce::PopupMenu build()    { return buildPresetMenu (presetFolder()); }
 
         void step (bool next)
         {
             click (next ? editor->guiMain->presetNextButton : editor->guiMain->presetPrevButton);
+            waitForPresetLists();
         }
 
         juce::String loadedPreset()    { return processor->presetName.toString(); }
@@ -55,6 +57,15 @@ namespace
         juce::String pathOf (const juce::String& relativePath)
         {
             return presetFolder().getChildFile (relativePath).getFullPathName();
+        }
+
+        // Until the folders written are older than the file system's clock step, so that their
+        // change times tell any later change.
+        static void letTheFoldersSettle()    { juce::Thread::sleep (150); }
+
+        std::shared_ptr<const PresetList> lastList()
+        {
+            return editor->presetListReader.lastListOf (presetFolder().getFullPathName());
         }
     };
 }
@@ -127,7 +138,7 @@ TEST_F (PresetMenu, EmptyOrMissingFolderGivesAnEmptyMenu)
 {
     for (const auto* folder : { "", "relative/folder", "/no/such/folder/anywhere" })
     {
-        const auto menu = editor->buildPresetMenu (folder);
+        const auto menu = editor->buildPresetMenu (*PresetList::read (folder));
         EXPECT_EQ (describe (menu).size(), 0) << folder;
         EXPECT_TRUE (editor->presetPaths.isEmpty()) << folder;
     }
@@ -306,9 +317,10 @@ TEST_F (PresetMenu, LoadsCloserThanTheGapAreDropped)
     step (true);
     EXPECT_EQ (loadedPreset(), "two");
 
-    // Within the gap (delivered at once): dropped, but the list is still read afresh.
+    // Within the gap: dropped, but the list is still read afresh.
     preset ("set/p0.vekpreset", "zero", 0.0);
     editor->buttonClicked (&editor->guiMain->presetNextButton);
+    waitForPresetLists();
     EXPECT_EQ (loadedPreset(), "two");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.2f);
     EXPECT_EQ (editor->presetPaths.size(), 4);
@@ -321,4 +333,152 @@ TEST_F (PresetMenu, LoadsCloserThanTheGapAreDropped)
     EXPECT_TRUE (editor->presetLoadAllowed);
     step (true);
     EXPECT_EQ (loadedPreset(), "three") << "stepping goes on from the preset that is loaded";
+}
+
+TEST_F (PresetMenu, FoldersDeeperThanTheLimitAreLeftOutAndSaidSo)
+{
+    const juce::String note = "Not listed: folders more than 8 levels down=100000100 disabled";
+
+    struct Case { int levels; bool cut; };
+    const Case cases[] = { { PresetList::maxDepth, false }, { PresetList::maxDepth + 1, true }, { 40, true } };
+
+    for (const auto& c : cases)
+    {
+        presetFolder().deleteRecursively();
+        juce::String relative;
+        juce::StringArray expected;
+
+        for (int level = 1; level <= c.levels; ++level)
+        {
+            relative << "L" << level << "/";
+            preset (relative + "p" + juce::String (level) + ".vekpreset");
+
+            if (level <= PresetList::maxDepth)
+                expected.add ("L" + juce::String (level) + "{p" + juce::String (level) + "=" + juce::String (level) + "}");
+        }
+
+        if (c.cut)
+            expected.addArray ({ "=0", note });
+
+        EXPECT_EQ (describe (build()), expected) << c.levels << " levels";
+    }
+}
+
+TEST_F (PresetMenu, EntriesBeyondTheLimitAreLeftOutAndSaidSo)
+{
+    // Hard links to one preset: the cheapest way to fill a folder, and to empty it again.
+    const auto original = preset ("original.vekpreset");
+    const auto linkPath = [&original] (int i) { return original.getSiblingFile (juce::String (i) + ".vekpreset").getFullPathName(); };
+
+    for (int i = 1; i < PresetList::maxEntries; ++i)
+        ASSERT_EQ (link (original.getFullPathName().toRawUTF8(), linkPath (i).toRawUTF8()), 0);
+
+    auto list = PresetList::read (presetFolder().getFullPathName());
+    EXPECT_FALSE (list->isCut());
+    EXPECT_EQ (list->presetPaths.size(), PresetList::maxEntries);
+
+    ASSERT_EQ (link (original.getFullPathName().toRawUTF8(), linkPath (PresetList::maxEntries).toRawUTF8()), 0);
+    list = PresetList::read (presetFolder().getFullPathName());
+    EXPECT_TRUE (list->tooManyEntries);
+    EXPECT_FALSE (list->tooDeep);
+    EXPECT_EQ (list->presetPaths.size(), PresetList::maxEntries);
+
+    const auto menu = editor->buildPresetMenu (*list);
+    juce::StringArray lastTwo;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        lastTwo = { lastTwo[lastTwo.size() - 1], it.getItem().text + (it.getItem().isEnabled ? "" : " disabled") };
+
+    EXPECT_EQ (lastTwo, (juce::StringArray { "", "Not listed: everything after the first 20000 files and folders disabled" }));
+
+    for (int i = 1; i <= PresetList::maxEntries; ++i)
+        unlink (linkPath (i).toRawUTF8());
+}
+
+TEST_F (PresetMenu, LinkCyclesAtAnyDepthAreWalkedOnce)
+{
+    preset ("a/b/c/abc.vekpreset");
+    preset ("x/x.vekpreset");
+    preset ("y/y.vekpreset");
+
+    const auto link = [this] (const char* target, const char* linkPath) {
+        return presetFolder().getChildFile (target).createSymbolicLink (presetFolder().getChildFile (linkPath), true);
+    };
+
+    // Back to the top from deep down, to a folder's own parent, and two folders to each other.
+    ASSERT_TRUE (link (".", "a/b/c/top"));
+    ASSERT_TRUE (link ("a/b", "a/b/c/parent"));
+    ASSERT_TRUE (link ("y", "x/toY"));
+    ASSERT_TRUE (link ("x", "y/toX"));
+
+    EXPECT_EQ (describe (build()).joinIntoString (" "), "a{} disabled b{} disabled c{abc=1} x{x=2} y{y=3}") << "each folder once, nothing cut";
+}
+
+TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
+{
+    writeThreePresets();
+    ASSERT_TRUE (juce::File ("/usr").createSymbolicLink (presetFolder().getChildFile ("usr"), true));
+    processor->currentPresetPath = pathOf ("set/p1.vekpreset");
+
+    // The click returns before the folder is read.
+    editor->buttonClicked (&editor->guiMain->presetNextButton);
+    EXPECT_TRUE (editor->presetListReader.isAnswering());
+    EXPECT_EQ (loadedPreset(), "Preset");
+
+    waitForPresetLists();
+    EXPECT_EQ (loadedPreset(), "two");
+    ASSERT_NE (lastList(), nullptr);
+    EXPECT_TRUE (lastList()->isCut());
+
+    // Closing the editor while a walk is under way ends it. A preset not in the list read
+    // before waits for a new walk.
+    waitForNextLoad();
+    const auto added = presetFolder().getChildFile ("set/p4.vekpreset");
+    added.replaceWithText ("not loaded");
+    processor->currentPresetPath = added.getFullPathName();
+    editor->buttonClicked (&editor->guiMain->presetNextButton);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    closeEditor();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    MessageLoop::drain();
+    EXPECT_EQ (loadedPreset(), "two");
+}
+
+TEST_F (PresetMenu, SteppingDoesNotReadAnUnchangedFolderAgain)
+{
+    writeThreePresets();
+    letTheFoldersSettle();
+    processor->currentPresetPath = pathOf ("set/p1.vekpreset");
+    step (true);
+    EXPECT_EQ (loadedPreset(), "two") << "the first step waits for the folder to be read";
+    waitForNextLoad();
+
+    const auto read = lastList();
+    ASSERT_NE (read, nullptr);
+
+    // Taken at the click, from the list read before; the folder is looked at again afterwards.
+    editor->buttonClicked (&editor->guiMain->presetNextButton);
+    EXPECT_EQ (loadedPreset(), "three");
+    waitForPresetLists();
+    EXPECT_EQ (lastList(), read) << "unchanged, so not read again";
+}
+
+TEST_F (PresetMenu, APresetSavedWithSaveAsIsInTheNextStep)
+{
+    preset ("set/p1.vekpreset", "one", 0.1);
+    preset ("set/p3.vekpreset", "three", 0.3);
+    letTheFoldersSettle();
+    processor->currentPresetPath = pathOf ("set/p3.vekpreset");
+    step (true);
+    EXPECT_EQ (loadedPreset(), "one");
+    waitForNextLoad();
+
+    editor->handleMenuResult (VekMainMenuHandler::saveAsItem);
+    desktop->answerChooser (presetFolder().getChildFile ("set/p2.vekpreset"));
+    ASSERT_EQ (processor->currentPresetPath, pathOf ("set/p2.vekpreset"));
+
+    // Back from p2 is p1; the list read before the save would wrap from p1 to p3.
+    step (false);
+    EXPECT_EQ (loadedPreset(), "one");
+    EXPECT_EQ (describe (editor->buildPresetMenu (*lastList())).joinIntoString (" "), "set{p1=1,p2=2,p3=3}");
 }

@@ -120,7 +120,7 @@ TEST_F (MessageBoxes, APresetThatCannotBeLoadedIsReportedWithItsCause)
     ASSERT_TRUE (damaged.getParentDirectory().createDirectory());
     ASSERT_TRUE (damaged.replaceWithText ("<TAVRELFREE presetName=\"cut short"));
 
-    editor->buildPresetMenu (processor.presetLocation.toString());
+    editor->buildPresetMenu (*PresetList::read (processor.presetLocation.toString()));
     ASSERT_EQ (editor->presetPaths, juce::StringArray (damaged.getFullPathName()));
     editor->handleMenuResult (1);
     MessageLoop::pumpUntil ([] { return openAlert() != nullptr; });

@@ -98,7 +98,7 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (menu.getParentComponent(), editor.get()) << "shown inside the editor";
 
     // The list behind the open menu changes.
-    editor->buildPresetMenu (other.getFullPathName());
+    buildPresetMenu (other);
 
     press (menu, juce::KeyPress::downKey);
     press (menu, juce::KeyPress::returnKey);
@@ -107,6 +107,27 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
     EXPECT_EQ (processor->presetName.toString(), "shown");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
     EXPECT_EQ (editor->presetMenuResult, 1);
+}
+
+TEST_F (OnScreen, ClicksWhileThePresetListIsReadOpenOneMenu)
+{
+    writePresetFile (presetFolder().getChildFile ("p.vekpreset"), "p");
+    auto& view = *editor->guiMain;
+
+    struct Case { const char* name; juce::Button& secondClick; bool presetMenuShown; };
+    const Case cases[] = { { "the preset name twice", view.presetButton, true },
+                           { "the preset name, then the main menu", view.menuButton, false } };
+
+    for (const auto& c : cases)
+    {
+        editor->buttonClicked (&view.presetButton);
+        editor->buttonClicked (&c.secondClick);
+        pumpMessagesFor (300);
+
+        ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << c.name;
+        EXPECT_EQ (topModal()->getParentComponent() == editor.get(), c.presetMenuShown) << c.name;
+        dismissAll();
+    }
 }
 
 TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
