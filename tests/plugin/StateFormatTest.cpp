@@ -315,3 +315,23 @@ TEST (StateFormat, AForeignRootChangesNothing)
     EXPECT_EQ (stateOf (processor), before);
     EXPECT_TRUE ((bool) processor.outLock.getValue());
 }
+
+TEST (StateFormat, AHostStateSetsTheLockFromItsAttributeAsABoolean)
+{
+    // Locked when the first character after blanks is 1, t, T, y or Y; unlocked otherwise and
+    // when the attribute is missing.
+    struct Case { const char* attribute; bool locked; };
+    const Case cases[] = {
+        { "", false }, { " outLock=\"1\"", true }, { " outLock=\"0\"", false }, { " outLock=\"true\"", true },
+        { " outLock=\"Yes\"", true }, { " outLock=\"  t\"", true }, { " outLock=\"no\"", false },
+        { " outLock=\"\"", false }, { " outLock=\"2\"", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        processor.outLock = ! c.locked;
+        restore (processor, blockOf (stateText (std::string (" pluginVersion=\"112\"") + c.attribute)));
+        EXPECT_EQ ((bool) processor.outLock.getValue(), c.locked) << c.attribute;
+    }
+}
