@@ -335,3 +335,15 @@ TEST (StateFormat, AHostStateSetsTheLockFromItsAttributeAsABoolean)
         EXPECT_EQ ((bool) processor.outLock.getValue(), c.locked) << c.attribute;
     }
 }
+
+TEST (StateFormat, ASnapshotRowThatAStateLacksRecallsAsZero)
+{
+    Tavrel_freeAudioProcessor processor;
+    auto state = processor.createStateXml();
+    state.getChildByName ("snapshot")->getChildByName ("snap_a")->removeAttribute ("input_level");
+    processor.readStateXml (&state);
+
+    processor.switchSnapshot (0);
+    EXPECT_EQ (normalisedValue (processor, "input_level"), 0.0f);
+    EXPECT_EQ (normalisedValue (processor, "output_wet"), 0.8f) << "the rows it holds";
+}
