@@ -347,3 +347,24 @@ TEST (StateFormat, ASnapshotRowThatAStateLacksRecallsAsZero)
     EXPECT_EQ (normalisedValue (processor, "input_level"), 0.0f);
     EXPECT_EQ (normalisedValue (processor, "output_wet"), 0.8f) << "the rows it holds";
 }
+
+TEST (StateFormat, EveryLoadIsBusyFor300msEvenOneThatHoldsNoState)
+{
+    const auto valid = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\"/>");
+    const auto foreign = juce::parseXML ("<OTHER pluginVersion=\"112\"/>");
+    const std::pair<const char*, const juce::XmlElement*> cases[] = { { "state", valid.get() }, { "foreign root", foreign.get() },
+                                                                      { "no element", nullptr } };
+
+    for (const auto& [what, element] : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        SteppedClock clock (processor);
+        processor.readStateXml (element);
+
+        EXPECT_TRUE (processor.busyFlag.load()) << what;
+        clock.advance (299);
+        EXPECT_TRUE (processor.busyFlag.load()) << what << ", 299 ms after";
+        clock.advance (1);
+        EXPECT_FALSE (processor.busyFlag.load()) << what << ", 300 ms after";
+    }
+}
