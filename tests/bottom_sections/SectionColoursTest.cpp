@@ -7,7 +7,7 @@
 using namespace PanelTest;
 using namespace BottomSectionsTest;
 
-// The colours each control of the three bottom sections is drawn with, on and off.
+// The colours each control of the three bottom sections is drawn with, switches on and off.
 namespace
 {
     // A button's on, off, text-on and text-off colours; a knob's outline, track, text and highlight.
@@ -28,7 +28,7 @@ namespace
     }
 }
 
-TEST (SectionColours, EverySwitchHasItsColoursForBothStates)
+TEST (SectionColours, EverySwitchAndKnobHasItsColours)
 {
     Rig rig;
     Sections s (rig);
@@ -37,8 +37,8 @@ TEST (SectionColours, EverySwitchHasItsColoursForBothStates)
     const Colours prePost { 0x0012876F, 0xFF2F2F2F, 0xFF35E3C1, 0xFF575757 };
     const Colours outputSwitch { 0xFF151515, 0xFF2F2F2F, 0xFF35E3C1, 0xFF575757 };
 
-    struct Case { const char* what; juce::Button& button; Colours colours; };
-    const Case cases[] = {
+    struct ButtonCase { const char* what; juce::Button& button; Colours colours; };
+    const ButtonCase buttons[] = {
         { "lo-fi on/off", s.lofi->onOffButton, power },
         { "lo-fi Pre", *s.lofi->prePostTab->tabButtons[0], prePost },
         { "lo-fi Post", *s.lofi->prePostTab->tabButtons[1], prePost },
@@ -49,23 +49,17 @@ TEST (SectionColours, EverySwitchHasItsColoursForBothStates)
         { "lock", s.output->lockButton, { 0xFFDDDDDD, 0xFF121212, 0xFFDDDDDD, 0xFF121212 } },
     };
 
-    for (const auto& c : cases)
+    for (const auto& c : buttons)
         expectColours (c.button, buttonColourIds, c.colours, c.what);
 
     EXPECT_EQ (s.ducker->sourceLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF959595));
-}
-
-TEST (SectionColours, EveryKnobHasItsColours)
-{
-    Rig rig;
-    Sections s (rig);
 
     const Colours effect { 0xFF434343, 0xFF22FFD9, 0xFFCFCFCF, 0xFF565656 };
     const Colours level { 0xFF434343, 0xFF22FFD9, 0xFFD5D5D5, 0xFF565656 };
     const Colours modulation { 0xFF434343, 0xFFE5E5E5, 0xFFDDDDDD, 0xFF535353 };
 
-    struct Case { const char* what; juce::Slider& knob; Colours colours; };
-    const Case cases[] = {
+    struct KnobCase { const char* what; juce::Slider& knob; Colours colours; };
+    const KnobCase knobs[] = {
         { "Down Samp", s.lofi->downSampKnob, effect },    { "Bit Reduce", s.lofi->bitReduceKnob, effect },
         { "Sens", s.ducker->sensKnob, effect },           { "Attack", s.ducker->attackKnob, effect },
         { "Release", s.ducker->releaseKnob, effect },     { "Dry", s.output->dryKnob, level },
@@ -74,6 +68,6 @@ TEST (SectionColours, EveryKnobHasItsColours)
         { "Wet 2", s.output->wetModKnob2, modulation },
     };
 
-    for (const auto& c : cases)
+    for (const auto& c : knobs)
         expectColours (c.knob, knobColourIds, c.colours, c.what);
 }

@@ -17,7 +17,7 @@ namespace
     }
 }
 
-TEST_F (EditorTiming, APresetLoadRefusesCompareClicksFor300msAndRecallsFor80ms)
+TEST_F (EditorTiming, APresetLoadRefusesCompareClicksFor300msAndACompareClickRunsTheBusyTimerFor40ms)
 {
     SteppedClock clock (*processor);
     const auto preset = writePresetFile (presetFolder().getChildFile ("Busy.vekpreset"), "Busy", { { "input_level", 0.25 } });
@@ -41,14 +41,8 @@ TEST_F (EditorTiming, APresetLoadRefusesCompareClicksFor300msAndRecallsFor80ms)
     EXPECT_TRUE (compare.getToggleState()) << "300 ms after the load";
     EXPECT_EQ ((int) processor->snapshot_index.getValue(), 1);
     EXPECT_EQ (normalisedValue (*processor, "input_level"), 1.0f) << "B holds the defaults";
-}
 
-TEST_F (EditorTiming, ACompareClickRunsTheBusyTimerFor40ms)
-{
-    SteppedClock clock (*processor);
-
-    click (editor->guiMain->compareButton);
-    ASSERT_EQ ((int) processor->snapshot_index.getValue(), 1);
+    // The click that was carried out runs the busy timer for 40 ms.
     EXPECT_TRUE (processor->isTimerRunning (VekParamBase::busyTimer));
     clock.advance (39);
     EXPECT_TRUE (processor->isTimerRunning (VekParamBase::busyTimer)) << "39 ms after the click";

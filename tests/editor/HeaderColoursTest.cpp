@@ -10,7 +10,7 @@ namespace
     struct ColourCase { int id; juce::uint32 argb; const char* what; };
 }
 
-TEST_F (HeaderColours, TheMenuButtonsCarryThePopupMenuColours)
+TEST_F (HeaderColours, TheMenuButtonsAndTheMenusCarryTheirColours)
 {
     auto& v = *editor->guiMain;
     const ColourCase colours[] = {
@@ -26,11 +26,9 @@ TEST_F (HeaderColours, TheMenuButtonsCarryThePopupMenuColours)
             EXPECT_TRUE (button->isColourSpecified (c.id)) << button->getButtonText() << ", " << c.what;
             EXPECT_EQ (button->findColour (c.id), juce::Colour (c.argb)) << button->getButtonText() << ", " << c.what;
         }
-}
 
-TEST_F (HeaderColours, TheMenusLookCarriesTheMenuColours)
-{
-    const ColourCase colours[] = {
+    // Both menus are drawn by the menu look.
+    const ColourCase menuColours[] = {
         { juce::PopupMenu::backgroundColourId, 0xD0000000, "background" },
         { juce::PopupMenu::textColourId, 0x85FFFFFF, "text" },
         { juce::PopupMenu::highlightedBackgroundColourId, 0x9F18B497, "highlighted background" },
@@ -42,6 +40,6 @@ TEST_F (HeaderColours, TheMenusLookCarriesTheMenuColours)
         { juce::ComboBox::buttonColourId, 0xFFCCCCCC, "combo box button" },
     };
 
-    for (const auto& c : colours)
-        EXPECT_EQ (editor->menuLookAndFeel.findColour (c.id), juce::Colour (c.argb)) << c.what;
+    for (const auto& c : menuColours)
+        EXPECT_EQ (editor->menuLookAndFeel.findColour (c.id), juce::Colour (c.argb)) << "menu " << c.what;
 }
