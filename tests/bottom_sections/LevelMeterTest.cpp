@@ -224,3 +224,40 @@ TEST (LevelMeter, ShowsEmptyBarsBeforeItHasSources)
     EXPECT_TRUE (DrawingTest::pixelIs (image, 1, 1, track));
     EXPECT_TRUE (DrawingTest::pixelIs (image, 93, 23, track));
 }
+
+TEST (LevelMeter, EachBarShowsItsOwnChannelAlone)
+{
+    // At 95 x 25 the bars are (0, 0, 95, 10.25) above and (0, 14.75, 95, 10.25) below; each is
+    // filled from the left by its own channel's fill.
+    const juce::Rectangle<float> upper (0.0f, 0.0f, 95.0f, 10.25f), lower (0.0f, 14.75f, 95.0f, 10.25f);
+
+    // Each case starts from other levels, so that the left value changes.
+    struct Case { double leftBefore, rightBefore, left, right; const char* what; };
+    const Case cases[] = {
+        { 1.0e-3, 1.0e-3, 0.3, 0.0, "left only" },
+        { 1.0e-3, 1.0e-3, 0.0, 0.3, "right only" },
+        { 1.0e-3, 1.0e-3, 0.0, 1.2, "right only, full" },
+        { 1.0e-3, 1.0e-3, 0.075, 0.675, "both, the right louder" },
+        { 7.0, 0.0, 9.0, 0.3, "the left full before and after, the right rising" },
+    };
+
+    Meter m;
+
+    for (const auto& c : cases)
+    {
+        m.show (c.leftBefore, c.rightBefore);
+        m.show (c.left, c.right);
+
+        const auto expected = DrawingTest::render (95, 25, [&] (juce::Graphics& g) {
+            g.fillAll (background);
+            g.setColour (track);
+            g.fillRect (upper);
+            g.fillRect (lower);
+            g.setColour (bar);
+            g.fillRect (upper.withWidth (expectedFill (c.left) * upper.getWidth()));
+            g.fillRect (lower.withWidth (expectedFill (c.right) * lower.getWidth()));
+        });
+
+        EXPECT_EQ (DrawingTest::countDifferences (DrawingTest::snapshot (m.meter), expected), 0) << c.what;
+    }
+}

@@ -493,3 +493,18 @@ TEST_F (PresetSave, AnswersReachingAClosedEditorAreIgnored)
     desktop->answerQuestion (true);
     EXPECT_EQ (existing.loadFileAsString(), before);
 }
+
+TEST_F (PresetSave, APresetLoadedFromTheMenuIsSavedWithoutAskingAfterThePresetFolderMoves)
+{
+    const auto file = writePresetFile (presetFolder().getChildFile ("moved.vekpreset"), "moved");
+    loadFromMenu (file);
+
+    const auto elsewhere = createUniqueTemporaryFolder ("tavrel-other-presets");
+    processor->presetLocation = elsewhere.getFullPathName();
+    processor->setParameterValue (0, 0.625f);
+    save();
+
+    EXPECT_EQ (desktop->openChoosers(), 0);
+    EXPECT_DOUBLE_EQ (parse (file)->getDoubleAttribute ("input_level"), 0.625);
+    elsewhere.deleteRecursively();
+}

@@ -149,3 +149,20 @@ TEST (PanSwitch, PaintsTheBackgroundAndAFaintArrowPointingUp)
     EXPECT_TRUE (DrawingTest::pixelIs (image, 50, 20, background));
     EXPECT_TRUE (DrawingTest::pixelIs (image, 30, 30, background));
 }
+
+TEST (PanSwitch, ButtonsHaveTheirColoursForBothStates)
+{
+    // On: palette 12 (0xFF35E3C1); off: palette 11 (0x1B35E3C1); text on: palette 14 (0xFF121212);
+    // text off: palette 13 (0xC035E3C1).
+    const std::pair<int, juce::uint32> colours[] = {
+        { juce::TextButton::buttonOnColourId, 0xFF35E3C1 }, { juce::TextButton::buttonColourId, 0x1B35E3C1 },
+        { juce::TextButton::textColourOnId, 0xFF121212 },   { juce::TextButton::textColourOffId, 0xC035E3C1 },
+    };
+
+    Rig rig;
+    auto pan = build<PanSwitch> (60, 100, rig.state());
+
+    for (auto* button : pan->tabButtons)
+        for (const auto& [id, argb] : colours)
+            EXPECT_EQ (button->findColour (id), juce::Colour (argb)) << button->getButtonText() << ", colour " << juce::String::toHexString (id);
+}

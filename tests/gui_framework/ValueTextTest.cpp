@@ -147,3 +147,80 @@ TEST (CenterSnapSlider, OnlyValuesStrictlyInsideTheSinglePrecisionBoundsSnap)
 
     EXPECT_TRUE (std::isnan (knob.snapValue (nan, juce::Slider::absoluteDrag)));
 }
+
+namespace
+{
+    // Just inside each end of a range of values that shows one text.
+    constexpr double inside = 1.0e-9;
+
+    struct KnobOfKind : Tavrel_PopupSlider
+    {
+        explicit KnobOfKind (int kind)    { displayKind = kind; }
+    };
+}
+
+TEST (PopupSlider, PanAndBipolarTextsChangeAtEveryStep)
+{
+    // floor (100 - 198 v) = n for (99 - n) / 198 < v <= (100 - n) / 198 on the left;
+    // floor (198 (v - 0.5) + 1) = n for (n - 1) / 198 <= v - 0.5 < n / 198 on the right.
+    KnobOfKind pan (6), amount (33);
+
+    for (int n = 1; n <= 100; ++n)
+    {
+        const auto number = juce::String (n);
+        const double leftEnds[] = { (99.0 - n) / 198.0 + inside, (100.0 - n) / 198.0 - inside };
+        const double rightEnds[] = { 0.5 + (n - 1) / 198.0 + inside, 0.5 + n / 198.0 - inside };
+
+        for (const auto v : leftEnds)
+        {
+            if (v < 0.0)
+                continue;
+
+            EXPECT_EQ (pan.getTextFromValue (v), "Left " + number) << v;
+            EXPECT_EQ (amount.getTextFromValue (v), "- " + number + "%") << v;
+        }
+
+        for (const auto v : rightEnds)
+        {
+            if (v > 1.0)
+                continue;
+
+            EXPECT_EQ (pan.getTextFromValue (v), "Right " + number) << v;
+            EXPECT_EQ (amount.getTextFromValue (v), "+ " + number + "%") << v;
+        }
+    }
+
+    EXPECT_EQ (pan.getTextFromValue (0.0), "Left 100");
+    EXPECT_EQ (pan.getTextFromValue (1.0), "Right 100");
+    EXPECT_EQ (amount.getTextFromValue (1.0), "+ 100%");
+}
+
+TEST (PopupSlider, BitTextsChangeAtEveryStep)
+{
+    // b = 17.2 - 15.7 v, at most 16 and at least 2, floored: n bits for (16.2 - n) / 15.7 < v <= (17.2 - n) / 15.7.
+    KnobOfKind bits (9);
+
+    for (int n = 3; n <= 15; ++n)
+        for (const auto v : { (16.2 - n) / 15.7 + inside, (17.2 - n) / 15.7 - inside })
+            EXPECT_EQ (bits.getTextFromValue (v), juce::String (n) + " Bit") << v;
+
+    for (const auto v : { -1.0, 0.0, 1.2 / 15.7 - inside })
+        EXPECT_EQ (bits.getTextFromValue (v), "16 Bit") << v;
+
+    for (const auto v : { 14.2 / 15.7 + inside, 1.0, 2.0 })
+        EXPECT_EQ (bits.getTextFromValue (v), "2 Bit") << v;
+}
+
+TEST (PopupSlider, EachNoteDivisionNameHoldsItsTwentyFirstOfTheRange)
+{
+    // i = trunc (21 v) picks the name, the longest first.
+    const char* const names[] = { "8Bar", "6Bar", "4Bar", "3Bar", "2Bar", "1.5Bar", "1Bar", "1/2D", "1/2", "1/2T", "1/4D",
+                                  "1/4", "1/4T", "1/8D", "1/8", "1/8T", "1/16D", "1/16", "1/16T", "1/32D", "1/32", "1/32T" };
+
+    KnobOfKind knob (23);
+    knob.noteDivisionMode = true;
+
+    for (int i = 0; i < (int) std::size (names); ++i)
+        for (const auto v : { i / 21.0 + inside, (i + 1) / 21.0 - inside })
+            EXPECT_EQ (knob.getTextFromValue (juce::jmin (v, 1.0)), names[i]) << i << " at " << v;
+}

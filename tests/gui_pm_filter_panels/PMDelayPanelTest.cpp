@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace PanelTest;
@@ -433,4 +434,37 @@ TEST (PMDelayPanel, DrawsFourTitledSectionsWithDividers)
         EXPECT_FALSE (DrawingTest::pixelIs (image, x, 30, background, 0)) << x;
 
     EXPECT_EQ (rig.assertionCount(), 0);
+}
+
+TEST (PMDelayPanel, EveryEntryOfTheTimeTableReachesTheReadouts)
+{
+    // Entry i at the time knob's value i / 59; the readout is floor (entry x factor), three digits.
+    constexpr float table[] = { 0, 0.5f, 1, 2, 3, 5, 7, 10, 11, 13,
+                                15, 17, 19, 20, 23, 25, 29, 30, 31, 35,
+                                37, 40, 41, 43, 45, 47, 50, 53, 55, 59,
+                                60, 61, 65, 67, 70, 71, 73, 75, 79, 80,
+                                83, 85, 90, 95, 97, 100, 105, 110, 113, 115,
+                                120, 125, 128, 135, 155, 175, 195, 215, 235, 256 };
+
+    Rig rig;
+    auto panel = build<PMDelayPanel> (600, 230, rig.state());
+
+    struct Case { double adjust; float factor; };
+
+    for (const auto& c : { Case { 1.0, 1.0f }, Case { 0.0, 0.5f } })
+    {
+        const auto readoutOf = [&c, &table] (int i) {
+            return juce::String ((int) std::floor (table[i] * c.factor)).paddedLeft ('0', 3);
+        };
+
+        move (panel->adjustKnob, c.adjust);
+
+        for (int i = 0; i < (int) std::size (table); ++i)
+        {
+            move (panel->timeKnobA, i / 59.0);
+            move (panel->timeKnobB, (59 - i) / 59.0);
+            EXPECT_EQ (readoutA (*panel), readoutOf (i)) << "entry " << i << " at factor " << c.factor;
+            EXPECT_EQ (readoutB (*panel), readoutOf (59 - i)) << "entry " << 59 - i << " at factor " << c.factor;
+        }
+    }
 }

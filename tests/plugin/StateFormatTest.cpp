@@ -315,3 +315,56 @@ TEST (StateFormat, AForeignRootChangesNothing)
     EXPECT_EQ (stateOf (processor), before);
     EXPECT_TRUE ((bool) processor.outLock.getValue());
 }
+
+TEST (StateFormat, AHostStateSetsTheLockFromItsAttributeAsABoolean)
+{
+    // Locked when the first character after blanks is 1, t, T, y or Y; unlocked otherwise and
+    // when the attribute is missing.
+    struct Case { const char* attribute; bool locked; };
+    const Case cases[] = {
+        { "", false }, { " outLock=\"1\"", true }, { " outLock=\"0\"", false }, { " outLock=\"true\"", true },
+        { " outLock=\"Yes\"", true }, { " outLock=\"  t\"", true }, { " outLock=\"no\"", false },
+        { " outLock=\"\"", false }, { " outLock=\"2\"", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        processor.outLock = ! c.locked;
+        restore (processor, blockOf (stateText (std::string (" pluginVersion=\"112\"") + c.attribute)));
+        EXPECT_EQ ((bool) processor.outLock.getValue(), c.locked) << c.attribute;
+    }
+}
+
+TEST (StateFormat, ASnapshotRowThatAStateLacksRecallsAsZero)
+{
+    Tavrel_freeAudioProcessor processor;
+    auto state = processor.createStateXml();
+    state.getChildByName ("snapshot")->getChildByName ("snap_a")->removeAttribute ("input_level");
+    processor.readStateXml (&state);
+
+    processor.switchSnapshot (0);
+    EXPECT_EQ (normalisedValue (processor, "input_level"), 0.0f);
+    EXPECT_EQ (normalisedValue (processor, "output_wet"), 0.8f) << "the rows it holds";
+}
+
+TEST (StateFormat, EveryLoadIsBusyFor300msEvenOneThatHoldsNoState)
+{
+    const auto valid = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\"/>");
+    const auto foreign = juce::parseXML ("<OTHER pluginVersion=\"112\"/>");
+    const std::pair<const char*, const juce::XmlElement*> cases[] = { { "state", valid.get() }, { "foreign root", foreign.get() },
+                                                                      { "no element", nullptr } };
+
+    for (const auto& [what, element] : cases)
+    {
+        Tavrel_freeAudioProcessor processor;
+        SteppedClock clock (processor);
+        processor.readStateXml (element);
+
+        EXPECT_TRUE (processor.busyFlag.load()) << what;
+        clock.advance (299);
+        EXPECT_TRUE (processor.busyFlag.load()) << what << ", 299 ms after";
+        clock.advance (1);
+        EXPECT_FALSE (processor.busyFlag.load()) << what << ", 300 ms after";
+    }
+}
