@@ -157,7 +157,8 @@ namespace
         return -1;
     }
 
-    // A settled processor at the rate, its wet level at 0 so that processing passes the dry input.
+    // A settled processor at the rate, its wet level at 0: processing passes the input, limited
+    // while the limiter is on.
     std::unique_ptr<Tavrel_freeAudioProcessor> dryProcessor (double rate, bool limiterOn)
     {
         auto processor = std::make_unique<Tavrel_freeAudioProcessor>();
