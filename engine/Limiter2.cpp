@@ -25,11 +25,9 @@ void Limiter2::FastEnvelope::updateCoefficient()
 
 //==============================================================================
 Limiter2::Limiter2()
-    : ring (2, ringLength),
-      gainBuffer (1, EngineLimits::maxBlockSamples),
+    : gainBuffer (1, EngineLimits::maxBlockSamples),
       peakBuffer (1, EngineLimits::maxBlockSamples)
 {
-    ring.clear();
     gainBuffer.clear();
     peakBuffer.clear();
     setSampleRate (sampleRate);
@@ -41,19 +39,19 @@ void Limiter2::setSampleRate (float rate)
     attackEnvelope.setSampleRate (rate);
     releaseEnvelope.setSampleRate (rate);
 
-    const int newHoldLength = juce::jlimit (1, ringLength - 2, (int) (rate * lookAheadSeconds));
+    const int newHoldLength = juce::jlimit (1, LookAheadDelay::longestDelay, (int) (rate * lookAheadSeconds));
 
     if (newHoldLength != holdLength)
     {
         holdLength = newHoldLength;
+        lookAhead.setDelay (holdLength);
         reset();
     }
 }
 
 void Limiter2::reset() noexcept
 {
-    ring.clear();
-    writeIndex = 0;
+    lookAhead.clear();
     windowFront = windowBack = 0;
 }
 
@@ -78,9 +76,37 @@ void Limiter2::process (float* left, float* right, int numSamples) noexcept
         processPiece (left + done, right + done, std::min (capacity, numSamples - done));
 }
 
+void Limiter2::follow (const float* left, const float* right, int numSamples) noexcept
+{
+    restoreNonFiniteState();
+
+    const int capacity = gainBuffer.getNumSamples();
+
+    for (int done = 0; done < numSamples; done += capacity)
+        followPiece (left + done, right + done, std::min (capacity, numSamples - done));
+}
+
 // The gain of each sample is computed from the incoming audio and applied to the audio that
-// leaves the ring, holdLength samples older.
+// leaves the look-ahead, holdLength samples older.
 void Limiter2::processPiece (float* left, float* right, int numSamples) noexcept
+{
+    runDetector (left, right, numSamples);
+    divideIntoGains (numSamples);
+    lookAhead.process (left, right, numSamples);
+
+    const float* gain = gainBuffer.getReadPointer (0);
+    juce::FloatVectorOperations::multiply (left, gain, numSamples);
+    juce::FloatVectorOperations::multiply (right, gain, numSamples);
+}
+
+void Limiter2::followPiece (const float* left, const float* right, int numSamples) noexcept
+{
+    runDetector (left, right, numSamples);
+    lookAhead.write (left, right, numSamples);
+}
+
+// The envelope of every sample of the piece, into gainBuffer.
+void Limiter2::runDetector (const float* left, const float* right, int numSamples) noexcept
 {
     const bool onlyCeiling = detectPeaks (left, right, numSamples);
 
@@ -88,15 +114,6 @@ void Limiter2::processPiece (float* left, float* right, int numSamples) noexcept
         followCeiling (numSamples);
     else
         followEnvelope (numSamples);
-
-    divideIntoGains (numSamples);
-    delayThroughRing (left, ring.getWritePointer (0), numSamples);
-    delayThroughRing (right, ring.getWritePointer (1), numSamples);
-    writeIndex = (writeIndex + numSamples) & ringMask;
-
-    const float* gain = gainBuffer.getReadPointer (0);
-    juce::FloatVectorOperations::multiply (left, gain, numSamples);
-    juce::FloatVectorOperations::multiply (right, gain, numSamples);
 }
 
 // The detector never looks below the ceiling; a NaN sample counts as the ceiling. True when no
@@ -123,7 +140,7 @@ bool Limiter2::windowHoldsOnlyCeiling() const noexcept
 }
 
 // The held peak is the largest peak of the last holdLength + 1 samples, so a peak stays held
-// until it has left the ring and the envelope rises towards it for the whole look-ahead.
+// until it has left the look-ahead and the envelope rises towards it for the whole look-ahead.
 void Limiter2::followEnvelope (int numSamples) noexcept
 {
     const float* peak = peakBuffer.getReadPointer (0);
@@ -140,15 +157,15 @@ void Limiter2::followEnvelope (int numSamples) noexcept
     {
         const float p = peak[i];
 
-        while (back != front && windowPeaks[(size_t) ((back - 1) & ringMask)] <= p)
-            back = (back - 1) & ringMask;
+        while (back != front && windowPeaks[(size_t) ((back - 1) & queueMask)] <= p)
+            back = (back - 1) & queueMask;
 
         windowPeaks[(size_t) back] = p;
         windowPositions[(size_t) back] = position;
-        back = (back + 1) & ringMask;
+        back = (back + 1) & queueMask;
 
         if (position - windowPositions[(size_t) front] >= windowLength)
-            front = (front + 1) & ringMask;
+            front = (front + 1) & queueMask;
 
         held = windowPeaks[(size_t) front];
         env = follow.next (env, held);
@@ -189,7 +206,7 @@ void Limiter2::followCeiling (int numSamples) noexcept
     samplePosition += (std::uint32_t) numSamples;
     windowPeaks[(size_t) windowFront] = held;
     windowPositions[(size_t) windowFront] = samplePosition - 1;
-    windowBack = (windowFront + 1) & ringMask;
+    windowBack = (windowFront + 1) & queueMask;
     heldPeak = held;
     envelope = env;
 }
@@ -201,37 +218,6 @@ void Limiter2::divideIntoGains (int numSamples) noexcept
 
     for (int i = 0; i < numSamples; ++i)
         gain[i] = target / gain[i];
-}
-
-// The block is written into the ring first and then read back holdLength samples earlier, in
-// runs short enough that the writes never reach a sample still to be read.
-void Limiter2::delayThroughRing (float* samples, float* line, int numSamples) const noexcept
-{
-    const int longestRun = ringLength - holdLength;
-    int write = writeIndex;
-
-    for (int done = 0; done < numSamples;)
-    {
-        const int n = std::min (longestRun, numSamples - done);
-        copyIntoRing (line, write, samples + done, n);
-        copyOutOfRing (samples + done, line, (write - holdLength) & ringMask, n);
-        write = (write + n) & ringMask;
-        done += n;
-    }
-}
-
-void Limiter2::copyIntoRing (float* line, int position, const float* source, int numSamples) noexcept
-{
-    const int first = std::min (numSamples, ringLength - position);
-    std::copy (source, source + first, line + position);
-    std::copy (source + first, source + numSamples, line);
-}
-
-void Limiter2::copyOutOfRing (float* destination, const float* line, int position, int numSamples) noexcept
-{
-    const int first = std::min (numSamples, ringLength - position);
-    std::copy (line + position, line + position + first, destination);
-    std::copy (line, line + numSamples - first, destination + first);
 }
 
 // A non-finite input must not stay in the detector once the input is finite again.

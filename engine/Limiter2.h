@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/LookAheadDelay.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -61,9 +63,12 @@ public:
 
     void process (float* left, float* right, int numSamples) noexcept;
 
-    // The look-ahead at the longest supported rate (384 kHz) fits the ring.
-    static constexpr int ringLength = 2048;
-    static constexpr int ringMask = ringLength - 1;
+    // For audio that passes unlimited while the limiter is on (a bypass): the detector and the
+    // look-ahead take it in as process() would, so limiting resumes on the latest audio with the
+    // gain it would have had. The audio itself is left alone.
+    void follow (const float* left, const float* right, int numSamples) noexcept;
+
+    // The look-ahead at the longest supported rate (384 kHz) fits the delay line.
     static constexpr float lookAheadSeconds = 0.0050000004f;
 
     float sampleRate = 44100.0f;
@@ -73,27 +78,29 @@ public:
     FastEnvelope attackEnvelope;
     FastEnvelope releaseEnvelope;
     float envelope = 1.0f;
-    int writeIndex = 0;
-    juce::AudioBuffer<float> ring;
+    LookAheadDelay lookAhead;
     juce::AudioBuffer<float> gainBuffer;
     juce::AudioBuffer<float> peakBuffer;
 
 private:
     void processPiece (float* left, float* right, int numSamples) noexcept;
+    void followPiece (const float* left, const float* right, int numSamples) noexcept;
+    void runDetector (const float* left, const float* right, int numSamples) noexcept;
     bool detectPeaks (const float* left, const float* right, int numSamples) noexcept;
     bool windowHoldsOnlyCeiling() const noexcept;
     void followEnvelope (int numSamples) noexcept;
     void followCeiling (int numSamples) noexcept;
     void divideIntoGains (int numSamples) noexcept;
-    void delayThroughRing (float* samples, float* line, int numSamples) const noexcept;
-    static void copyIntoRing (float* line, int position, const float* source, int numSamples) noexcept;
-    static void copyOutOfRing (float* destination, const float* line, int position, int numSamples) noexcept;
     void restoreNonFiniteState() noexcept;
+
+    // The window's queue never holds more entries than the delay line holds samples.
+    static constexpr int queueLength = LookAheadDelay::capacity;
+    static constexpr int queueMask = queueLength - 1;
 
     // The window's maximum as a queue of falling peaks: each entry is the largest of the window
     // from its position on. At most holdLength + 1 entries are live, fewer than the queue holds.
-    std::array<float, ringLength> windowPeaks {};
-    std::array<std::uint32_t, ringLength> windowPositions {};
+    std::array<float, queueLength> windowPeaks {};
+    std::array<std::uint32_t, queueLength> windowPositions {};
     int windowFront = 0;
     int windowBack = 0;
     std::uint32_t samplePosition = 0;

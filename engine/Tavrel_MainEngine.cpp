@@ -93,7 +93,7 @@ void Tavrel_MainEngine::initialise()
     dryGainRamp.setTarget (1.0f);
     wetGainRamp.setTarget (0.5f);
 
-    limiter.setSampleRate (sampleRate);
+    setLimiterRate (sampleRate);
     limiter.setAttackMs (5.0f);
     limiter.setReleaseMs (200.0f);
     limiter.setCeiling (limiterCeiling);
@@ -110,7 +110,7 @@ void Tavrel_MainEngine::prepareToPlay (double newSampleRate, int samplesPerBlock
     {
         sampleRate = (float) newSampleRate;
         ducker.setSampleRate (sampleRate);
-        limiter.setSampleRate (sampleRate);
+        setLimiterRate (sampleRate);
         setRampLengths();
         lofi.setSampleRate (sampleRate);
     }
@@ -133,6 +133,20 @@ void Tavrel_MainEngine::setRampLengths() noexcept
 {
     dryGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
     wetGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+}
+
+// A new look-ahead empties both delay lines.
+void Tavrel_MainEngine::setLimiterRate (float rate)
+{
+    limiter.setSampleRate (rate);
+    inputLookAhead.setDelay (limiter.holdLength);
+}
+
+// Nothing from the last time the limiter ran is replayed.
+void Tavrel_MainEngine::emptyLookAheads() noexcept
+{
+    limiter.reset();
+    inputLookAhead.clear();
 }
 
 // Runs in preparation, off the audio thread; each buffer is compared by its own length.
@@ -189,9 +203,8 @@ void Tavrel_MainEngine::applyOwnParameter (const juce::String& id, float v)
         const bool switchingOn = v > 0.0f && ! limiterOn;
         limiterOn = v > 0.0f;
 
-        // The look-ahead starts empty: nothing from the last time it ran is replayed.
         if (switchingOn)
-            limiter.reset();
+            emptyLookAheads();
     }
 }
 
@@ -210,6 +223,11 @@ void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::M
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     const int pieceLength = dryBuffer.getNumSamples();
+
+    // A bypass that starts after this block goes on from this input.
+    if (limiterOn)
+        inputLookAhead.write (left, right, n);
+
     const BlockStart block = startBlock (left, right, n);
 
     for (int start = 0; start < n; start += pieceLength)
@@ -224,6 +242,25 @@ void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::M
     }
 
     updateMeters (left, right, n);
+}
+
+// The input passes as late as processing would make it; the limiter follows it, so processing
+// resumes on the latest audio with the limiter's gain for it.
+void Tavrel_MainEngine::processBypassed (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    applyPendingParameters();
+
+    if (! limiterOn)
+        return;
+
+    const int n = juce::jlimit (0, buffer.getNumSamples(), numSamples);
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    limiter.follow (left, right, n);
+    inputLookAhead.process (left, right, n);
 }
 
 // Every glide of the engine and its stages steps here, once for the whole block, in the order

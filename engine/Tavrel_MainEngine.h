@@ -4,6 +4,7 @@
 #include "engine/Ducker.h"
 #include "engine/Limiter2.h"
 #include "engine/LofiUnit.h"
+#include "engine/LookAheadDelay.h"
 #include "engine/ParameterHandover.h"
 #include "engine/VekFxProcessorBase.h"
 
@@ -24,11 +25,17 @@ class Tavrel_PostFilterProc;
     silence test over the whole block) taken once before the first piece. The buffers grow only
     in prepareToPlay, never on the audio thread.
 
+    A bypassed block passes the input unprocessed but, while the limiter is on, one look-ahead
+    late, so the plug-in's timing is the same bypassed or not. For that the engine keeps the
+    latest input in a delay line of its own while the limiter runs, and the limiter follows the
+    input through a bypass: whichever way the output switches, it goes on from the latest audio.
+
     Threads: parameterChanged may be called on any thread; it only stores the pair in the
-    lock-free hand-over, which prepareToPlay and processEngine apply at the start of their next
-    call. Those two must never overlap: the owner runs them one at a time (the processor holds its
-    block lock around both). The meter levels are computed on the audio thread when requested and
-    moved into meterLeft / meterRight by the 70 ms timer on the message thread.
+    lock-free hand-over, which prepareToPlay, processEngine and processBypassed apply at the
+    start of their next call. Those must never overlap: the owner runs them one at a time (the
+    processor holds its block lock around all three). The meter levels are computed on the audio
+    thread when requested and moved into meterLeft / meterRight by the 70 ms timer on the message
+    thread.
 */
 class Tavrel_MainEngine final : public VekFxProcessorBase,
                                 public juce::Timer
@@ -41,6 +48,8 @@ public:
     void reset() override {}
     void syncSampleRate() override;
     void processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
+    // A block the owner bypasses: see above.
+    void processBypassed (juce::AudioBuffer<float>& buffer, int numSamples);
     void parameterChanged (const juce::String& parameterID, float value) override;
     void initialise() override;
     virtual void requestMeterUpdate();
@@ -73,6 +82,8 @@ private:
     void applyParameter (const juce::String& parameterID, float value);
     void applyOwnParameter (const juce::String& parameterID, float value);
     void setRampLengths() noexcept;
+    void setLimiterRate (float rate);
+    void emptyLookAheads() noexcept;
     void growWorkBuffers (int numSamples);
 
     // What the pieces of one block share, taken once per host block.
@@ -98,6 +109,8 @@ private:
     Ducker ducker;
     bool limiterOn = false;
     Limiter2 limiter;
+    // The engine's input as the limiter delays the output; bypassed blocks leave through it.
+    LookAheadDelay inputLookAhead;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> keyBuffer;
     BlockRamp dryGainRamp;

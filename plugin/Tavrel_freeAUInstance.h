@@ -12,7 +12,7 @@
     It offers what the wrapper does for an Audio Unit host: initialise for a rate and a largest
     block, render stereo float blocks in place, parameters by index as normalised values, the
     class-info dictionary whose "jucePluginState" entry carries the processor's state block, the
-    host's bypass (the input passes, as the framework's bypassed block does) and a play head with
+    host's bypass (the processor's bypassed block: the input passes) and a play head with
     the host's tempo. The command-line renderer and the tests host the plug-in through it.
 */
 class Tavrel_freeAUInstance final : private juce::AudioPlayHead

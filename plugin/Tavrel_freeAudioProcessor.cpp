@@ -239,10 +239,7 @@ void Tavrel_freeAudioProcessor::prepareToPlay (double sampleRate, int maximumExp
 void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const auto numSamples = buffer.getNumSamples();
-
-    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, numSamples);
-
+    clearUnusedOutputs (buffer);
     engine->setPlayHead (getPlayHead());
 
     if (numSamples == 0 || buffer.getNumChannels() < 2)
@@ -263,12 +260,35 @@ void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         bypassEngaged = false;
 
     if (gain == 0.0f)
+    {
+        engine->processBypassed (buffer, numSamples);
         return;
+    }
 
     engine->processEngine (buffer, midi, numSamples);
 
     if (gain != 1.0f)
         applyGain (buffer, numSamples, gain);
+}
+
+// The host's bypass passes the input as the bypass parameter does once its fade is over: as
+// late as processing, so a host that compensates the reported latency keeps it aligned.
+void Tavrel_freeAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto numSamples = buffer.getNumSamples();
+    clearUnusedOutputs (buffer);
+
+    if (numSamples == 0 || buffer.getNumChannels() < 2)
+        return;
+
+    const juce::ScopedLock lock (processLock);
+    engine->processBypassed (buffer, numSamples);
+}
+
+void Tavrel_freeAudioProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
 void Tavrel_freeAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, float gain) const noexcept

@@ -15,7 +15,8 @@
 
     Owns the engine and runs it in place on every block under its own lock, fades the output
     out and back in when the bypass parameter changes, passes every parameter change to the
-    engine, groups changes into undo steps, reports the limiter's look-ahead as its latency, and
+    engine, groups changes into undo steps, reports the limiter's look-ahead as its latency (and
+    delays the input by it through either bypass, so the timing never changes), and
     saves and restores the plug-in state (the host's binary block and preset files share one XML
     element).
 */
@@ -40,6 +41,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -78,6 +81,7 @@ public:
 private:
     void createParameters();
     void takePendingBypassChange() noexcept;
+    void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, float gain) const noexcept;
 
     // Written by parameterChanged on any thread, taken by the audio thread at its next block.

@@ -125,9 +125,14 @@ TEST (MainEngineRobustness, ProcessingNeverAllocates)
             for (const auto& id : ids)
                 engine->parameterChanged (id, random.nextFloat());
 
-            const int n = i == 25 ? 20000 : 1 + random.nextInt (4096);
+            // Every third block is bypassed, a long one among them.
+            const int n = i == 25 || i == 26 ? 20000 : 1 + random.nextInt (4096);
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
-            engine->processEngine (block, midi, n);
+
+            if (i % 3 == 2)
+                engine->processBypassed (block, n);
+            else
+                engine->processEngine (block, midi, n);
         }
         allocations = counter.allocations();
     }

@@ -399,6 +399,43 @@ TEST (MainEngine, LimiterDelaysByItsLookAheadAndStartsEmpty)
     }
 }
 
+// While the limiter is on, a bypassed block leaves one look-ahead late and unprocessed, going on
+// from the input of the processed blocks before it, however long they were.
+TEST (MainEngine, ABypassedBlockGoesOnFromTheInputBeforeIt)
+{
+    struct Case { double rate; int processedLength; };
+    const Case cases[] = { { 44100.0, 1 }, { 44100.0, 5000 }, { 96000.0, 20000 } };
+
+    for (const auto& c : cases)
+    {
+        auto engine = make (c.rate, 512, { { "output_limit", 1.0f } });
+        const int lookAhead = ReferenceLimiter::lookAheadFor (c.rate);
+        juce::AudioBuffer<float> input (2, c.processedLength + 3000);
+        const auto processedInput = noise (c.processedLength, 0.4f, 12);
+        const auto bypassedInput = noise (3000, 0.4f, 13);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            input.copyFrom (ch, 0, processedInput, ch, 0, c.processedLength);
+            input.copyFrom (ch, c.processedLength, bypassedInput, ch, 0, 3000);
+        }
+
+        auto processed = processedInput;
+        run (*engine, processed, c.processedLength);
+        auto bypassed = bypassedInput;
+        engine->processBypassed (bypassed, 3000);
+
+        for (int i = 0; i < 3000; ++i)
+        {
+            const int from = c.processedLength + i - lookAhead;
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ (bypassed.getSample (ch, i), from >= 0 ? input.getSample (ch, from) : 0.0f)
+                    << c.rate << " Hz after " << c.processedLength << " samples, sample " << i;
+        }
+    }
+}
+
 // The engine's limiter, sample for sample: ceiling 0.96716, attack 5 ms, release 200 ms, a
 // look-ahead of 5 ms at the current rate. The dry path at unity brings the input to it unchanged.
 TEST (MainEngine, LimiterHasItsCeilingAndTimeConstants)

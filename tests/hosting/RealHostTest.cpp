@@ -413,13 +413,25 @@ TEST_P (RealHosts, TheOutputComesExactlyTheReportedLatencyLate)
 {
     constexpr int impulseAt = 100;
 
-    for (const auto limiterOn : { false, true })
+    struct Case
     {
+        bool limiterOn;
+        bool hostBypass;
+    };
+
+    // Bypassed by the host, the input passes unchanged and exactly as late as the processed sound;
+    // the dry level is then muted, so only the bypass can bring the impulse.
+    for (const auto& c : { Case { false, false }, Case { true, false }, Case { true, true } })
+    {
+        const auto limiterOn = c.limiterOn;
         Hosted hosted (host, GetParam());
         ASSERT_NE (hosted.plugin, nullptr);
         hosted.prepare();
         hosted.parameter ("output_wet").setValueNotifyingHost (0.0f);
+        hosted.parameter ("output_dry").setValueNotifyingHost (c.hostBypass ? 0.0f : 1.0f);
         hosted.parameter ("output_limit").setValueNotifyingHost (limiterOn ? 1.0f : 0.0f);
+        ASSERT_NE (hosted.plugin->getBypassParameter(), nullptr) << nameOf (GetParam());
+        hosted.plugin->getBypassParameter()->setValueNotifyingHost (c.hostBypass ? 1.0f : 0.0f);
 
         // The wet level glides to silence within 20 blocks.
         juce::AudioBuffer<float> audio (2, 32 * blockSize);
@@ -439,7 +451,12 @@ TEST_P (RealHosts, TheOutputComesExactlyTheReportedLatencyLate)
             const auto peak = std::max_element (samples, samples + audio.getNumSamples(),
                                                 [] (float a, float b) { return std::abs (a) < std::abs (b); });
             EXPECT_EQ ((int) (peak - samples) - impulseAt, hosted.plugin->getLatencySamples())
-                << nameOf (GetParam()) << ", limiter " << limiterOn << ", channel " << channel;
+                << nameOf (GetParam()) << ", limiter " << limiterOn << ", host bypass " << c.hostBypass << ", channel " << channel;
+
+            if (c.hostBypass)
+            {
+                EXPECT_EQ (*peak, 0.5f) << nameOf (GetParam()) << ", limiter " << limiterOn << ", channel " << channel;
+            }
         }
     }
 }

@@ -1,10 +1,15 @@
 #include "PluginTestSupport.h"
 
+#include "common/EngineHarness.h"
 #include "common/TestSignals.h"
+#include "engine_main/ReferenceLimiter.h"
 #include "plugin/LatencyReport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -92,6 +97,76 @@ namespace
         }
 
         return audio;
+    }
+
+    enum class BypassKind { parameter, host };
+
+    const char* nameOfBypass (BypassKind kind) { return kind == BypassKind::parameter ? "output_bypass" : "host bypass"; }
+
+    // The bypass parameter's fade, in blocks: floor (0.0005 x rate).
+    int bypassFadeBlocks (double rate) { return (int) std::floor (0.0005 * rate); }
+
+    // Blocks [from, to) of a run are bypassed: the parameter is switched on before block `from`
+    // and off before block `to` (its fades follow), or the host bypasses exactly those blocks.
+    struct BypassSpan
+    {
+        BypassKind kind;
+        int from, to;
+
+        // The blocks that pass the input, and the first block processed at full level again.
+        int fullyBypassedFrom (double rate) const { return from + (kind == BypassKind::parameter ? bypassFadeBlocks (rate) : 0); }
+        int unscaledFrom (double rate) const { return to + (kind == BypassKind::parameter ? bypassFadeBlocks (rate) : 0); }
+    };
+
+    // Runs the audio in blocks around a bypass; beforeBlock, if given, may change settings before
+    // each block.
+    juce::AudioBuffer<float> runAroundBypass (Tavrel_freeAudioProcessor& processor, juce::AudioBuffer<float> audio,
+                                              const BypassSpan& span, const std::function<void (int)>& beforeBlock = {})
+    {
+        juce::MidiBuffer midi;
+
+        for (int index = 0; index * latencyBlockSize < audio.getNumSamples(); ++index)
+        {
+            if (span.kind == BypassKind::parameter && (index == span.from || index == span.to))
+                setFromHost (processor, "output_bypass", index == span.from ? 1.0f : 0.0f);
+
+            if (beforeBlock)
+                beforeBlock (index);
+
+            const auto start = index * latencyBlockSize;
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start,
+                                            juce::jmin (latencyBlockSize, audio.getNumSamples() - start));
+
+            if (span.kind == BypassKind::host && index >= span.from && index < span.to)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+
+        return audio;
+    }
+
+    // The first sample of [from, to) where out is not `in` delayed by `delay` samples, or -1.
+    int firstNotDelayed (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int delay, int from, int to)
+    {
+        for (int i = from; i < to; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                if (! TestSignals::sameBits (out.getSample (channel, i), i >= delay ? in.getSample (channel, i - delay) : 0.0f))
+                    return i;
+
+        return -1;
+    }
+
+    // A settled processor at the rate, its wet level at 0: processing passes the input, limited
+    // while the limiter is on.
+    std::unique_ptr<Tavrel_freeAudioProcessor> dryProcessor (double rate, bool limiterOn)
+    {
+        auto processor = std::make_unique<Tavrel_freeAudioProcessor>();
+        setFromHost (*processor, "output_wet", 0.0f);
+        setFromHost (*processor, "output_limit", limiterOn ? 1.0f : 0.0f);
+        processor->prepareToPlay (rate, latencyBlockSize);
+        runBlocks (*processor, silence (64 * latencyBlockSize));
+        return processor;
     }
 }
 
@@ -235,5 +310,170 @@ TEST (Latency, TheOutputComesExactlyTheReportedFigureLate)
                            processor.getLatencySamples())
                     << rate << ", limiter " << on << ", channel " << channel;
         }
+    }
+}
+
+// Bypassed either way, the input passes as it came, exactly as late as the processed sound.
+TEST (Latency, EitherBypassPassesTheInputExactlyTheReportedFigureLate)
+{
+    for (const auto rate : rates)
+    {
+        for (const auto on : { false, true })
+        {
+            for (const auto kind : { BypassKind::parameter, BypassKind::host })
+            {
+                const auto processor = dryProcessor (rate, on);
+                ASSERT_TRUE (reportsSoon (*processor, on ? lookAheadAt (rate) : 0)) << rate;
+                const auto figure = processor->getLatencySamples();
+
+                // The default wet level makes every processed sample differ from the input.
+                setFromHost (*processor, "output_wet", 0.8f);
+                const BypassSpan span { kind, 4, 4 + bypassFadeBlocks (rate) + 8 };
+                const auto bypassedFrom = span.fullyBypassedFrom (rate) * latencyBlockSize;
+                const auto impulseAt = bypassedFrom + 3 * latencyBlockSize + 17;
+                auto input = EngineHarness::noise ((span.to + 2) * latencyBlockSize, 0.1f, 21);
+                input.setSample (0, impulseAt, 0.9f);
+                input.setSample (1, impulseAt, -0.9f);
+                const auto out = runAroundBypass (*processor, input, span);
+                const auto bypassedTo = span.to * latencyBlockSize;
+
+                EXPECT_EQ (firstNotDelayed (out, input, figure, bypassedFrom, bypassedTo), -1)
+                    << rate << ", limiter " << on << ", " << nameOfBypass (kind);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    EXPECT_EQ (TestSignals::peakIndex (out.getReadPointer (channel), bypassedFrom, bypassedTo) - impulseAt, figure)
+                        << rate << ", limiter " << on << ", " << nameOfBypass (kind) << ", channel " << channel;
+            }
+        }
+    }
+}
+
+// A loud burst up to the bypass, silence and then a tone while bypassed: once processing resumes,
+// the tone goes on where it was, and nothing of the burst comes back.
+TEST (Latency, LeavingEitherBypassPlaysNoAudioFromBeforeIt)
+{
+    constexpr double rate = 48000.0;
+    const auto lookAhead = lookAheadAt (rate);
+
+    for (const auto kind : { BypassKind::parameter, BypassKind::host })
+    {
+        const auto processor = dryProcessor (rate, true);
+        const BypassSpan span { kind, 8, 8 + bypassFadeBlocks (rate) + 8 };
+        const auto burstEnd = span.fullyBypassedFrom (rate) * latencyBlockSize;
+        const auto toneFrom = burstEnd + 2 * latencyBlockSize;
+        const auto total = (span.unscaledFrom (rate) + 4) * latencyBlockSize;
+
+        auto input = TestSignals::sine (total, 440.0, rate, 0.25f);
+        input.clear (burstEnd, toneFrom - burstEnd);
+        const auto burst = EngineHarness::noise (burstEnd, 0.9f, 22);
+
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, 0, burst, channel, 0, burstEnd);
+
+        const auto out = runAroundBypass (*processor, input, span);
+
+        // The tone is far below the limiter's ceiling, so it leaves at full level (within the
+        // limiter's last steps of release from its start), scaled only by the bypass parameter's
+        // fade back in.
+        const auto resumedAt = span.to * latencyBlockSize;
+
+        for (int i = resumedAt; i < resumedAt + lookAhead + latencyBlockSize; ++i)
+        {
+            const auto block = i / latencyBlockSize - span.to;
+            const auto fade = kind == BypassKind::host ? 1.0 : juce::jmin (1.0, (block + 1.0) / bypassFadeBlocks (rate));
+
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_NEAR (out.getSample (channel, i), fade * input.getSample (channel, i - lookAhead), 1.0e-3)
+                    << nameOfBypass (kind) << ", " << i - resumedAt << " samples after the bypass, channel " << channel;
+        }
+    }
+}
+
+// Outside the bypass and its fades the sound is bit for bit the limited input, as if the limiter
+// had kept running on the input through the bypass; inside, the input passes one look-ahead late.
+TEST (Latency, TheLimiterResumesAsIfItHadRunOnTheInputThroughTheBypass)
+{
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        for (const auto kind : { BypassKind::parameter, BypassKind::host })
+        {
+            const auto processor = dryProcessor (rate, true);
+            ReferenceLimiter reference (rate);
+            const auto settled = 64 * latencyBlockSize;
+
+            for (int i = 0; i < settled; ++i)
+                reference.next (0.0f, 0.0f);
+
+            // A quiet tone, a loud stretch (a steady magnitude of 2 with one spike) in which the
+            // bypass begins and ends, then the tone again.
+            const auto fade = bypassFadeBlocks (rate);
+            const BypassSpan span { kind, 12, 12 + fade + 12 };
+            const auto total = (span.unscaledFrom (rate) + 24) * latencyBlockSize;
+            auto input = TestSignals::sine (total, 440.0, rate, 0.3f);
+            const auto loudFrom = 8 * latencyBlockSize, loudTo = (span.to + 4) * latencyBlockSize;
+
+            for (int i = loudFrom; i < loudTo; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                    input.setSample (channel, i, (i % 2 == 0 ? 2.0f : -2.0f) * (channel == 0 ? 1.0f : -1.0f));
+
+            input.setSample (0, (span.to - 2) * latencyBlockSize, 7.0f);
+            const auto out = runAroundBypass (*processor, input, span);
+            const auto figure = lookAheadAt (rate);
+
+            for (int i = 0; i < total; ++i)
+            {
+                const auto limited = reference.next (input.getSample (0, i), input.getSample (1, i));
+                const auto block = i / latencyBlockSize;
+                const bool bypassed = block >= span.fullyBypassedFrom (rate) && block < span.to;
+                const bool processed = block < span.from || block >= span.unscaledFrom (rate);
+
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    if (bypassed)
+                    {
+                        ASSERT_EQ (out.getSample (channel, i), i >= figure ? input.getSample (channel, i - figure) : 0.0f)
+                            << rate << ", " << nameOfBypass (kind) << ", bypassed, sample " << i << ", channel " << channel;
+                    }
+
+                    if (processed)
+                    {
+                        ASSERT_EQ (out.getSample (channel, i), limited[(size_t) channel])
+                            << rate << ", " << nameOfBypass (kind) << ", processed, sample " << i << ", channel " << channel;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Switched while bypassed, the limiter moves the bypassed input as it moves the processed sound:
+// off, the input passes undelayed at once; on, the look-ahead starts empty.
+TEST (Latency, SwitchingTheLimiterWhileBypassedMovesTheInputAsProcessingWould)
+{
+    constexpr double rate = 48000.0;
+    const auto lookAhead = lookAheadAt (rate);
+
+    for (const auto kind : { BypassKind::parameter, BypassKind::host })
+    {
+        const auto processor = dryProcessor (rate, true);
+        const auto bypassed = bypassFadeBlocks (rate) + 1;
+        const BypassSpan span { kind, 0, bypassed + 12 };
+        const int offAt = bypassed + 4, onAt = bypassed + 8;
+        const auto input = EngineHarness::noise (span.to * latencyBlockSize, 0.5f, 23);
+
+        const auto out = runAroundBypass (*processor, input, span, [&] (int block)
+        {
+            if (block == offAt || block == onAt)
+                setFromHost (*processor, "output_limit", block == onAt ? 1.0f : 0.0f);
+        });
+
+        const auto samplesAt = [] (int block) { return block * latencyBlockSize; };
+        EXPECT_EQ (firstNotDelayed (out, input, lookAhead, samplesAt (bypassed), samplesAt (offAt)), -1) << nameOfBypass (kind);
+        EXPECT_EQ (firstNotDelayed (out, input, 0, samplesAt (offAt), samplesAt (onAt)), -1) << nameOfBypass (kind);
+
+        for (int i = samplesAt (onAt); i < samplesAt (onAt) + lookAhead; ++i)
+            ASSERT_EQ (out.getSample (0, i), 0.0f) << nameOfBypass (kind) << ", " << i - samplesAt (onAt) << " samples after on";
+
+        EXPECT_EQ (firstNotDelayed (out, input, lookAhead, samplesAt (onAt) + lookAhead, samplesAt (span.to)), -1) << nameOfBypass (kind);
     }
 }

@@ -38,18 +38,22 @@ TEST_F (RenderTool, SettingsHoldFromTheFirstSample)
     const juce::StringArray muted { "--set", "output_dry=0", "--set", "output_wet=0" };
     const juce::StringArray bypassed { "--preset", bypassing.getFullPathName(), "--set", "output_limit=1" };
 
+    // The limiter's look-ahead at the rate: the bypassed input comes as late as processed sound.
+    const auto lookAhead = (int) ((float) rate * 0.0050000004f);
+
     struct Case
     {
         const char* name;
         juce::StringArray arguments;
-        bool expectInputUnchanged; // otherwise silence
+        bool expectInput; // otherwise silence
+        int inputDelay;   // samples, silent at the start
     };
 
     const Case cases[] = {
-        { "dry and wet at 0", muted, false },
-        { "dry and wet at 0, one-sample blocks", RenderToolSupport::joined (muted, { "--block", "1" }), false },
-        { "dry and wet at 0, random blocks", RenderToolSupport::joined (muted, { "--block", "random" }), false },
-        { "bypassed by a preset", bypassed, true },
+        { "dry and wet at 0", muted, false, 0 },
+        { "dry and wet at 0, one-sample blocks", RenderToolSupport::joined (muted, { "--block", "1" }), false, 0 },
+        { "dry and wet at 0, random blocks", RenderToolSupport::joined (muted, { "--block", "random" }), false, 0 },
+        { "bypassed by a preset, limiter on", bypassed, true, lookAhead },
     };
 
     for (const auto& c : cases)
@@ -65,7 +69,8 @@ TEST_F (RenderTool, SettingsHoldFromTheFirstSample)
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < written.getNumSamples(); ++i)
             {
-                const auto expected = c.expectInputUnchanged ? input.getSample (channel, i) : 0.0f;
+                const auto from = i - c.inputDelay;
+                const auto expected = c.expectInput && from >= 0 ? input.getSample (channel, from) : 0.0f;
                 ASSERT_EQ (written.getSample (channel, i), expected) << c.name << ", channel " << channel << ", sample " << i;
             }
     }

@@ -25,9 +25,11 @@ namespace
             openOrCloseEditor();
         }
 
+        // Every third run of blocks is bypassed by the host (audio thread only).
         void prepare (double sampleRate, int largestBlock) override
         {
             ASSERT_TRUE (instance->initialise (sampleRate, largestBlock));
+            instance->setHostBypass (++preparations % 3 == 0);
         }
 
         void process (float* left, float* right, int numSamples) override
@@ -164,6 +166,7 @@ namespace
         std::unique_ptr<Tavrel_freeAUInstance> instance = Tavrel_freeAUFactory();
         juce::Array<juce::File> presets;
         std::vector<juce::MemoryBlock> variedStates;
+        int preparations = 0;
 
         // Declared after the instance, so it is gone before the plug-in is.
         std::unique_ptr<Tavrel_freeAudioProcessorEditor> editor;

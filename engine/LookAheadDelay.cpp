@@ -1,0 +1,74 @@
+#include "LookAheadDelay.h"
+
+#include <algorithm>
+
+LookAheadDelay::LookAheadDelay()
+    : line (2, capacity)
+{
+    line.clear();
+}
+
+void LookAheadDelay::setDelay (int samples) noexcept
+{
+    const int newDelay = juce::jlimit (0, longestDelay, samples);
+
+    if (newDelay != delay)
+    {
+        delay = newDelay;
+        clear();
+    }
+}
+
+void LookAheadDelay::clear() noexcept
+{
+    line.clear();
+    writeIndex = 0;
+}
+
+void LookAheadDelay::process (float* left, float* right, int numSamples) noexcept
+{
+    delayChannel (left, line.getWritePointer (0), numSamples);
+    delayChannel (right, line.getWritePointer (1), numSamples);
+    writeIndex = (writeIndex + numSamples) & mask;
+}
+
+// Only the latest `capacity` samples of a longer block can still come out.
+void LookAheadDelay::write (const float* left, const float* right, int numSamples) noexcept
+{
+    const int skipped = std::max (0, numSamples - capacity);
+    const int position = (writeIndex + skipped) & mask;
+    copyIntoLine (line.getWritePointer (0), position, left + skipped, numSamples - skipped);
+    copyIntoLine (line.getWritePointer (1), position, right + skipped, numSamples - skipped);
+    writeIndex = (writeIndex + numSamples) & mask;
+}
+
+// The block is written into the line first and then read back `delay` samples earlier, in runs
+// short enough that the writes never reach a sample still to be read.
+void LookAheadDelay::delayChannel (float* samples, float* channelLine, int numSamples) const noexcept
+{
+    const int longestRun = capacity - delay;
+    int write = writeIndex;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (longestRun, numSamples - done);
+        copyIntoLine (channelLine, write, samples + done, n);
+        copyOutOfLine (samples + done, channelLine, (write - delay) & mask, n);
+        write = (write + n) & mask;
+        done += n;
+    }
+}
+
+void LookAheadDelay::copyIntoLine (float* channelLine, int position, const float* source, int numSamples) noexcept
+{
+    const int first = std::min (numSamples, capacity - position);
+    std::copy (source, source + first, channelLine + position);
+    std::copy (source + first, source + numSamples, channelLine);
+}
+
+void LookAheadDelay::copyOutOfLine (float* destination, const float* channelLine, int position, int numSamples) noexcept
+{
+    const int first = std::min (numSamples, capacity - position);
+    std::copy (channelLine + position, channelLine + position + first, destination);
+    std::copy (channelLine, channelLine + numSamples - first, destination + first);
+}
