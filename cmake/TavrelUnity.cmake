@@ -17,9 +17,11 @@ function(tavrel_unity_by_folder target)
     endforeach()
 endfunction()
 
-# All sources of the target in one batch.
+# All sources of the target in one batch. GCC takes a batched file for a header and warns of every
+# test fixture that lives in its anonymous namespace; in a batch that warning means nothing.
 function(tavrel_unity_whole target)
     if(TAVREL_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()

@@ -224,20 +224,6 @@ namespace
         }
     }
 
-    std::unique_ptr<juce::Component> makeControl (Kind kind)
-    {
-        switch (kind)
-        {
-            case Kind::button:   return std::make_unique<juce::TextButton> ("x");
-            case Kind::label:    return std::make_unique<juce::Label> ("", "x");
-            case Kind::rotary:   return std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-            case Kind::linear:   return std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-            case Kind::comboBox: return std::make_unique<juce::ComboBox>();
-        }
-
-        return {};
-    }
-
     juce::Image drawnAt (juce::LookAndFeel& look, Kind kind, int w, int h)
     {
         return render (32, 32, [&] (juce::Graphics& g) {
