@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "common/HostWrites.h"
 #include "common/Watchdog.h"
 
 #include <cmath>
@@ -25,52 +26,8 @@ namespace
         HostValues() { assertions.allow ("juce_NormalisableRange.h:253"); }
     };
 
-    float fromBits (juce::uint32 bits)
-    {
-        float value;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
-    struct NonNumber
-    {
-        const char* name;
-        float value;
-    };
-
-    const NonNumber nonNumbers[] = {
-        { "quiet NaN", std::numeric_limits<float>::quiet_NaN() },
-        { "negative NaN", -std::numeric_limits<float>::quiet_NaN() },
-        { "signalling NaN", std::numeric_limits<float>::signaling_NaN() },
-        { "NaN with a payload", fromBits (0x7fc12345) },
-    };
-
-    // How a host's value reaches a parameter.
-    struct Route
-    {
-        const char* name;
-        std::function<void (juce::RangedAudioParameter&, float)> write;
-    };
-
-    const Route routes[] = {
-        // JUCE's VST3 wrapper, from the host's automation or its controller.
-        { "setValueNotifyingHost", [] (juce::RangedAudioParameter& p, float v) { p.setValueNotifyingHost (v); } },
-        { "inside a gesture", [] (juce::RangedAudioParameter& p, float v)
-          {
-              p.beginChangeGesture();
-              p.setValueNotifyingHost (v);
-              p.endChangeGesture();
-          } },
-        // JUCE's LV2 wrapper: a plain value, mapped through the parameter's range, written when it
-        // differs from the parameter's own.
-        { "LV2 plain value", [] (juce::RangedAudioParameter& p, float v)
-          {
-              const auto normalised = p.convertTo0to1 (v);
-
-              if (normalised != p.getValue())
-                  p.setValueNotifyingHost (normalised);
-          } },
-    };
+    using HostWrites::nonNumbers;
+    using HostWrites::routes;
 
     enum class Thread { message, host };
 

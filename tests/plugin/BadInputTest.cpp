@@ -1,5 +1,6 @@
 #include "PluginTestSupport.h"
 
+#include "common/HostWrites.h"
 #include "common/PanelTestSupport.h"
 #include "plugin/PluginStateFormat.h"
 
@@ -238,32 +239,7 @@ TEST (BadInput, ShortOrForeignBlocksChangeNothingAtAll)
 // listener told the NaN reads from it (as the editor's controls read it).
 TEST (BadInput, AParameterAHostSetsToNaNKeepsItsValue)
 {
-    struct Route
-    {
-        const char* name;
-        std::function<void (juce::RangedAudioParameter&, float)> write;
-    };
-
-    const Route routes[] = {
-        { "setValueNotifyingHost", [] (juce::RangedAudioParameter& p, float v) { p.setValueNotifyingHost (v); } },
-        // A host that stores the value and tells the listeners itself.
-        { "setValue", [] (juce::RangedAudioParameter& p, float v)
-          {
-              static_cast<juce::AudioProcessorParameter&> (p).setValue (v);
-              p.sendValueChangedMessageToListeners (v);
-          } },
-        // JUCE's LV2 wrapper maps the host's plain value through the parameter's range.
-        { "LV2 plain value", [] (juce::RangedAudioParameter& p, float v)
-          {
-              const auto normalised = p.convertTo0to1 (v);
-
-              if (normalised != p.getValue())
-                  p.setValueNotifyingHost (normalised);
-          } },
-    };
-
-    const float nonNumbers[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                                 std::numeric_limits<float>::signaling_NaN() };
+    using HostWrites::routes;
 
     for (const auto& route : routes)
     {
@@ -275,7 +251,7 @@ TEST (BadInput, AParameterAHostSetsToNaNKeepsItsValue)
         const auto before = allNormalisedValues (processor);
         const auto savedBefore = processor.createStateXml();
 
-        for (auto nonNumber : nonNumbers)
+        for (const auto& nonNumber : HostWrites::nonNumbers)
             for (auto* p : processor.getParameters())
             {
                 auto& parameter = dynamic_cast<juce::RangedAudioParameter&> (*p);
@@ -283,14 +259,14 @@ TEST (BadInput, AParameterAHostSetsToNaNKeepsItsValue)
                 const auto heldText = parameter.getCurrentValueAsText();
                 PanelTest::WriteCounter told (parameter);
 
-                route.write (parameter, nonNumber);
+                route.write (parameter, nonNumber.value);
 
-                EXPECT_EQ (parameter.getText (nonNumber, 0), heldText) << route.name << ": " << parameter.paramID;
+                EXPECT_EQ (parameter.getText (nonNumber.value, 0), heldText) << route.name << ", " << nonNumber.name << ": " << parameter.paramID;
 
                 // What the controls bound to it would show.
                 if (told.writes > 0)
                 {
-                    EXPECT_EQ (parameter.convertFrom0to1 (told.lastValue), held) << route.name << ": " << parameter.paramID;
+                    EXPECT_EQ (parameter.convertFrom0to1 (told.lastValue), held) << route.name << ", " << nonNumber.name << ": " << parameter.paramID;
                 }
             }
 
