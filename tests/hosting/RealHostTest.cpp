@@ -550,46 +550,57 @@ namespace
     }
 }
 
-// The VST3's editor made by JUCE's hosting off screen, with the plug-in's messages on its own
-// thread, as before a host embeds the view.
-TEST (Vst3HostValues, NaNFromTheHostChangesNothingWhileTheEditorIsOpen)
+namespace
 {
-    PluginHost host;
-    Hosted hosted (host, Format::vst3);
-    ASSERT_NE (hosted.plugin, nullptr);
-    hosted.prepare();
-    const auto before = setCustomValues (hosted);
-    ASSERT_NE (before, nullptr);
+    // The VST3 with custom values set, and its editor made by JUCE's hosting off screen, with the
+    // plug-in's messages on its own thread, as before a host embeds the view.
+    class Vst3HostValues : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NE (hosted.plugin, nullptr);
+            hosted.prepare();
+            before = setCustomValues (hosted);
+            ASSERT_NE (before, nullptr);
+        }
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
+        void TearDown() override { editor.reset(); }
+
+        void openEditor()
+        {
+            editor.reset (hosted.plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+        }
+
+        void expectTheValuesKept()
+        {
+            const auto after = pluginStateIn (hosted.hostState());
+            ASSERT_NE (after, nullptr);
+            EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString();
+        }
+
+        PluginHost host;
+        Hosted hosted { host, Format::vst3 };
+        std::unique_ptr<juce::XmlElement> before;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+}
+
+TEST_F (Vst3HostValues, NaNFromTheHostChangesNothingWhileTheEditorIsOpen)
+{
+    openEditor();
     pumpMessagesFor (50);
 
     writeToEveryParameter (hosted, std::numeric_limits<float>::quiet_NaN());
     expectTheMessageLoopIdles ("NaN written while the editor is open");
-
-    const auto after = pluginStateIn (hosted.hostState());
-    ASSERT_NE (after, nullptr);
-    EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString();
-    editor.reset();
+    expectTheValuesKept();
 }
 
-TEST (Vst3HostValues, NaNFromTheHostLeavesAnEditorOpenedLaterUsable)
+TEST_F (Vst3HostValues, NaNFromTheHostLeavesAnEditorOpenedLaterUsable)
 {
-    PluginHost host;
-    Hosted hosted (host, Format::vst3);
-    ASSERT_NE (hosted.plugin, nullptr);
-    hosted.prepare();
-    const auto before = setCustomValues (hosted);
-    ASSERT_NE (before, nullptr);
-
     writeToEveryParameter (hosted, std::numeric_limits<float>::quiet_NaN());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
+    openEditor();
     expectTheMessageLoopIdles ("editor opened after NaN");
-
-    const auto after = pluginStateIn (hosted.hostState());
-    ASSERT_NE (after, nullptr);
-    EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString();
-    editor.reset();
+    expectTheValuesKept();
 }
