@@ -611,7 +611,8 @@ TEST (MainEngine, SoundDoesNotDependOnTheBlockSize)
         { "a sine ending in digital silence", endingInSilence },
     };
 
-    // 0 stands for random sizes from 1 to largestBlock.
+    // 0 stands for random sizes from 1 to largestBlock. Every engine settles alike, in blocks of
+    // 512, long enough for the block-counted glides (the right-channel time factor is the slowest).
     const auto renderAt = [&] (const juce::AudioBuffer<float>& input, int blockSize)
     {
         auto engine = make (rate, largestBlock);
