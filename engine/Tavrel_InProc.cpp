@@ -53,23 +53,14 @@ bool Tavrel_InProc::startBlock (float peak) noexcept
     blockLevel = levelRamp.nextValue();
     blockDrive = driveRamp.nextValue();
 
-    if (peak <= silenceThreshold)
+    if (peak <= silenceThreshold && filtersAtRest())
     {
-        if (filtersActive)
-        {
-            filtersActive = false;
-            highCutLeft.clearState();
-            highCutRight.clearState();
-            lowCutLeft.clearState();
-            lowCutRight.clearState();
-        }
-
+        clearFilterStates();
         levelRamp.nextValue();
         driveRamp.nextValue();
         return false;
     }
 
-    filtersActive = true;
     return true;
 }
 
@@ -102,14 +93,35 @@ void Tavrel_InProc::setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float
     right.setCutoff (hz);
 }
 
+std::array<OnePoleFilter*, 4> Tavrel_InProc::filters() noexcept
+{
+    return { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight };
+}
+
 void Tavrel_InProc::setFilterRates (float rate) noexcept
 {
-    for (auto* filter : { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight })
+    for (auto* filter : filters())
         filter->setSampleRate (rate);
 }
 
 void Tavrel_InProc::restStatesIfNotFinite() noexcept
 {
-    for (auto* filter : { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight })
+    for (auto* filter : filters())
         OnePoleKernel::restIfNotFinite (*filter);
+}
+
+// Each filter serves one channel on its state entry 0.
+bool Tavrel_InProc::filtersAtRest() noexcept
+{
+    for (auto* filter : filters())
+        if (std::abs (filter->state[0]) > silenceThreshold)
+            return false;
+
+    return true;
+}
+
+void Tavrel_InProc::clearFilterStates() noexcept
+{
+    for (auto* filter : filters())
+        filter->clearState();
 }

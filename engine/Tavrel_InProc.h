@@ -4,12 +4,16 @@
 #include "engine/OnePoleKernel.h"
 #include "engine/VekFxProcessorBase.h"
 
+#include <array>
+
 /** The first stage of the wet path: a one-pole low cut, a one-pole high cut, the drive gain and
     the input level.
 
-    A block whose largest magnitude is at or below 1.8e-6 counts as silent and passes untouched;
-    the filter states are cleared once on each return to silence. Cutoffs apply from the next
-    block on; the two gains glide once per block.
+    A block whose largest magnitude is at or below 1.8e-6 counts as silent. It passes untouched
+    once the filters' tails have died away to that level too (their states then go to 0); until
+    then it is filtered like any other, so no tail is cut at a block edge and the sound does not
+    depend on the host's block size. Cutoffs apply from the next block on; the two gains glide
+    once per block.
 
     The engine runs it in two halves: startBlock once per host block, then the filters and gains
     as a per-sample step over the block (in one or more pieces, or inside the lo-fi unit's loop).
@@ -25,7 +29,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float value) override;
 
     // Once per host block, given the largest magnitude of the whole block (both channels): the
-    // gain steps and the silence test. False when the block is silent and passes untouched.
+    // gain steps and the silence test. False when the block is silent and the filters are at
+    // rest: the block then passes untouched.
     bool startBlock (float peak) noexcept;
     // The filters and gains of the block started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
@@ -44,8 +49,11 @@ public:
 
 private:
     static void setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float hz) noexcept;
+    std::array<OnePoleFilter*, 4> filters() noexcept;
     void setFilterRates (float rate) noexcept;
     void restStatesIfNotFinite() noexcept;
+    bool filtersAtRest() noexcept;
+    void clearFilterStates() noexcept;
 
     OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };
@@ -53,7 +61,6 @@ private:
     OnePoleFilter lowCutRight { OnePoleFilter::Form::highPass };
     BlockRamp levelRamp;
     BlockRamp driveRamp;
-    bool filtersActive = true;
     float blockLevel = 1.0f;
     float blockDrive = 1.0f;
 

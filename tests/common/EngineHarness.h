@@ -68,16 +68,32 @@ namespace EngineHarness
         return engine;
     }
 
+    // Runs the buffer through the engine in place, in blocks of the sizes nextSize() gives (the
+    // last one cut to what is left).
+    template <typename NextSize>
+    void runInBlocksOf (Tavrel_MainEngine& engine, juce::AudioBuffer<float>& buffer, NextSize&& nextSize)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples();)
+        {
+            const int n = juce::jmin (nextSize(), buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+            engine.processEngine (block, midi, n);
+            start += n;
+        }
+    }
+
     // Runs the buffer through the engine in place, in blocks of the given size.
     inline void run (Tavrel_MainEngine& engine, juce::AudioBuffer<float>& buffer, int blockSize)
     {
-        juce::MidiBuffer midi;
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
-            engine.processEngine (block, midi, n);
-        }
+        runInBlocksOf (engine, buffer, [blockSize] { return blockSize; });
+    }
+
+    // Runs the buffer through the engine in place, in blocks of random sizes from 1 to largestBlock.
+    inline void runInRandomBlocks (Tavrel_MainEngine& engine, juce::AudioBuffer<float>& buffer, juce::Random& random,
+                                   int largestBlock = 8192)
+    {
+        runInBlocksOf (engine, buffer, [&] { return 1 + random.nextInt (largestBlock); });
     }
 
     // Silence long enough for every glide and ramp to settle.

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "common/TestSignals.h"
 #include "engine/Tavrel_InProc.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,8 @@ TEST (InputStage, SilentBlocksPassBitForBit)
         auto stage = makeInputStage (48000.0);
         stage->parameterChanged ("input_level", 0.5f);
         stage->parameterChanged ("input_drive", 1.0f);
-        auto settle = EngineTest::sineBurst (48000, 440.0, 48000.0, 0.5f, 0, 48000);
+        // Half a second of sound, then half a second of silence in which its tails die away.
+        auto settle = EngineTest::sineBurst (48000, 440.0, 48000.0, 0.5f, 0, 24000);
         EngineTest::processInBlocks (*stage, settle, 256);
 
         juce::AudioBuffer<float> block (2, juce::jmax (1, c.length));
@@ -164,4 +166,63 @@ TEST (InputStage, SilenceStepsTheGainRampsTwice)
     // Level and drive both start their first ramps from 0 when the stage is built.
     const double fractionAfterSeven = 15.0 / 17.0;
     EXPECT_NEAR (afterSeven.getSample (0, 10) / settled.getSample (0, 10), fractionAfterSeven * fractionAfterSeven, 1.0e-4);
+}
+
+// Silent blocks after a sound are filtered until the filters' tails have died away to the
+// silence threshold; from then on a long silence passes untouched, bit for bit.
+TEST (InputStage, SilenceCarriesTheTailsThenPassesUntouched)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 64;
+    constexpr int soundLength = 75 * blockSize;
+    constexpr float threshold = Tavrel_InProc::silenceThreshold;
+    auto stage = makeInputStage (rate, blockSize);
+    stage->parameterChanged ("input_drive", 1.0f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    // True when the block passed untouched.
+    const auto runSilentBlock = [&] (float peak)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (ch, i, i % 7 == 3 ? peak : 0.0f);
+
+        const juce::AudioBuffer<float> input (block);
+        EngineTest::processBlock (*stage, block, blockSize);
+        return TestSignals::sameBits (block, input);
+    };
+
+    // The gains settle on silence; then a sound that stops dead.
+    for (int k = 0; k < 100; ++k)
+        ASSERT_TRUE (runSilentBlock (0.0f)) << "block " << k << " before the sound";
+
+    const auto sound = EngineTest::sineBurst (soundLength, 1000.0, rate, 0.5f, 0, soundLength);
+    auto processed = sound;
+    EngineTest::processInBlocks (*stage, processed, blockSize);
+
+    // The same sound through the default filters in double, then silence until both states are
+    // at or below the threshold: the block in which that happens is the last one filtered.
+    EngineTest::OnePoleInDouble lowCut { EngineTest::onePoleCoefficient (20.0, rate) };
+    EngineTest::OnePoleInDouble highCut { EngineTest::onePoleCoefficient (18000.0, rate) };
+    for (int i = 0; i < soundLength; ++i)
+        highCut.lowPass (lowCut.highPass (sound.getSample (0, i)));
+    int tailSamples = 0;
+    for (; std::abs (lowCut.state) > threshold || std::abs (highCut.state) > threshold; ++tailSamples)
+        highCut.lowPass (lowCut.highPass (0.0));
+    const int tailBlocks = (tailSamples + blockSize - 1) / blockSize;
+    ASSERT_GT (tailBlocks, 10);
+
+    // The tail is heard right after the sound, and as long as the filters carry it.
+    ASSERT_FALSE (runSilentBlock (0.0f));
+    EXPECT_GT (block.getMagnitude (0, 0, blockSize), 1.0e-3f);
+
+    int filtered = 1;
+    while (! runSilentBlock (0.0f) && filtered <= tailBlocks + 1)
+        ++filtered;
+
+    EXPECT_NEAR (filtered, tailBlocks, 1);
+
+    // Ten seconds of silence, some of it at the threshold, pass bit for bit.
+    for (int k = 0; k < (int) (10.0 * rate) / blockSize; ++k)
+        ASSERT_TRUE (runSilentBlock (k % 3 == 0 ? threshold : 0.0f)) << "silent block " << k;
 }

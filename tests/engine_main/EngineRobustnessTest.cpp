@@ -11,19 +11,6 @@ using namespace EngineHarness;
 
 namespace
 {
-    // Runs the buffer through the engine in blocks of random sizes from 1 to 8192.
-    void runInRandomBlocks (Tavrel_MainEngine& engine, juce::AudioBuffer<float>& buffer, juce::Random& random)
-    {
-        juce::MidiBuffer midi;
-        for (int start = 0; start < buffer.getNumSamples();)
-        {
-            const int n = juce::jmin (1 + random.nextInt (8192), buffer.getNumSamples() - start);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
-            engine.processEngine (block, midi, n);
-            start += n;
-        }
-    }
-
     // Samples here and there in [from, to) replaced by the given values.
     void sprinkle (juce::AudioBuffer<float>& buffer, int from, int to, std::initializer_list<float> values, juce::Random& random)
     {

@@ -183,6 +183,8 @@ TEST (Limiter2, NeverAboveFullScale)
             }
             runInBlocks (limiter, buffer, 333);
             EXPECT_LE (TestSignals::peak (buffer), 1.0f) << c.name << " at " << rate;
+            // The attack has covered at least 99 % of the way to a peak when it leaves.
+            EXPECT_LE (TestSignals::peak (buffer), ceilingGain / 0.99f) << c.name << " at " << rate;
         }
     }
 }

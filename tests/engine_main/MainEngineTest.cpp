@@ -587,3 +587,60 @@ TEST (MainEngine, DefaultSettingsEchoAnImpulse)
         EXPECT_EQ (buffer.getSample (0, echoStart), buffer.getSample (1, echoStart)) << rate;
     }
 }
+
+//==============================================================================
+// The input stage's filters keep their tails through silent blocks, so no tail is cut where a
+// host's block happens to end: once the glides have settled, every block size gives the output
+// of 512-sample blocks, for a click and for a sound that stops dead.
+TEST (MainEngine, SoundDoesNotDependOnTheBlockSize)
+{
+    constexpr double rate = 48000.0;
+    constexpr int largestBlock = 4096;
+    constexpr float tolerance = 1.0e-5f; // -100 dBFS
+    // The first two echoes of the default delay (316 ms).
+    const int length = (int) (0.7 * rate);
+
+    auto endingInSilence = TestSignals::sine (length, 440.0, rate, 0.5f);
+    const int soundEnd = (int) (0.1 * rate) + 17; // not at a zero crossing
+    for (int channel = 0; channel < 2; ++channel)
+        endingInSilence.clear (channel, soundEnd, length - soundEnd);
+
+    struct Case { const char* name; juce::AudioBuffer<float> input; };
+    const Case cases[] = {
+        { "a click of 0.8", TestSignals::impulse (length, 0, 0.8f) },
+        { "a sine ending in digital silence", endingInSilence },
+    };
+
+    // 0 stands for random sizes from 1 to largestBlock. Every engine settles alike, in blocks of
+    // 512, long enough for the block-counted glides (the right-channel time factor is the slowest).
+    const auto renderAt = [&] (const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        auto engine = make (rate, largestBlock);
+        settle (*engine, rate, 512);
+        auto output = input;
+        juce::Random random (26);
+
+        if (blockSize > 0)
+            run (*engine, output, blockSize);
+        else
+            runInRandomBlocks (*engine, output, random, largestBlock);
+
+        return output;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = renderAt (c.input, 512);
+
+        for (const int blockSize : { 1, 2, 3, 64, largestBlock, 0 })
+        {
+            const auto output = renderAt (c.input, blockSize);
+            const auto name = juce::String (c.name) + ", blocks of " + (blockSize > 0 ? juce::String (blockSize) : "random sizes");
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_NEAR (output.getSample (channel, i), reference.getSample (channel, i), tolerance)
+                        << name << ", channel " << channel << ", sample " << i;
+        }
+    }
+}

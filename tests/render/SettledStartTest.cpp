@@ -112,8 +112,8 @@ TEST_F (RenderTool, AnImpulseAtTheStartEchoesAsALaterOne)
     {
         const auto name = juce::String (c.rate) + " Hz, blocks of " + juce::String (c.block) + ", offset " + juce::String (c.offset);
 
-        // The engine's input stage rests its filters on a silent block: the later impulse starts a
-        // block too, after at least one silent block.
+        // The engine's input stage rests its filters on a silent block once their tails have died
+        // away: the later impulse starts a block too, long after that.
         const auto later = ((int) std::ceil (c.rate / c.block) + 1) * c.block;
         auto input = TestSignals::impulse (2 * later, 0, 0.5f);
         input.setSample (0, later, 0.5f);
