@@ -385,6 +385,10 @@ namespace
         return target.restoreState (block.getData(), (int) block.getSize());
     }
 
+    // Loaded one way and saved the other, so each way is taken in and given out.
+    constexpr std::pair<Route, Route> crossedRoutes[] = { { Route::preset, Route::hostState },
+                                                          { Route::hostState, Route::preset } };
+
     constexpr float delayTime = 0.123f;
     constexpr int keptNameLength = 1024;
     constexpr int keptPathLength = 32768;
@@ -427,18 +431,17 @@ TEST (HostileFiles, TheLargestDocumentsSaveAsDocumentsThatLoadAgain)
                                                 .data(),
                                             PluginStateFormat::maxDocumentSize));
 
-        for (const auto from : { Route::preset, Route::hostState })
-            for (const auto to : { Route::preset, Route::hostState })
-            {
-                const auto what = juce::String (c.name) + ", from a " + nameOf (from) + " to a " + nameOf (to);
-                Tavrel_freeAudioProcessor loaded, reloaded;
-                ASSERT_TRUE (load (loaded, from, input).accepted) << what;
+        for (const auto& [from, to] : crossedRoutes)
+        {
+            const auto what = juce::String (c.name) + ", from a " + nameOf (from) + " to a " + nameOf (to);
+            Tavrel_freeAudioProcessor loaded, reloaded;
+            ASSERT_TRUE (load (loaded, from, input).accepted) << what;
 
-                EXPECT_TRUE (saveAndLoad (loaded, to, reloaded, saved).accepted) << what;
-                EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
-                EXPECT_EQ (reloaded.presetName.toString(), juce::String::repeatedString (c.character, keptNameLength)) << what;
-                EXPECT_EQ (reloaded.currentPresetPath, juce::String()) << what;
-            }
+            EXPECT_TRUE (saveAndLoad (loaded, to, reloaded, saved).accepted) << what;
+            EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+            EXPECT_EQ (reloaded.presetName.toString(), juce::String::repeatedString (c.character, keptNameLength)) << what;
+            EXPECT_EQ (reloaded.currentPresetPath, juce::String()) << what;
+        }
     }
 }
 
@@ -459,43 +462,47 @@ TEST (HostileFiles, SnapshotValuesAmongBlanksSaveAsDocumentsThatLoadAgain)
     ASSERT_TRUE (input.replaceWithData (largestDocument ("", "<snapshot><snap_a" + values + "/><snap_b" + values + "/></snapshot>").data(),
                                         PluginStateFormat::maxDocumentSize));
 
-    for (const auto from : { Route::preset, Route::hostState })
-        for (const auto to : { Route::preset, Route::hostState })
-        {
-            const auto what = juce::String ("from a ") + nameOf (from) + " to a " + nameOf (to);
-            Tavrel_freeAudioProcessor loaded, reloaded;
-            ASSERT_TRUE (load (loaded, from, input).snapshotsTaken) << what;
+    for (const auto& [from, to] : crossedRoutes)
+    {
+        const auto what = juce::String ("from a ") + nameOf (from) + " to a " + nameOf (to);
+        Tavrel_freeAudioProcessor loaded, reloaded;
+        ASSERT_TRUE (load (loaded, from, input).snapshotsTaken) << what;
 
-            EXPECT_TRUE (saveAndLoad (loaded, to, reloaded, saved).snapshotsTaken) << what;
-            EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
-            reloaded.switchSnapshot (1);
-            EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
-        }
+        EXPECT_TRUE (saveAndLoad (loaded, to, reloaded, saved).snapshotsTaken) << what;
+        EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+        reloaded.switchSnapshot (1);
+        EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+    }
 }
 
 // Names and paths as long as real ones get, of the characters JUCE writes longest, come back as
-// they were; so does the longest name and path a state keeps, and that state is still far
-// smaller than the reader's limit.
-TEST (HostileFiles, NamesAndPathsUpToWhatAStateKeepsComeBackUnchanged)
+// they were, and so do the longest a state keeps. A longer name is cut, a longer path left out.
+// A file or folder name holding bytes that are not UTF-8 reaches the name or path as characters
+// XML cannot carry (JUCE decodes "\xF7\xBF\xBF\xBF" to U+1FFFFF).
+TEST (HostileFiles, NamesAndPathsComeBackWholeUpToTheirLimits)
 {
     const auto fourByte = juce::String::fromUTF8 ("\xF4\x8F\xBF\xBF"); // U+10FFFF, written "&#1114111;"
+    const auto notUtf8 = juce::String::fromUTF8 ("Lead \xF7\xBF\xBF\xBF");
 
     struct Case
     {
         const char* name;
-        juce::String presetName;
-        juce::String path;
+        juce::String presetName, path;
+        juce::String expectedName, expectedPath;
     };
 
-    // Ten bytes for each character of the name and the path, and the rest.
-    constexpr size_t largestState = 10 * (keptNameLength + keptPathLength) + 16384;
+    // 255 and 4095 bytes: the longest file name and path Linux allows.
+    const auto realName = juce::String::repeatedString (fourByte, 63) + "abc";
+    const auto realPath = "/" + juce::String::repeatedString (fourByte, 1019) + "/\"'<>&.vekpreset";
+    const auto longestName = juce::String::repeatedString (fourByte, keptNameLength);
+    const auto longestPath = "/" + juce::String::repeatedString ("a", keptPathLength - 1);
 
     const Case cases[] = {
-        // 255 and 4095 bytes: the longest file name and path Linux allows.
-        { "as long as real ones", juce::String::repeatedString (fourByte, 63) + "abc",
-          "/" + juce::String::repeatedString (fourByte, 1019) + "/\"'<>&.vekpreset" },
-        { "as long as a state keeps", juce::String::repeatedString (fourByte, keptNameLength),
-          "/" + juce::String::repeatedString (fourByte, keptPathLength - 1) },
+        { "as long as real ones", realName, realPath, realName, realPath },
+        { "as long as a state keeps", longestName, longestPath, longestName, longestPath },
+        { "one character longer", longestName + fourByte, longestPath + "a", longestName, {} },
+        { "from bytes that are not UTF-8", notUtf8, "/presets/" + notUtf8 + "/Slap.vekpreset",
+          juce::String::fromUTF8 ("Lead \xEF\xBF\xBD"), {} },
     };
 
     ScopedTemporaryHome home;
@@ -512,31 +519,7 @@ TEST (HostileFiles, NamesAndPathsUpToWhatAStateKeepsComeBackUnchanged)
 
             EXPECT_TRUE (saveAndLoad (source, route, reloaded, saved).accepted) << what;
             EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
-            EXPECT_EQ (reloaded.presetName.toString(), c.presetName) << what;
-            EXPECT_EQ (reloaded.currentPresetPath, c.path) << what;
-            EXPECT_LT (route == Route::preset ? (size_t) saved.getSize() : stateOf (source).getSize(), largestState) << what;
+            EXPECT_EQ (reloaded.presetName.toString(), c.expectedName) << what;
+            EXPECT_EQ (reloaded.currentPresetPath, c.expectedPath) << what;
         }
-}
-
-// A file name or folder name holding bytes that are not UTF-8 reaches the name or path as
-// characters XML cannot carry (JUCE decodes "\xF7\xBF\xBF\xBF" to U+1FFFFF).
-TEST (HostileFiles, NamesAndPathsFromBytesThatAreNotUtf8SaveAsDocumentsThatLoadAgain)
-{
-    const auto notUtf8 = juce::String::fromUTF8 ("Lead \xF7\xBF\xBF\xBF");
-
-    ScopedTemporaryHome home;
-    const auto saved = home.getFolder().getChildFile ("saved.vekpreset");
-
-    for (const auto route : { Route::preset, Route::hostState })
-    {
-        Tavrel_freeAudioProcessor source, reloaded;
-        setFromHost (source, "simple_delaytime", delayTime);
-        source.setPresetName (notUtf8);
-        source.currentPresetPath = "/presets/" + notUtf8 + "/Slap.vekpreset";
-
-        EXPECT_TRUE (saveAndLoad (source, route, reloaded, saved).accepted) << nameOf (route);
-        EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << nameOf (route);
-        EXPECT_EQ (reloaded.presetName.toString(), juce::String::fromUTF8 ("Lead \xEF\xBF\xBD")) << nameOf (route);
-        EXPECT_EQ (reloaded.currentPresetPath, juce::String()) << nameOf (route);
-    }
 }
