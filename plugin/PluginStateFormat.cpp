@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -33,6 +34,15 @@ namespace
 
         return { first, last };
     }
+
+    // A character XML can carry once JUCE has written it (as a character reference); bytes that
+    // are not UTF-8 decode to 0 or to values beyond U+10FFFF.
+    bool isXmlCarried (juce::juce_wchar c) noexcept
+    {
+        return c > 0 && c <= 0x10FFFF;
+    }
+
+    constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
 
     void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
     {
@@ -131,6 +141,30 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXmlFile (const juce::F
         failure = "it is not well-formed XML";
 
     return element;
+}
+
+juce::String PluginStateFormat::storableName (const juce::String& name)
+{
+    std::vector<juce::juce_wchar> kept;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty() && (int) kept.size() < maxNameLength;)
+    {
+        const auto c = p.getAndAdvance();
+        kept.push_back (isXmlCarried (c) ? c : replacementCharacter);
+    }
+
+    return juce::String (juce::CharPointer_UTF32 (kept.data()), kept.size());
+}
+
+juce::String PluginStateFormat::storablePath (const juce::String& path)
+{
+    int length = 0;
+
+    for (auto p = path.getCharPointer(); ! p.isEmpty(); ++length)
+        if (length == maxPathLength || ! isXmlCarried (p.getAndAdvance()))
+            return {};
+
+    return path;
 }
 
 std::unique_ptr<juce::XmlElement> PluginStateFormat::treeToXml (const juce::ValueTree& tree)

@@ -44,6 +44,23 @@ struct PluginStateFormat
     // or from a host, is not one of them.
     static constexpr size_t maxDocumentSize = 1 << 20;
 
+    // The free texts a state carries are bounded, so that every state and preset this program
+    // writes stays within maxDocumentSize (the sum is worked out in writeStateXml). A name comes
+    // from a file name (at most 255 bytes on the usual file systems) and a path from the file
+    // system (at most 4096 bytes on Linux): no real one comes near these lengths in characters.
+    // A stored number is at most 27 characters as formatNumber writes it.
+    static constexpr int maxNameLength = 1024;
+    static constexpr int maxPathLength = 32768;
+    static constexpr int maxNumberTextLength = 32;
+
+    // The name cut to maxNameLength characters (at a character boundary), with U+FFFD for any
+    // character XML cannot carry (JUCE decodes a file name's bytes that are not UTF-8 to such).
+    static juce::String storableName (const juce::String& name);
+
+    // The path, or an empty text when it is longer than maxPathLength characters or holds a
+    // character XML cannot carry: a cut or mended path would name another file.
+    static juce::String storablePath (const juce::String& path);
+
     // A tree as XML, with double properties written by formatNumber.
     static std::unique_ptr<juce::XmlElement> treeToXml (const juce::ValueTree& tree);
 

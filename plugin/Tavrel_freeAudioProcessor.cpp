@@ -301,13 +301,20 @@ void Tavrel_freeAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, int
 }
 
 //==============================================================================
+// What this writes always loads again. JUCE writes a character as at most 10 bytes ("&#1114111;";
+// "&quot;" is 6 for one), so the stored name and path take at most 337,920 bytes. Everything
+// else is a fixed name, a number of at most 27 characters or a snapshot text of at most 32 (5
+// bytes each, "&#10;"): with a preset file's line breaks and indents, under 16 KiB.
+static_assert (10 * (PluginStateFormat::maxNameLength + PluginStateFormat::maxPathLength) + 16 * 1024
+               < (int) PluginStateFormat::maxDocumentSize);
+
 void Tavrel_freeAudioProcessor::writeStateXml (juce::XmlElement& state)
 {
     const juce::ScopedLock lock (stateLock);
 
     state.setAttribute ("pluginVersion", pluginVersionNumber());
-    state.setAttribute ("presetName", presetName.toString());
-    state.setAttribute ("lastPresetFolder", currentPresetPath);
+    state.setAttribute ("presetName", PluginStateFormat::storableName (presetName.toString()));
+    state.setAttribute ("lastPresetFolder", PluginStateFormat::storablePath (currentPresetPath));
     state.setAttribute ("outLock", outLock.toString().getIntValue() == 1 ? 1 : 0);
 
     for (int row = 0; row < ParameterTable::numParameters; ++row)
@@ -336,9 +343,10 @@ namespace
     }
 
     // The snapshots of a "snapshot" element: its first "snap_a" and first "snap_b", in the order
-    // they stand, each with the values of the parameter IDs as their text. Nothing when one of the
-    // two is missing or holds a value that is not a finite number from 0 to 1. Anything else in
-    // the element is left out, so a padded element costs nothing on later saves.
+    // they stand, each with the values of the parameter IDs as their text (a text longer than
+    // any number this program writes is kept as its value). Nothing when one of the two is
+    // missing or holds a value that is not a finite number from 0 to 1. Anything else in the
+    // element is left out, so a padded element costs nothing on later saves.
     std::optional<juce::ValueTree> readSnapshotTree (const juce::XmlElement* element, const juce::StringArray& ids)
     {
         if (element == nullptr || element->getTagName() != "snapshot")
@@ -361,11 +369,13 @@ namespace
                     continue;
 
                 const auto& text = child->getStringAttribute (id);
+                const auto value = readNormalised (text);
 
-                if (! readNormalised (text).has_value())
+                if (! value.has_value())
                     return std::nullopt;
 
-                snapshot.setProperty (id, text, nullptr);
+                snapshot.setProperty (id, text.length() <= PluginStateFormat::maxNumberTextLength ? juce::var (text) : juce::var (*value),
+                                      nullptr);
             }
 
             tree.appendChild (snapshot, nullptr);

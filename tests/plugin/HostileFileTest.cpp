@@ -1,5 +1,6 @@
 #include "PluginTestSupport.h"
 #include "common/Watchdog.h"
+#include "gui/panels/PresetFiles.h"
 #include "plugin/PluginStateFormat.h"
 
 #include <gtest/gtest.h>
@@ -343,4 +344,182 @@ TEST (HostileFiles, AStateBlockLargerThanAPresetFileMayBeIsRefused)
         EXPECT_EQ (processor.restoreState (block.getData(), (int) block.getSize()).accepted, c.accepted)
             << c.name << ", its header claiming the largest length";
     }
+}
+
+namespace
+{
+    // A state document with the delay time at 0.123 and the given attributes and children, padded
+    // with blanks after its element to the largest size a document may have.
+    std::string largestDocument (const std::string& attributes, const std::string& children = {})
+    {
+        auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TAVRELFREE pluginVersion=\"112\"" + attributes
+                    + " simple_delaytime=\"0.123\"" + (children.empty() ? "/>" : ">" + children + "</TAVRELFREE>");
+        EXPECT_LE (text.size(), PluginStateFormat::maxDocumentSize);
+        text.resize (PluginStateFormat::maxDocumentSize, ' ');
+        return text;
+    }
+
+    std::string repeated (const std::string& text, size_t count)
+    {
+        std::string result;
+        result.reserve (text.size() * count);
+
+        while (count-- > 0)
+            result += text;
+
+        return result;
+    }
+
+    // The processor's state saved one way (as the host's block or as the editor writes a preset
+    // file) and loaded the same way into another processor.
+    Tavrel_freeAudioProcessor::LoadResult saveAndLoad (Tavrel_freeAudioProcessor& source, Route route,
+                                                       Tavrel_freeAudioProcessor& target, const juce::File& scratch)
+    {
+        if (route == Route::preset)
+        {
+            EXPECT_TRUE (PresetFiles::write (source.createStateXml(), scratch));
+            return target.loadPresetFile (scratch);
+        }
+
+        const auto block = stateOf (source);
+        return target.restoreState (block.getData(), (int) block.getSize());
+    }
+
+    // Loaded one way and saved the other, so each way is taken in and given out.
+    constexpr std::pair<Route, Route> crossedRoutes[] = { { Route::preset, Route::hostState },
+                                                          { Route::hostState, Route::preset } };
+
+    constexpr float delayTime = 0.123f;
+    constexpr int keptNameLength = 1024;
+    constexpr int keptPathLength = 32768;
+}
+
+// JUCE writes every character outside ASCII as a character reference ("&#233;" for the two bytes
+// of "é"), a quote as "&quot;" and a line break as "&#10;": a document the reader takes could come
+// back up to six times as large, beyond what the reader takes.
+TEST (HostileFiles, TheLargestDocumentsSaveAsDocumentsThatLoadAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string inDocument; // one character as the document holds it
+        juce::String character; // what it reads as
+        char quote;
+    };
+
+    const Case cases[] = {
+        { "2-byte characters", "\xC3\xA9", juce::String::fromUTF8 ("\xC3\xA9"), '"' },
+        { "3-byte characters", "\xEF\xBF\xBD", juce::String::fromUTF8 ("\xEF\xBF\xBD"), '"' },
+        { "4-byte characters", "\xF4\x8F\xBF\xBF", juce::String::fromUTF8 ("\xF4\x8F\xBF\xBF"), '"' },
+        { "quotes in single-quoted values", "\"", "\"", '\'' },
+        { "greater-than signs", ">", ">", '"' },
+        { "line breaks", "\n", "\n", '"' },
+        { "tabs", "\t", "\t", '"' },
+    };
+
+    ScopedTemporaryHome home;
+    const auto input = home.getFolder().getChildFile ("largest.vekpreset");
+    const auto saved = home.getFolder().getChildFile ("saved.vekpreset");
+
+    for (const auto& c : cases)
+    {
+        // The name and the path share the room.
+        const auto count = PluginStateFormat::maxDocumentSize / 2 / c.inDocument.size() - 100;
+        const auto quoted = [&c] (const std::string& text) { return c.quote + text + c.quote; };
+        ASSERT_TRUE (input.replaceWithData (largestDocument (" presetName=" + quoted (repeated (c.inDocument, count))
+                                                             + " lastPresetFolder=" + quoted ("/" + repeated (c.inDocument, count)))
+                                                .data(),
+                                            PluginStateFormat::maxDocumentSize));
+
+        for (const auto& [from, to] : crossedRoutes)
+        {
+            const auto what = juce::String (c.name) + ", from a " + nameOf (from) + " to a " + nameOf (to);
+            Tavrel_freeAudioProcessor loaded, reloaded;
+            ASSERT_TRUE (load (loaded, from, input).accepted) << what;
+
+            EXPECT_TRUE (saveAndLoad (loaded, to, reloaded, saved).accepted) << what;
+            EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+            EXPECT_EQ (reloaded.presetName.toString(), juce::String::repeatedString (c.character, keptNameLength)) << what;
+            EXPECT_EQ (reloaded.currentPresetPath, juce::String()) << what;
+        }
+    }
+}
+
+// A snapshot value may stand among blanks, which JUCE writes back as "&#10;" and the like.
+TEST (HostileFiles, SnapshotValuesAmongBlanksSaveAsDocumentsThatLoadAgain)
+{
+    const auto padding = repeated ("\n\t", PluginStateFormat::maxDocumentSize / 2 / 70 / 2 - 20);
+    ParameterTable table;
+    buildParameterTable (table);
+    std::string values;
+
+    for (const auto& id : table.ids)
+        values += " " + id.toStdString() + "=\"" + padding + "0.123" + padding + "\"";
+
+    ScopedTemporaryHome home;
+    const auto input = home.getFolder().getChildFile ("largest.vekpreset");
+    const auto saved = home.getFolder().getChildFile ("saved.vekpreset");
+    ASSERT_TRUE (input.replaceWithData (largestDocument ("", "<snapshot><snap_a" + values + "/><snap_b" + values + "/></snapshot>").data(),
+                                        PluginStateFormat::maxDocumentSize));
+
+    for (const auto& [from, to] : crossedRoutes)
+    {
+        const auto what = juce::String ("from a ") + nameOf (from) + " to a " + nameOf (to);
+        Tavrel_freeAudioProcessor loaded, reloaded;
+        ASSERT_TRUE (load (loaded, from, input).snapshotsTaken) << what;
+
+        EXPECT_TRUE (saveAndLoad (loaded, to, reloaded, saved).snapshotsTaken) << what;
+        EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+        reloaded.switchSnapshot (1);
+        EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+    }
+}
+
+// Names and paths as long as real ones get, of the characters JUCE writes longest, come back as
+// they were, and so do the longest a state keeps. A longer name is cut, a longer path left out.
+// A file or folder name holding bytes that are not UTF-8 reaches the name or path as characters
+// XML cannot carry (JUCE decodes "\xF7\xBF\xBF\xBF" to U+1FFFFF).
+TEST (HostileFiles, NamesAndPathsComeBackWholeUpToTheirLimits)
+{
+    const auto fourByte = juce::String::fromUTF8 ("\xF4\x8F\xBF\xBF"); // U+10FFFF, written "&#1114111;"
+    const auto notUtf8 = juce::String::fromUTF8 ("Lead \xF7\xBF\xBF\xBF");
+
+    struct Case
+    {
+        const char* name;
+        juce::String presetName, path;
+        juce::String expectedName, expectedPath;
+    };
+
+    // 255 and 4095 bytes: the longest file name and path Linux allows.
+    const auto realName = juce::String::repeatedString (fourByte, 63) + "abc";
+    const auto realPath = "/" + juce::String::repeatedString (fourByte, 1019) + "/\"'<>&.vekpreset";
+    const auto longestName = juce::String::repeatedString (fourByte, keptNameLength);
+    const auto longestPath = "/" + juce::String::repeatedString ("a", keptPathLength - 1);
+
+    const Case cases[] = {
+        { "as long as real ones", realName, realPath, realName, realPath },
+        { "as long as a state keeps", longestName, longestPath, longestName, longestPath },
+        { "one character longer", longestName + fourByte, longestPath + "a", longestName, {} },
+        { "from bytes that are not UTF-8", notUtf8, "/presets/" + notUtf8 + "/Slap.vekpreset",
+          juce::String::fromUTF8 ("Lead \xEF\xBF\xBD"), {} },
+    };
+
+    ScopedTemporaryHome home;
+    const auto saved = home.getFolder().getChildFile ("saved.vekpreset");
+
+    for (const auto& c : cases)
+        for (const auto route : { Route::preset, Route::hostState })
+        {
+            const auto what = juce::String (c.name) + ", " + nameOf (route);
+            Tavrel_freeAudioProcessor source, reloaded;
+            setFromHost (source, "simple_delaytime", delayTime);
+            source.setPresetName (c.presetName);
+            source.currentPresetPath = c.path;
+
+            EXPECT_TRUE (saveAndLoad (source, route, reloaded, saved).accepted) << what;
+            EXPECT_EQ (normalisedValue (reloaded, "simple_delaytime"), delayTime) << what;
+            EXPECT_EQ (reloaded.presetName.toString(), c.expectedName) << what;
+            EXPECT_EQ (reloaded.currentPresetPath, c.expectedPath) << what;
+        }
 }

@@ -1,5 +1,7 @@
 #include "RenderToolSupport.h"
 
+#include "plugin/PluginStateFormat.h"
+
 #include <cmath>
 
 using RenderToolSupport::RenderTool;
@@ -138,6 +140,38 @@ TEST_F (RenderTool, SavedStatesLoadBackAndRandomBlocksRepeat)
     file ("a.wav").loadFileAsData (first);
     file ("b.wav").loadFileAsData (second);
     EXPECT_EQ (first, second);
+}
+
+// JUCE writes each "é" as "&#233;": the state saved after the largest preset the plug-in takes
+// once grew to three times that size, and the plug-in refused it.
+TEST_F (RenderTool, TheStateSavedAfterTheLargestPresetLoadsBack)
+{
+    const auto eAcute = juce::String::fromUTF8 ("\xC3\xA9");
+    const auto head = juce::String ("<TAVRELFREE pluginVersion=\"112\" simple_delaytime=\"0.123\" presetName=\"");
+    const auto tail = juce::String ("\"/>");
+    const auto count = ((int) PluginStateFormat::maxDocumentSize - head.length() - tail.length()) / 2;
+    const auto preset = file ("largest.vekpreset");
+    ASSERT_TRUE (preset.replaceWithText (head + juce::String::repeatedString (eAcute, count) + tail));
+    ASSERT_GT (preset.getSize(), (juce::int64) PluginStateFormat::maxDocumentSize - 2);
+
+    auto run = render ({ "--out", file ("a.wav").getFullPathName(), "--preset", preset.getFullPathName(),
+                         "--save-state", file ("first.state").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    run = render ({ "--out", file ("b.wav").getFullPathName(), "--state", file ("first.state").getFullPathName(),
+                    "--save-state", file ("second.state").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (run.output.contains ("warning")) << run.output;
+
+    juce::MemoryBlock first, second, saved;
+    file ("a.wav").loadFileAsData (first);
+    file ("b.wav").loadFileAsData (second);
+    EXPECT_EQ (first, second);
+
+    file ("second.state").loadFileAsData (saved);
+    ASSERT_GT (saved.getSize(), (size_t) 9);
+    const auto state = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9));
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ ((float) state->getDoubleAttribute ("simple_delaytime"), 0.123f);
 }
 
 TEST_F (RenderTool, RejectedStatesAndPresetsWarnAndRenderingGoesOn)
