@@ -14,8 +14,8 @@ namespace
 
     using SafeEditor = juce::Component::SafePointer<Tavrel_freeAudioProcessorEditor>;
 
-    // The file and the cause, which the readers give in lower case, as a sentence of its own.
-    // "The preset could not be saved to", the file, and the cause as a sentence.
+    // "The preset could not be <what>", the file, and the cause, which the readers and writers
+    // give in lower case, as a sentence of its own.
     juce::String presetFailureMessage (const juce::String& what, const juce::File& file, const juce::String& cause)
     {
         return "The preset could not be " + what + "\n" + file.getFullPathName() + "\n"
