@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,11 +40,24 @@ struct FileAttributes
         return owner == other.owner && group == other.group && mode == other.mode;
     }
 
-    // Why a test of other owners cannot run here, or empty when it can.
+    // Why a test of other owners cannot run here, or empty when it can: it gives a file to each
+    // of the users and the group above, which takes root with those numbers mapped.
     static juce::String whyOwnersCannotBeSet()
     {
-        return ::geteuid() == 0 ? juce::String() : "giving files to other users and groups needs root; this runs as user "
-                                                       + juce::String ((int) ::geteuid());
+        char path[] = "/tmp/tavrel-owners-XXXXXX";
+        const auto fd = ::mkstemp (path);
+
+        if (fd < 0)
+            return "no temporary file can be made to find out whether files can be given to other users";
+
+        const auto canGive = ::fchown (fd, firstOwner, sharedGroup) == 0 && ::fchown (fd, groupMember, groupMember) == 0;
+        ::close (fd);
+        ::unlink (path);
+
+        return canGive ? juce::String()
+                       : "files cannot be given to users " + juce::String ((int) firstOwner) + " and " + juce::String ((int) groupMember)
+                             + " and group " + juce::String ((int) sharedGroup) + " here (that takes root; this runs as user "
+                             + juce::String ((int) ::geteuid()) + ")";
     }
 };
 
