@@ -82,6 +82,58 @@ namespace
         contents.setSize (total);
         return contents;
     }
+
+    // A new, empty file beside the target, opened for writing, to be renamed over it; -1 with
+    // errno set on failure. Created exclusively, so nothing already there is overwritten or
+    // written through. Its name is hidden, unique and short whatever the length of the target's
+    // name, which may itself be as long as the system allows.
+    int createTemporaryBeside (const std::string& targetPath, mode_t mode, std::string& temporaryPath)
+    {
+        const auto folder = folderOf (targetPath);
+        const auto name = targetPath.substr (targetPath.find_last_of ('/') + 1);
+        juce::Random random;
+
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            temporaryPath = folder + "/." + prefixOf (name, temporaryNamePrefixBytes) + ".tmp-"
+                            + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16).toStdString();
+            const auto fd = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+
+        return -1;
+    }
+
+    // Why the file at the path may not be replaced, or nothing when it may. The system lets root
+    // write anything; a file that no one may write is left alone all the same.
+    std::optional<juce::String> whyNotReplaceable (const std::string& path, const struct stat& info)
+    {
+        if (S_ISDIR (info.st_mode))
+            return juce::String ("it is a folder");
+
+        if (! S_ISREG (info.st_mode))
+            return juce::String ("it is not a regular file");
+
+        if ((info.st_mode & 0222) == 0)
+            return juce::String ("it is read-only");
+
+        if (::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+            return std::nullopt;
+
+        return errno == EACCES ? juce::String ("it is read-only") : FileAccess::describeError (errno);
+    }
+
+    // The old file's owner and group where the system allows (the owner only for root, the group
+    // for its members), then its permission bits, which a change of owner may have cleared.
+    bool takeOwnershipAndMode (int fd, const struct stat& old)
+    {
+        if (::fchown (fd, old.st_uid, old.st_gid) != 0)
+            ::fchown (fd, (uid_t) -1, old.st_gid);
+
+        return ::fchmod (fd, old.st_mode & 07777) == 0;
+    }
 }
 
 juce::String FileAccess::describeError (int errorNumber)
@@ -131,42 +183,6 @@ std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& 
     return readOpenFile (input.fd, (size_t) info.st_size, failure);
 }
 
-bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, size_t numBytes)
-{
-    if (file == juce::File())
-        return false;
-
-    const auto targetPath = followLinks (file.getFullPathName().toStdString());
-
-    if (! targetPath.has_value())
-        return false;
-
-    struct stat info {};
-    const auto exists = ::stat (targetPath->c_str(), &info) == 0;
-
-    if (exists && ! S_ISREG (info.st_mode))
-        return false;
-
-    std::string temporaryPath;
-    const FileDescriptor output (createTemporaryBeside (*targetPath, temporaryPath));
-
-    if (output.fd < 0)
-        return false;
-
-    // On disk before the rename, so a crash leaves the old file or the whole new one.
-    const auto written = writeAll (output.fd, data, numBytes)
-                         && (! exists || ::fchmod (output.fd, info.st_mode & 07777) == 0)
-                         && ::fsync (output.fd) == 0;
-
-    if (! written || ::rename (temporaryPath.c_str(), targetPath->c_str()) != 0)
-    {
-        ::unlink (temporaryPath.c_str());
-        return false;
-    }
-
-    return true;
-}
-
 std::optional<std::string> FileAccess::followLinks (std::string path)
 {
     for (int i = 0; i < maxLinksFollowed; ++i)
@@ -196,26 +212,6 @@ std::optional<std::string> FileAccess::followLinks (std::string path)
     return std::nullopt;
 }
 
-int FileAccess::createTemporaryBeside (const std::string& targetPath, std::string& temporaryPath)
-{
-    const auto folder = folderOf (targetPath);
-    const auto name = targetPath.substr (targetPath.find_last_of ('/') + 1);
-    juce::Random random;
-
-    // Created exclusively, so nothing already there is overwritten or written through.
-    for (int attempt = 0; attempt < 8; ++attempt)
-    {
-        temporaryPath = folder + "/." + prefixOf (name, temporaryNamePrefixBytes) + ".tmp-"
-                        + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16).toStdString();
-        const auto fd = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-
-    return -1;
-}
-
 bool FileAccess::writeAll (int fd, const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const char*> (data);
@@ -240,5 +236,111 @@ bool FileAccess::writeAll (int fd, const void* data, size_t numBytes)
         numBytes -= (size_t) written;
     }
 
+    return true;
+}
+
+bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, size_t numBytes)
+{
+    juce::String failure;
+    return replaceRegularFile (file, data, numBytes, failure);
+}
+
+bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, size_t numBytes, juce::String& failure)
+{
+    if (file == juce::File())
+    {
+        failure = "it has no name";
+        return false;
+    }
+
+    const auto replacement = Replacement::begin (file.getFullPathName().toStdString(), failure);
+    return replacement != nullptr && replacement->write (data, numBytes, failure) && replacement->commit (failure);
+}
+
+//==============================================================================
+FileAccess::Replacement::Replacement (std::string targetPathIn, std::string temporaryPathIn, int descriptorIn)
+    : targetPath (std::move (targetPathIn)), temporaryPath (std::move (temporaryPathIn)), descriptor (descriptorIn)
+{
+}
+
+FileAccess::Replacement::~Replacement()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    if (! committed)
+        ::unlink (temporaryPath.c_str());
+}
+
+std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const std::string& path, juce::String& failure)
+{
+    const auto fail = [&failure] (const juce::String& reason)
+    {
+        failure = reason;
+        return nullptr;
+    };
+
+    const auto target = followLinks (path);
+
+    if (! target.has_value())
+        return fail (describeError (errno));
+
+    struct stat old {};
+    const auto exists = ::stat (target->c_str(), &old) == 0;
+
+    if (const auto reason = exists ? whyNotReplaceable (*target, old) : std::nullopt)
+        return fail (*reason);
+
+    struct stat folder {};
+
+    if (::stat (folderOf (*target).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
+        return fail ("its folder does not exist");
+
+    // Private until it has the old file's owner and mode, so no one else can open it meanwhile.
+    std::string temporaryPath;
+    const auto fd = createTemporaryBeside (*target, exists ? 0600 : 0666, temporaryPath);
+
+    if (fd < 0)
+        return fail (describeError (errno));
+
+    std::unique_ptr<Replacement> replacement (new Replacement (*target, temporaryPath, fd));
+
+    if (exists && ! takeOwnershipAndMode (fd, old))
+        return fail (describeError (errno));
+
+    return replacement;
+}
+
+bool FileAccess::Replacement::write (const void* data, size_t numBytes, juce::String& failure)
+{
+    if (writeAll (descriptor, data, numBytes))
+        return true;
+
+    failure = describeError (errno);
+    return false;
+}
+
+bool FileAccess::Replacement::commit (juce::String& failure)
+{
+    // On disk before the rename, so a crash leaves the old file or the whole new one.
+    const auto synced = ::fsync (descriptor) == 0;
+    const auto syncError = errno;
+    const auto closed = ::close (descriptor) == 0;
+    const auto closeError = errno;
+    descriptor = -1;
+
+    if (! synced || ! closed)
+    {
+        failure = describeError (synced ? closeError : syncError);
+        return false;
+    }
+
+    if (::rename (temporaryPath.c_str(), targetPath.c_str()) != 0)
+    {
+        failure = describeError (errno);
+        return false;
+    }
+
+    committed = true;
     return true;
 }

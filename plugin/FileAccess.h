@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,9 +12,9 @@
     Reads take only a regular file (a symbolic link to one counts) of bounded size: a FIFO, a
     device, a folder or anything larger is refused at once, without opening or blocking on it.
     Replacing follows symbolic links to the file they name, so the link stays, writes a new file
-    beside that one and renames it over it; it never replaces a folder or anything else that is
-    not a regular file. Nothing retries or waits, so a folder that cannot be written costs no
-    time.
+    beside that one and renames it over it; it never replaces a folder, anything else that is not
+    a regular file, or a read-only file. Nothing retries or waits, so a folder that cannot be
+    written costs no time.
 */
 struct FileAccess
 {
@@ -26,21 +27,55 @@ struct FileAccess
     static std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes, juce::String& failure);
 
     // Replaces the regular file at the path (or at the end of its symbolic links; a missing one is
-    // created) with the bytes, keeping its permissions. False, with nothing changed, when the path
-    // leads to something other than a regular file or the folder cannot be written.
+    // created) with the bytes, as a Replacement does. False, with nothing changed and `failure`
+    // saying why, when the path leads to something other than a regular file, the file is
+    // read-only or its folder cannot be written.
     static bool replaceRegularFile (const juce::File& file, const void* data, size_t numBytes);
+    static bool replaceRegularFile (const juce::File& file, const void* data, size_t numBytes, juce::String& failure);
 
     // The path a chain of symbolic links ends at (which need not exist), or nothing, with errno
     // set, when the chain is too long or a link cannot be read. Relative links are joined to
     // their folder as text, so ".." in them means what it means to the system.
     static std::optional<std::string> followLinks (std::string path);
 
-    // A new, empty file in the target's folder, opened for writing, for writing a replacement
-    // that is then renamed over the target; -1 with errno set on failure. Its name is hidden,
-    // unique and short whatever the length of the target's name, which may itself be as long as
-    // the system allows.
-    static int createTemporaryBeside (const std::string& targetPath, std::string& temporaryPath);
-
     // Writes every byte, carrying on after interruptions; false with errno set on failure.
     static bool writeAll (int fd, const void* data, size_t numBytes);
+
+    /** A regular file being replaced, or created: the bytes go to a temporary file beside it,
+        which is renamed over it once complete, so the old file stays whole until then.
+
+        The new file keeps the old one's permission bits, and its owner and group as far as the
+        system lets this user set them (both as root, the group when the user belongs to it). It
+        is a new file: other hard links to the old one keep the old contents. A file that this
+        user has no permission to write is not replaced, and neither is one that no one may write
+        (0444), even by root, whom the system would let.
+    */
+    class Replacement
+    {
+    public:
+        // Ready for writing, or nothing with `failure` set ("it is read-only", "it is a folder",
+        // "its folder does not exist", or the system's reason), having changed nothing. The path
+        // is followed through its symbolic links, which stay as they are.
+        static std::unique_ptr<Replacement> begin (const std::string& path, juce::String& failure);
+
+        // Removes the temporary file unless committed.
+        ~Replacement();
+
+        bool write (const void* data, size_t numBytes, juce::String& failure);
+
+        // Puts the new file in place, its data safely on disk first.
+        bool commit (juce::String& failure);
+
+        const std::string& getTemporaryPath() const noexcept { return temporaryPath; }
+
+    private:
+        Replacement (std::string targetPath, std::string temporaryPath, int descriptor);
+
+        std::string targetPath;
+        std::string temporaryPath;
+        int descriptor;
+        bool committed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Replacement)
+    };
 };

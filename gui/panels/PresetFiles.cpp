@@ -43,13 +43,18 @@ juce::File PresetFiles::withPresetExtension (const juce::File& file)
     return juce::File (file.getFullPathName() + extension);
 }
 
-bool PresetFiles::write (const juce::XmlElement& preset, const juce::File& target)
+bool PresetFiles::write (const juce::XmlElement& preset, const juce::File& target, juce::String& failure)
 {
-    if (target.getParentDirectory().createDirectory().failed())
+    const auto folderMade = target.getParentDirectory().createDirectory();
+
+    if (folderMade.failed())
+    {
+        failure = "its folder cannot be made: " + folderMade.getErrorMessage().toLowerCase();
         return false;
+    }
 
     const auto document = preset.toString (juce::XmlElement::TextFormat());
-    return FileAccess::replaceRegularFile (target, document.toRawUTF8(), document.getNumBytesAsUTF8());
+    return FileAccess::replaceRegularFile (target, document.toRawUTF8(), document.getNumBytesAsUTF8(), failure);
 }
 
 bool PresetFiles::isPresetInside (const juce::File& file, const juce::File& folder)

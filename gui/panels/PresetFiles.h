@@ -25,9 +25,11 @@ struct PresetFiles
 
     // Writes the XML (with its UTF-8 declaration) to a temporary file beside the target and
     // renames it over the target, creating missing parent folders first. A target that is a
-    // symbolic link stays one: the file it leads to is replaced. On any failure, including a
-    // short write, the old file is left as it was and the result is false.
-    static bool write (const juce::XmlElement& preset, const juce::File& target);
+    // symbolic link stays one: the file it leads to is replaced. The new file keeps the old one's
+    // permissions, owner and group as far as the system allows; a read-only target is not
+    // replaced. On any failure, including a short write, the old file is left as it was and the
+    // result is false, with `failure` saying why ("it is read-only").
+    static bool write (const juce::XmlElement& preset, const juce::File& target, juce::String& failure);
 
     // Whether the file is an existing preset file inside the folder, symbolic links resolved.
     static bool isPresetInside (const juce::File& file, const juce::File& folder);

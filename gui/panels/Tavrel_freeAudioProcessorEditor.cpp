@@ -14,10 +14,11 @@ namespace
 
     using SafeEditor = juce::Component::SafePointer<Tavrel_freeAudioProcessorEditor>;
 
-    // The file and the cause, which the readers give in lower case, as a sentence of its own.
-    juce::String loadFailureMessage (const juce::File& file, const juce::String& cause)
+    // "The preset could not be <what>", the file, and the cause, which the readers and writers
+    // give in lower case, as a sentence of its own.
+    juce::String presetFailureMessage (const juce::String& what, const juce::File& file, const juce::String& cause)
     {
-        return "The preset could not be loaded from\n" + file.getFullPathName() + "\n"
+        return "The preset could not be " + what + "\n" + file.getFullPathName() + "\n"
                + cause.substring (0, 1).toUpperCase() + cause.substring (1) + ".";
     }
 }
@@ -382,7 +383,7 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
     startTimer (presetLoadTimer, presetLoadGapMs);
 
     if (failure.isNotEmpty())
-        services->showMessage (loadFailureMessage (file, failure), this);
+        services->showMessage (presetFailureMessage ("loaded from", file, failure), this);
 }
 
 //==============================================================================
@@ -469,7 +470,9 @@ void Tavrel_freeAudioProcessorEditor::writePreset (const juce::File& target)
         preset = std::make_unique<juce::XmlElement> (plugin.createStateXml());
     }
 
-    if (PresetFiles::write (*preset, target))
+    juce::String failure;
+
+    if (PresetFiles::write (*preset, target, failure))
     {
         PresetFiles::rememberOwnFile (target);
         return;
@@ -481,7 +484,7 @@ void Tavrel_freeAudioProcessorEditor::writePreset (const juce::File& target)
         plugin.currentPresetPath = previousPath;
     }
 
-    services->showMessage ("The preset could not be saved to\n" + target.getFullPathName(), this);
+    services->showMessage (presetFailureMessage ("saved to", target, failure), this);
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #include "RenderFiles.h"
 
-#include "plugin/FileAccess.h"
+#include "RenderInterruption.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,10 +14,9 @@ namespace RenderFiles
     {
         juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
 
-        std::string parentOf (const std::string& path)
+        juce::String writeFailure (const juce::File& file, const juce::String& reason)
         {
-            const auto slash = path.find_last_of ('/');
-            return slash == std::string::npos || slash == 0 ? std::string ("/") : path.substr (0, slash);
+            return "cannot write " + quoted (file) + ": " + reason;
         }
     }
 
@@ -118,9 +117,13 @@ namespace RenderFiles
     }
 
     //==============================================================================
-    OutputFile::OutputFile (const juce::File& namedIn, std::string targetPathIn, int descriptorIn,
-                            std::optional<std::string> temporaryPathIn)
-        : named (namedIn), targetPath (std::move (targetPathIn)), descriptor (descriptorIn), temporaryPath (std::move (temporaryPathIn))
+    OutputFile::OutputFile (const juce::File& namedIn, int descriptorIn)
+        : named (namedIn), descriptor (descriptorIn)
+    {
+    }
+
+    OutputFile::OutputFile (const juce::File& namedIn, std::unique_ptr<FileAccess::Replacement> replacementIn)
+        : named (namedIn), replacement (std::move (replacementIn))
     {
     }
 
@@ -129,20 +132,19 @@ namespace RenderFiles
         if (descriptor >= 0)
             close (descriptor);
 
-        if (temporaryPath.has_value() && ! committed)
-            unlink (temporaryPath->c_str());
-    }
-
-    juce::String OutputFile::failure (int errorNumber) const
-    {
-        return "cannot write " + quoted (named) + ": " + FileAccess::describeError (errorNumber);
+        if (replacement != nullptr)
+        {
+            const auto held = RenderInterruption::hold();
+            RenderInterruption::removeTemporary (replacement->getTemporaryPath());
+            replacement.reset();
+        }
     }
 
     std::unique_ptr<OutputFile> OutputFile::create (const juce::File& file, juce::String& error)
     {
         const auto fail = [&] (const juce::String& reason)
         {
-            error = "cannot write " + quoted (file) + ": " + reason;
+            error = writeFailure (file, reason);
             return nullptr;
         };
 
@@ -151,67 +153,65 @@ namespace RenderFiles
         if (! target.has_value())
             return fail (FileAccess::describeError (errno));
 
-        struct stat info {};
-        const auto exists = stat (target->c_str(), &info) == 0;
-
-        if (exists && S_ISDIR (info.st_mode))
-            return fail ("it is a folder");
-
         // A device or a pipe is written into as it is; it cannot be replaced.
-        if (exists && ! S_ISREG (info.st_mode))
+        struct stat info {};
+
+        if (stat (target->c_str(), &info) == 0 && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode))
         {
             const auto descriptor = ::open (target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 
             if (descriptor < 0)
                 return fail (FileAccess::describeError (errno));
 
-            return std::unique_ptr<OutputFile> (new OutputFile (file, *target, descriptor, std::nullopt));
+            return std::unique_ptr<OutputFile> (new OutputFile (file, descriptor));
         }
 
-        struct stat folder {};
+        const auto held = RenderInterruption::hold();
+        juce::String reason;
+        auto replacement = FileAccess::Replacement::begin (*target, reason);
 
-        if (stat (parentOf (*target).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
-            return fail ("its folder does not exist");
+        if (replacement == nullptr)
+            return fail (reason);
 
-        std::string temporaryPath;
-        const auto descriptor = FileAccess::createTemporaryBeside (*target, temporaryPath);
-
-        if (descriptor < 0)
-            return fail (FileAccess::describeError (errno));
-
-        return std::unique_ptr<OutputFile> (new OutputFile (file, *target, descriptor, temporaryPath));
+        RenderInterruption::addTemporary (replacement->getTemporaryPath());
+        return std::unique_ptr<OutputFile> (new OutputFile (file, std::move (replacement)));
     }
 
     bool OutputFile::write (const void* data, size_t numBytes, juce::String& error)
     {
-        if (FileAccess::writeAll (descriptor, data, numBytes))
-            return true;
+        juce::String reason;
+        const auto written = replacement != nullptr ? replacement->write (data, numBytes, reason)
+                                                    : FileAccess::writeAll (descriptor, data, numBytes);
 
-        error = failure (errno);
-        return false;
+        if (! written)
+            error = writeFailure (named, replacement != nullptr ? reason : FileAccess::describeError (errno));
+
+        return written;
     }
 
     bool OutputFile::commit (juce::String& error)
     {
-        const auto finishedWriting = ! temporaryPath.has_value() || fsync (descriptor) == 0;
-        const auto errorNumber = errno;
-        const auto closed = close (descriptor) == 0;
-        const auto closeError = errno;
-        descriptor = -1;
-
-        if (! finishedWriting || ! closed)
+        if (replacement == nullptr)
         {
-            error = failure (finishedWriting ? closeError : errorNumber);
+            const auto closed = close (descriptor) == 0;
+            descriptor = -1;
+
+            if (! closed)
+                error = writeFailure (named, FileAccess::describeError (errno));
+
+            return closed;
+        }
+
+        const auto held = RenderInterruption::hold();
+        juce::String reason;
+
+        if (! replacement->commit (reason))
+        {
+            error = writeFailure (named, reason);
             return false;
         }
 
-        if (temporaryPath.has_value() && rename (temporaryPath->c_str(), targetPath.c_str()) != 0)
-        {
-            error = failure (errno);
-            return false;
-        }
-
-        committed = true;
+        RenderInterruption::removeTemporary (replacement->getTemporaryPath());
         return true;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/FileAccess.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -11,8 +13,10 @@
     An input is read only when it is a regular file (a device, a pipe or a folder is refused
     before anything is read), and its size is the one the system reports, never one a header
     claims. An output is written through symbolic links; a regular file (or a new one) is written
-    to a temporary file beside it and put in place only when complete, while a device or a pipe is
-    written into directly. Every message names the file the user gave.
+    to a temporary file beside it and put in place only when complete, keeping the old file's
+    permissions, owner and group, while a device or a pipe is written into directly. A read-only
+    file is refused. The temporary files are removed when the renderer is interrupted. Every
+    message names the file the user gave.
 */
 namespace RenderFiles
 {
@@ -59,15 +63,12 @@ namespace RenderFiles
         bool commit (juce::String& error);
 
     private:
-        OutputFile (const juce::File& named, std::string targetPath, int descriptor, std::optional<std::string> temporaryPath);
+        OutputFile (const juce::File& named, int descriptor);
+        OutputFile (const juce::File& named, std::unique_ptr<FileAccess::Replacement> replacement);
 
-        juce::String failure (int errorNumber) const;
-
-        juce::File named;                        // as the user gave it, for messages
-        std::string targetPath;                  // where the data ends up, links followed
-        int descriptor;
-        std::optional<std::string> temporaryPath; // for a regular file: written here, then renamed
-        bool committed = false;
+        juce::File named;                                     // as the user gave it, for messages
+        int descriptor = -1;                                  // a device or a pipe, written into
+        std::unique_ptr<FileAccess::Replacement> replacement; // a regular file, replaced when complete
 
         JUCE_DECLARE_NON_COPYABLE (OutputFile)
     };

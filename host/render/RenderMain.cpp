@@ -4,6 +4,7 @@
 
 #include "DemoSignal.h"
 #include "RenderFiles.h"
+#include "RenderInterruption.h"
 #include "RenderOptions.h"
 #include "WavReader.h"
 #include "WavWriter.h"
@@ -336,8 +337,12 @@ namespace
         if (stateOutput != nullptr)
             writeState (*instance, *stateOutput);
 
-        check (output->commit (error), error);
-        check (stateOutput == nullptr || stateOutput->commit (error), error);
+        {
+            const auto held = RenderInterruption::hold();
+            check (output->commit (error), error);
+            check (stateOutput == nullptr || stateOutput->commit (error), error);
+        }
+
         printSummary (*options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
         return 0;
     }
@@ -345,6 +350,8 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    RenderInterruption::install();
+
     // A closed pipe or a file-size limit then shows as a write error with its cause, instead of
     // ending the program without a word.
     std::signal (SIGPIPE, SIG_IGN);

@@ -74,7 +74,12 @@ juce::String RenderOptions::help()
            + juce::String (settleHertzPerBlock, 0) + " Hz of sample rate (" + juce::String (exampleBlocks)
            + " blocks at 48 kHz), whichever is longer. That silence is not written, so the output is the settled "
            "plug-in's from its first sample. With --raw-start the settings arrive after preparation and nothing "
-           "settles first: the output starts with the plug-in's start-up glides.";
+           "settles first: the output starts with the plug-in's start-up glides.\n\n"
+           "OUT.wav and the --save-state FILE are written to hidden temporary files beside them and put in place "
+           "once the render is complete. A file they replace keeps its permissions, and its owner and group as far "
+           "as the user rendering may set them; a read-only file is not replaced. Interrupted (Ctrl-C, SIGTERM, "
+           "SIGHUP), the renderer removes its temporary files, leaves earlier outputs as they were and ends by the "
+           "signal.";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& arguments,

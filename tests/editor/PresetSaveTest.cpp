@@ -1,10 +1,12 @@
 #include "EditorTestSupport.h"
 
+#include "common/FileAttributes.h"
 #include "common/TemporaryFolder.h"
 
 #include <csignal>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace EditorTest;
 
@@ -332,6 +334,105 @@ TEST_F (PresetSave, FailedWriteLeavesTheOldFileWholeAndSaysSo)
     desktop->answerChooser (folder);
     EXPECT_EQ (desktop->messages.size(), 2);
     EXPECT_TRUE (folder.isDirectory());
+}
+
+// Saving a preset again keeps its owner, group and permissions: one shared by a group stays the
+// group's, and one that root saves stays its owner's.
+TEST_F (PresetSave, SavingKeepsThePresetsOwnerGroupAndPermissions)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    struct Case { const char* name; FileAttributes attributes; };
+
+    const Case cases[] = {
+        { "private", { 0, 0, 0600 } },
+        { "another user's, shared with a group", { FileAttributes::firstOwner, FileAttributes::sharedGroup, 0660 } },
+        { "another user's, readable by everyone", { FileAttributes::firstOwner, FileAttributes::firstOwner, 0644 } },
+    };
+
+    auto value = 0.0f;
+
+    for (const auto& c : cases)
+    {
+        const auto file = writePresetFile (presetFolder().getChildFile (juce::String (c.name) + ".vekpreset"), c.name);
+        ASSERT_TRUE (c.attributes.applyTo (file)) << c.name;
+        restoreStateNaming (file.getFullPathName());
+        value += 0.125f;
+        processor->setParameterValue (0, value);
+
+        save();
+
+        EXPECT_TRUE (desktop->messages.isEmpty()) << c.name << ": " << desktop->messages.joinIntoString ("\n");
+        ASSERT_NE (parse (file), nullptr) << c.name;
+        EXPECT_DOUBLE_EQ (parse (file)->getDoubleAttribute ("input_level"), value) << c.name;
+        EXPECT_EQ (FileAttributes::of (file), c.attributes) << c.name;
+    }
+
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 3) << "no temporary file is left";
+}
+
+// A read-only preset is replaced neither by "Save" nor by "Save as...", not even by root, whom
+// the system would let: the save says why and changes nothing.
+TEST_F (PresetSave, AReadOnlyPresetIsNotReplacedAndTheSaveSaysSo)
+{
+    const auto file = writePresetFile (presetFolder().getChildFile ("factory.vekpreset"), "factory");
+    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto before = file.loadFileAsString();
+    const auto expected = "The preset could not be saved to\n" + file.getFullPathName() + "\nIt is read-only.";
+
+    for (const auto chosen : { false, true })
+    {
+        const auto name = chosen ? "Save as..." : "Save";
+        processor->setPresetName ("edited");
+        processor->currentPresetPath = {};
+        processor->setParameterValue (0, 0.25f);
+
+        if (chosen)
+        {
+            saveAs();
+            desktop->answerChooser (file);
+        }
+        else
+        {
+            restoreStateNaming (file.getFullPathName());
+            processor->setPresetName ("edited");
+            save();
+        }
+
+        EXPECT_EQ (desktop->openChoosers(), 0) << name;
+        EXPECT_EQ (desktop->messages.joinIntoString ("\n\n"), expected) << name;
+        EXPECT_EQ (file.loadFileAsString(), before) << name;
+        EXPECT_EQ (FileAttributes::of (file).mode, 0444u) << name;
+        EXPECT_EQ (processor->presetName.toString(), juce::String ("edited")) << name << ": the name of a preset that was not saved is kept";
+        EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << name << ": no temporary file is left";
+        desktop->messages.clear();
+    }
+}
+
+// A preset with other hard links is saved as a new file under its name; the other names keep
+// the old contents (as the README says).
+TEST_F (PresetSave, APresetWithOtherHardLinksIsSavedAsANewFile)
+{
+    const auto preset = writePresetFile (presetFolder().getChildFile ("shared.vekpreset"), "shared", { { "input_level", 0.5 } });
+    const auto otherName = home.getFolder().getChildFile ("backup.vekpreset");
+    ASSERT_EQ (link (preset.getFullPathName().toRawUTF8(), otherName.getFullPathName().toRawUTF8()), 0);
+
+    restoreStateNaming (preset.getFullPathName());
+    processor->setParameterValue (0, 0.25f);
+    save();
+
+    const auto linkCount = [] (const juce::File& file)
+    {
+        struct stat info {};
+        stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_nlink;
+    };
+
+    EXPECT_DOUBLE_EQ (parse (preset)->getDoubleAttribute ("input_level"), 0.25);
+    EXPECT_DOUBLE_EQ (parse (otherName)->getDoubleAttribute ("input_level"), 0.5);
+    EXPECT_EQ (linkCount (preset), 1u);
+    EXPECT_EQ (linkCount (otherName), 1u);
 }
 
 TEST_F (PresetSave, AnExistingPresetReachedByAppendingTheExtensionIsNotReplacedSilently)

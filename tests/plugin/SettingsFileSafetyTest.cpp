@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "common/FileAttributes.h"
 #include "common/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -190,4 +191,57 @@ TEST (SettingsFileSafety, AFileTooLargeToBeSettingsIsTreatedAsMalformed)
 
     EXPECT_EQ (processor.windowWidth, 824);
     EXPECT_LT (file.getSize(), 1000);
+}
+
+// The settings file keeps its owner, group and permissions when it is written again: a host run
+// as root with the user's home (through sudo, say) must not take it from the user.
+TEST (SettingsFileSafety, SavingKeepsTheOwnerGroupAndPermissions)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    const FileAttributes cases[] = {
+        { 0, 0, 0600 },
+        { FileAttributes::firstOwner, FileAttributes::firstOwner, 0600 },
+        { FileAttributes::firstOwner, FileAttributes::sharedGroup, 0640 },
+    };
+
+    for (const auto& attributes : cases)
+    {
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (settingsXml));
+        ASSERT_TRUE (attributes.applyTo (file));
+
+        Tavrel_freeAudioProcessor processor;
+        processor.windowWidth = 2060;
+        processor.windowHeight = 980;
+        processor.saveSettings();
+
+        EXPECT_EQ (readSettings (file)->getIntAttribute ("window_width"), 2060) << attributes;
+        EXPECT_EQ (FileAttributes::of (file), attributes);
+    }
+}
+
+// A settings file that the user made read-only is read, but never replaced.
+TEST (SettingsFileSafety, AReadOnlySettingsFileIsReadButNotReplaced)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.getSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (settingsXml));
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto before = file.loadFileAsString();
+
+    Tavrel_freeAudioProcessor processor;
+    EXPECT_EQ (processor.windowWidth, 1030);
+
+    processor.windowWidth = 2060;
+    processor.windowHeight = 980;
+    processor.saveSettings();
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (FileAttributes::of (file).mode, 0444u);
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file is left";
 }

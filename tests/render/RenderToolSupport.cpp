@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +22,8 @@ namespace RenderToolSupport
         }
     }
 
-    RunningRender::RunningRender (const juce::StringArray& arguments, const juce::File& outputLog, std::optional<long> fileSizeLimit)
+    RunningRender::RunningRender (const juce::StringArray& arguments, const juce::File& outputLog, std::optional<long> fileSizeLimit,
+                                  const std::optional<User>& user)
         : log (outputLog)
     {
         std::vector<std::string> words { TAVREL_RENDER };
@@ -52,6 +54,13 @@ namespace RenderToolSupport
                 const rlimit limit { (rlim_t) *fileSizeLimit, (rlim_t) *fileSizeLimit };
                 setrlimit (RLIMIT_FSIZE, &limit);
             }
+
+            // Groups first: changing them takes the privileges that the change of user gives up.
+            if (user.has_value()
+                && (setgroups (user->otherGroups.size(), user->otherGroups.data()) != 0
+                    || setresgid (user->group, user->group, user->group) != 0
+                    || setresuid (user->id, user->id, user->id) != 0))
+                _exit (126);
 
             execv (argv[0], argv.data());
             _exit (127);
@@ -113,9 +122,9 @@ namespace RenderToolSupport
         folder.deleteRecursively();
     }
 
-    RenderRun RenderTool::render (juce::StringArray arguments, std::optional<long> fileSizeLimit) const
+    RenderRun RenderTool::render (juce::StringArray arguments, std::optional<long> fileSizeLimit, const std::optional<User>& user) const
     {
-        RunningRender running (arguments, folder.getChildFile ("render.log"), fileSizeLimit);
+        RunningRender running (arguments, folder.getChildFile ("render.log"), fileSizeLimit, user);
         return running.finish();
     }
 

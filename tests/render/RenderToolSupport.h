@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <sys/types.h>
+#include <vector>
 
 // tavrel-render driven as a user drives it: as a separate program, through its command line.
 namespace RenderToolSupport
@@ -17,13 +18,21 @@ namespace RenderToolSupport
         juce::String output; // standard output and error together
     };
 
+    // Another user a render can run as (the tests run as root, which may switch to any).
+    struct User
+    {
+        uid_t id;
+        gid_t group;
+        std::vector<gid_t> otherGroups;
+    };
+
     // A renderer started in the background; its output goes to a file.
     class RunningRender
     {
     public:
         // `fileSizeLimit`: the largest file, in bytes, the program may write.
         RunningRender (const juce::StringArray& arguments, const juce::File& outputLog,
-                       std::optional<long> fileSizeLimit = std::nullopt);
+                       std::optional<long> fileSizeLimit = std::nullopt, const std::optional<User>& user = std::nullopt);
         ~RunningRender();
 
         pid_t getPid() const noexcept { return pid; }
@@ -63,7 +72,8 @@ namespace RenderToolSupport
 
         juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-        RenderRun render (juce::StringArray arguments, std::optional<long> fileSizeLimit = std::nullopt) const;
+        RenderRun render (juce::StringArray arguments, std::optional<long> fileSizeLimit = std::nullopt,
+                          const std::optional<User>& user = std::nullopt) const;
 
         // A WAV file of the given sample format holding `audio`.
         void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits) const;
