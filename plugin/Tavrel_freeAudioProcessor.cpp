@@ -93,6 +93,7 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
     valueTreeState = std::make_unique<VekParameterState> (*this, undoManager.get(), stateLock);
     createParameters();
     valueTreeState->state = juce::ValueTree ("TAVREL");
+    startUndoGrouping();
 
     createSnapshotTree();
     loadSettings();
@@ -103,7 +104,7 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
 
 Tavrel_freeAudioProcessor::~Tavrel_freeAudioProcessor()
 {
-    stopTimer (undoGroupTimer);
+    stopUndoGrouping();
     stopTimer (busyTimer);
     stopTimer (recallTimer);
 
@@ -170,7 +171,7 @@ void Tavrel_freeAudioProcessor::parameterChanged (const juce::String& parameterI
     if (parameterID == limitId && std::isfinite (newValue))
         latencyReport.setLimiterOn (newValue > 0.0f);
 
-    startTimerAtLeast (undoGroupTimer, undoGroupMs);
+    noteParameterChange();
 }
 
 void Tavrel_freeAudioProcessor::takePendingBypassChange() noexcept
@@ -188,6 +189,12 @@ void Tavrel_freeAudioProcessor::takePendingBypassChange() noexcept
 
 void Tavrel_freeAudioProcessor::timerCallback (int timerID)
 {
+    if (timerID == undoGroupTimer)
+    {
+        closeUndoStepWhenDue();
+        return;
+    }
+
     if (! deadlineReached (timerID))
         return;
 
@@ -195,11 +202,6 @@ void Tavrel_freeAudioProcessor::timerCallback (int timerID)
 
     switch (timerID)
     {
-        case undoGroupTimer:
-            undoManager->beginNewTransaction();
-            stopTimer (undoGroupTimer);
-            break;
-
         case busyTimer:
             busyFlag = false;
             stopTimer (busyTimer);
@@ -390,7 +392,7 @@ namespace
 
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::readStateXml (const juce::XmlElement* state)
 {
-    const juce::ScopedLock lock (stateLock);
+    const OwnUndoStep step (*this);
     LoadResult result;
 
     busyFlag = true;

@@ -77,7 +77,7 @@ void VekParamBase::recallSnapshot (const char* child)
 
 void VekParamBase::switchSnapshot (int index)
 {
-    const juce::ScopedLock lock (stateLock);
+    const OwnUndoStep step (*this);
 
     recalling = true;
     setSnapshotIndex (index);
@@ -189,11 +189,96 @@ void VekParamBase::setOutputLock (bool locked)
 bool VekParamBase::undo()
 {
     const juce::ScopedLock lock (stateLock);
+    closeUndoStep();
     return undoManager->undo();
 }
 
 bool VekParamBase::redo()
 {
     const juce::ScopedLock lock (stateLock);
+    closeUndoStep();
     return undoManager->redo();
+}
+
+//==============================================================================
+void VekParamBase::startUndoGrouping()
+{
+    for (const auto& id : parameterIds)
+        if (auto* parameter = valueTreeState->getParameter (id))
+            parameter->addListener (this);
+
+    startTimer (undoGroupTimer, undoGroupMs);
+}
+
+void VekParamBase::stopUndoGrouping()
+{
+    stopTimer (undoGroupTimer);
+
+    for (const auto& id : parameterIds)
+        if (auto* parameter = valueTreeState->getParameter (id))
+            parameter->removeListener (this);
+}
+
+void VekParamBase::noteParameterChange() noexcept
+{
+    // The deadline first: the timer trusts it once it sees the step open.
+    timerDeadlines[(size_t) undoGroupTimer].store (clock.load()() + (juce::uint32) undoGroupMs);
+    undoStepOpen.store (true);
+}
+
+// Runs every 50 ms, so a step opened on a thread that cannot start a timer (the audio thread)
+// is seen before its 50 ms are over, and then closed on time.
+void VekParamBase::closeUndoStepWhenDue()
+{
+    const auto due = undoStepOpen.load() && openGestures.load() == 0;
+
+    if (due && ! deadlineReached (undoGroupTimer))
+        return;
+
+    if (due)
+        closeUndoStep();
+
+    if (getTimerInterval (undoGroupTimer) != undoGroupMs)
+        startTimer (undoGroupTimer, undoGroupMs);
+}
+
+void VekParamBase::closeUndoStep()
+{
+    const juce::ScopedLock lock (stateLock);
+
+    // Cleared first: a change arriving meanwhile opens the next step.
+    undoStepOpen.store (false);
+
+    // copyState records what the parameter state has not; the copy it returns is not needed.
+    valueTreeState->copyState();
+    undoManager->beginNewTransaction();
+}
+
+// A gesture keeps the step open; its 50 ms run from the release.
+void VekParamBase::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    if (! juce::isPositiveAndBelow (parameterIndex, ParameterTable::numParameters)
+        || gestureOpen[(size_t) parameterIndex].exchange (gestureIsStarting) == gestureIsStarting)
+        return;
+
+    openGestures.fetch_add (gestureIsStarting ? 1 : -1);
+    noteParameterChange();
+}
+
+void VekParamBase::endOpenGestures()
+{
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        if (gestureOpen[(size_t) row].load())
+            if (auto* parameter = valueTreeState->getParameter (parameterIds[row]))
+                parameter->endChangeGesture();
+}
+
+VekParamBase::OwnUndoStep::OwnUndoStep (VekParamBase& ownerToUse) : owner (ownerToUse), lock (owner.stateLock)
+{
+    owner.closeUndoStep();
+}
+
+VekParamBase::OwnUndoStep::~OwnUndoStep()
+{
+    owner.closeUndoStep();
 }

@@ -11,21 +11,28 @@
 #include <memory>
 
 /** The parameter model behind the processor: the parameter state with its undo manager, the
-    parameter table, A/B snapshots, the load flags and the output lock.
+    parameter table, A/B snapshots, undo grouping, the load flags and the output lock.
 
     Every parameter write of the plug-in core goes through setParameterValue, so each one reaches
     the engine, the host and the undo manager like a control gesture. Snapshot operations, state
     loads and undo steps hold stateLock, which serialises them with host state calls arriving on
     other threads.
+
+    Undo steps: changes that follow one another by less than 50 ms form one step, and a control's
+    gesture, from press to release, keeps its step open however long it lasts. Loads, snapshot
+    recalls and resets are steps of their own (OwnUndoStep). The parameter state records changes
+    into its tree, and so into the undo manager, only on its own timer, so closing a step first
+    records what it has not yet.
 */
 class VekParamBase : public juce::MultiTimer,
                      public juce::AudioProcessorValueTreeState::Listener,
-                     public VekAB_CompareHandler
+                     public VekAB_CompareHandler,
+                     private juce::AudioProcessorParameter::Listener
 {
 public:
     enum TimerId
     {
-        undoGroupTimer = 0, // begins a new undo transaction 50 ms after the last change
+        undoGroupTimer = 0, // runs always; closes the undo step 50 ms after the last change
         busyTimer = 1,      // clears busyFlag after a load or a compare click
         recallTimer = 2     // clears recalling after a load
     };
@@ -53,9 +60,37 @@ public:
     void setSnapshotIndex (int index);
     void setOutputLock (bool locked);
 
-    // Undo and redo of whole steps, serialised with loads and snapshot operations.
+    // Undo and redo of whole steps, serialised with loads and snapshot operations; the changes
+    // not yet closed into a step are one first.
     bool undo();
     bool redo();
+
+    // Any thread, without lock or allocation: a parameter changed, so the undo step stays open
+    // until 50 ms have passed without a change and without an open gesture.
+    void noteParameterChange() noexcept;
+
+    // Whether changes are waiting for their undo step to close.
+    bool isUndoStepOpen() const noexcept { return undoStepOpen.load(); }
+
+    // Message thread: ends the gestures still open. A control torn down in the middle of a drag
+    // never ends its own, and an open gesture holds its undo step open.
+    void endOpenGestures();
+
+    /** While it lives, holds stateLock and makes the parameter writes made meanwhile an undo step
+        of their own: the changes before it are closed into theirs first, and its own are closed
+        when it ends. For loads, snapshot recalls and resets. */
+    class OwnUndoStep
+    {
+    public:
+        explicit OwnUndoStep (VekParamBase& owner);
+        ~OwnUndoStep();
+
+    private:
+        VekParamBase& owner;
+        const juce::ScopedLock lock;
+
+        JUCE_DECLARE_NON_COPYABLE (OwnUndoStep)
+    };
 
     // The live normalised value of a row.
     float getLiveValue (int row) const;
@@ -102,6 +137,14 @@ protected:
     // Builds the two snapshots from the defaults; called once the parameters exist.
     void createSnapshotTree();
 
+    // Once the parameters exist: follows their gestures and starts the undo timer. Stopped
+    // before the parameters go.
+    void startUndoGrouping();
+    void stopUndoGrouping();
+
+    // Timer 0, on the message thread.
+    void closeUndoStepWhenDue();
+
     float getSnapshotValue (const char* child, int row) const;
     void setSnapshotValue (const char* child, int row, double value);
 
@@ -111,6 +154,18 @@ private:
     void storeLiveValues (const char* child);
     void recallSnapshot (const char* child);
     void alignTreeWithLiveValue (int row);
+
+    // Records the changes the parameter state has not recorded yet and begins a new step.
+    void closeUndoStep();
+
+    // From the parameters, on the thread of the gesture (the message thread for the editor's).
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // Written on any thread.
+    std::atomic<bool> undoStepOpen { false };
+    std::array<std::atomic<bool>, ParameterTable::numParameters> gestureOpen {};
+    std::atomic<int> openGestures { 0 };
 
     // Millisecond-counter time at which each timer may act; written by any thread.
     std::array<std::atomic<juce::uint32>, numTimers> timerDeadlines {};

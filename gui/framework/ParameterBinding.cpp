@@ -10,8 +10,8 @@ namespace ParameterBinding
     std::unique_ptr<SliderAttachment> bindSlider (juce::AudioProcessorValueTreeState& state,
                                                   const juce::String& parameterID, juce::Slider& slider)
     {
-        if (isHeld (state, parameterID))
-            return std::make_unique<SliderAttachment> (state, parameterID, slider);
+        if (auto* parameter = state.getParameter (parameterID))
+            return std::make_unique<SliderAttachment> (*parameter, slider);
 
         slider.setRange (0.0, 1.0, 0.0);
         return nullptr;
@@ -20,8 +20,8 @@ namespace ParameterBinding
     std::unique_ptr<ButtonAttachment> bindButton (juce::AudioProcessorValueTreeState& state,
                                                   const juce::String& parameterID, juce::Button& button)
     {
-        if (isHeld (state, parameterID))
-            return std::make_unique<ButtonAttachment> (state, parameterID, button);
+        if (auto* parameter = state.getParameter (parameterID))
+            return std::make_unique<ButtonAttachment> (*parameter, button);
 
         return nullptr;
     }

@@ -15,8 +15,9 @@
 */
 namespace ParameterBinding
 {
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    // Without the undo manager: the processor alone decides where undo steps begin and end.
+    using SliderAttachment = juce::SliderParameterAttachment;
+    using ButtonAttachment = juce::ButtonParameterAttachment;
 
     /** The slider's attachment, or null for an ID the state does not hold. */
     std::unique_ptr<SliderAttachment> bindSlider (juce::AudioProcessorValueTreeState& state,

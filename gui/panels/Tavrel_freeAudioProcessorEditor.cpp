@@ -83,6 +83,9 @@ Tavrel_freeAudioProcessorEditor::~Tavrel_freeAudioProcessorEditor()
     stopTimer (presetLoadTimer);
     guiMain.reset();
     resizeCorner.reset();
+
+    // A drag the user was making ends with its control.
+    pluginProcessor->endOpenGestures();
 }
 
 void Tavrel_freeAudioProcessorEditor::paint (juce::Graphics& g)
@@ -491,7 +494,7 @@ void Tavrel_freeAudioProcessorEditor::writePreset (const juce::File& target)
 void Tavrel_freeAudioProcessorEditor::initializeAllParameters()
 {
     auto& plugin = *pluginProcessor;
-    const juce::ScopedLock lock (plugin.stateLock);
+    const VekParamBase::OwnUndoStep step (plugin);
 
     // The output lock is not consulted: the output parameters return to their defaults too.
     for (int row = 0; row < ParameterTable::numParameters; ++row)

@@ -140,6 +140,9 @@ namespace PanelTest
         void moveBy (float dx, float dy);
         void release();
 
+        // Lets go without a release, as when the slider is torn down in the middle of a drag.
+        void forgetWithoutRelease()    { held = false; }
+
     private:
         juce::Slider& slider;
         juce::Point<float> start, position;

@@ -101,7 +101,7 @@ namespace EditorTest
         // Until the processor has closed the current undo step.
         void endUndoStep()
         {
-            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! processor->isTimerRunning (VekParamBase::undoGroupTimer); }));
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! processor->isUndoStepOpen(); }));
         }
 
         // Until the editor takes preset loads again.

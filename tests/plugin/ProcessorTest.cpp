@@ -216,14 +216,15 @@ TEST (Processor, BlocksOfAnyLengthUpToTheLargestHostBlocksRunWithoutFaults)
     }
 }
 
-TEST (Processor, ConstructionGivesTheEngineEveryDefaultAndStartsTheUndoTimer)
+TEST (Processor, ConstructionGivesTheEngineEveryDefaultAndClosesItsUndoStep)
 {
     Tavrel_freeAudioProcessor processor;
     SteppedClock clock (processor);
 
-    EXPECT_TRUE (processor.isTimerRunning (VekParamBase::undoGroupTimer));
+    EXPECT_TRUE (processor.isUndoStepOpen());
     clock.advance (50);
-    EXPECT_FALSE (processor.isTimerRunning (VekParamBase::undoGroupTimer));
+    EXPECT_FALSE (processor.isUndoStepOpen());
+    EXPECT_TRUE (processor.isTimerRunning (VekParamBase::undoGroupTimer)) << "it watches for the next change";
 
     // The engine refreshes the meters every 70 ms.
     EXPECT_TRUE (processor.engine->isTimerRunning());

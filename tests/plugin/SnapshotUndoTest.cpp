@@ -264,6 +264,44 @@ TEST (UndoGrouping, TheHistoryKeepsAtLeast30StepsWithin30000Units)
     }
 }
 
+// Host automation brackets no gesture: its changes group by time, from whatever thread they come.
+TEST (UndoGrouping, HostChangesLessThan50msApartAreOneStepFromAnyThread)
+{
+    struct Case
+    {
+        int gapMs;
+        int steps;
+    };
+
+    const Case cases[] = { { 0, 1 }, { 25, 1 }, { 49, 1 }, { 51, 2 }, { 200, 2 } };
+
+    for (const bool audioThread : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            UndoRig rig;
+            const auto where = juce::String (c.gapMs) + " ms apart" + (audioThread ? " from another thread" : "");
+
+            auto write = [&] (const char* id, float value)
+            {
+                if (audioThread)
+                    std::thread ([&] { setFromHost (rig.processor, id, value); }).join();
+                else
+                    setFromHost (rig.processor, id, value);
+            };
+
+            write ("input_drive", 0.3f);
+            rig.clock.advance (c.gapMs);
+            write ("input_hp", 0.4f);
+            rig.clock.advance (50);
+
+            EXPECT_EQ (rig.undoSteps(), c.steps) << where;
+            EXPECT_EQ (normalisedValue (rig.processor, "input_drive"), 0.0f) << where;
+            EXPECT_EQ (normalisedValue (rig.processor, "input_hp"), 0.0f) << where;
+        }
+    }
+}
+
 TEST (UndoGrouping, AHostGestureBecomesAnUndoStepOnceTheParameterStateHasCaughtUp)
 {
     UndoRig rig;
