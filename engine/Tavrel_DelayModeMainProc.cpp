@@ -23,10 +23,14 @@ Tavrel_DelayModeMainProc::Tavrel_DelayModeMainProc()
 }
 
 // 20^v is taken in float (as e^(2.9957323 v)), the rest in double.
+double Tavrel_DelayModeMainProc::gainDecibels (float v) noexcept
+{
+    return 20.0 * ((double) std::exp (2.9957323f * v) - 1.0) / 19.0;
+}
+
 float Tavrel_DelayModeMainProc::gainFor (float v) noexcept
 {
-    const double dB = 20.0 * ((double) std::exp (2.9957323f * v) - 1.0) / 19.0;
-    return (float) std::pow (10.0, dB / 20.0);
+    return (float) std::pow (10.0, gainDecibels (v) / 20.0);
 }
 
 void Tavrel_DelayModeMainProc::syncSampleRate()

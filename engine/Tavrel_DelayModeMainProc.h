@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BlockRamp.h"
+#include "engine/EngineCurves.h"
 #include "engine/VekFxProcessorBase.h"
 #include "engine/VekSimpleDelayUnit.h"
 
@@ -31,10 +32,15 @@ public:
     // The next piece of the block started last, in place; the pieces together are the block.
     void processPiece (float* left, float* right, int numSamples) noexcept;
 
-    // 10^(dB / 20) with dB = 20 (20^v - 1) / 19: 1 at v = 0, 10 at v = 1.
+    // 20 (20^v - 1) / 19 dB: 0 at v = 0, +20 at v = 1.
+    static double gainDecibels (float v) noexcept;
+    // 10^(gainDecibels / 20): 1 at v = 0, 10 at v = 1.
     static float gainFor (float v) noexcept;
 
     static constexpr float outputTrim = 1.1f;
+
+    // The output level's gain once its glide has settled: the level curve times the trim.
+    static float outputLevelFor (float v) noexcept { return EngineCurves::levelCurve (v) * outputTrim; }
 
 private:
     void setRampLengths() noexcept;

@@ -10,13 +10,17 @@ float Tavrel_InProc::lowCutFrequency (float v) noexcept { return std::exp (5.010
 
 float Tavrel_InProc::highCutFrequency (float v) noexcept { return std::exp (5.192957f * v + 4.6051702f); }
 
-float Tavrel_InProc::driveGain (float v) noexcept { return (float) std::pow (10.0, (12.0 * v) / 20.0); }
+double Tavrel_InProc::driveDecibels (float v) noexcept { return 12.0 * v; }
 
-float Tavrel_InProc::levelGain (float v) noexcept
+float Tavrel_InProc::driveGain (float v) noexcept { return (float) std::pow (10.0, driveDecibels (v) / 20.0); }
+
+double Tavrel_InProc::levelDecibels (float v) noexcept
 {
     const double q = FilterMath::fastSqrt (v);
-    return (float) std::pow (10.0, (60.0 * q - 60.0) / 20.0);
+    return 60.0 * q - 60.0;
 }
+
+float Tavrel_InProc::levelGain (float v) noexcept { return (float) std::pow (10.0, levelDecibels (v) / 20.0); }
 
 void Tavrel_InProc::syncSampleRate()
 {

@@ -42,9 +42,13 @@ public:
     static float lowCutFrequency (float v) noexcept;
     // 100 * 180^v Hz.
     static float highCutFrequency (float v) noexcept;
-    // 10^(12 v / 20): 0 to +12 dB.
+    // 12 v dB: 0 to +12 dB.
+    static double driveDecibels (float v) noexcept;
+    // 10^(driveDecibels / 20).
     static float driveGain (float v) noexcept;
-    // 10^((60 q - 60) / 20) with q the fast square root of v: -60 to 0 dB.
+    // 60 q - 60 dB with q the fast square root of v: -60 to 0 dB.
+    static double levelDecibels (float v) noexcept;
+    // 10^(levelDecibels / 20).
     static float levelGain (float v) noexcept;
 
 private:

@@ -59,6 +59,16 @@ float Tavrel_MainEngine::lofiHoldFor (float v) noexcept
     return std::pow (unitRange (v), 0.4f);
 }
 
+float Tavrel_MainEngine::duckerAttackMsFor (float v) noexcept
+{
+    return 3.0f + 497.0f * EngineCurves::levelCurve (unitRange (v));
+}
+
+float Tavrel_MainEngine::duckerReleaseMsFor (float v) noexcept
+{
+    return 60.0f + 1940.0f * EngineCurves::levelCurve (unitRange (v));
+}
+
 //==============================================================================
 void Tavrel_MainEngine::syncSampleRate()
 {
@@ -194,8 +204,8 @@ void Tavrel_MainEngine::applyOwnParameter (const juce::String& id, float v)
     else if (id == "ducker_onoff")      ducker.duckerOn = v > 0.0f;
     else if (id == "ducker_source")     ducker.duckerKeyFromInput = v <= 0.0f;
     else if (id == "ducker_sens")       ducker.setSensitivity (1.95f * levelCurve (unitRange (v)));
-    else if (id == "ducker_attack")     ducker.setAttackMs (3.0f + 497.0f * levelCurve (unitRange (v)));
-    else if (id == "ducker_release")    ducker.setReleaseMs (60.0f + 1940.0f * levelCurve (unitRange (v)));
+    else if (id == "ducker_attack")     ducker.setAttackMs (duckerAttackMsFor (v));
+    else if (id == "ducker_release")    ducker.setReleaseMs (duckerReleaseMsFor (v));
     else if (id == "output_dry")        dryGainRamp.setTarget (levelCurve (v));
     else if (id == "output_wet")        wetGainRamp.setTarget (levelCurve (v));
     else if (id == "output_limit")

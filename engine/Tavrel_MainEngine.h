@@ -61,6 +61,9 @@ public:
     static int lofiBitsFor (float v) noexcept;
     // v^0.4: the sample-and-hold amount (every sample taken at 0, one in a hundred at 1).
     static float lofiHoldFor (float v) noexcept;
+    // The ducker's attack and release in milliseconds: 3 to 500 and 60 to 2000 along the level curve.
+    static float duckerAttackMsFor (float v) noexcept;
+    static float duckerReleaseMsFor (float v) noexcept;
 
     // The longest block that runs in one piece: the work buffers' length.
     int workBufferLength() const noexcept { return dryBuffer.getNumSamples(); }

@@ -76,6 +76,11 @@ float VekSimpleDelayUnit::delayTimeSeconds (int range, float value, bool sync, f
     return t < 0.03f ? 0.03f : t;
 }
 
+float VekSimpleDelayUnit::feedbackGainFor (float v) noexcept
+{
+    return std::pow (v, 0.7f) * 1.1f;
+}
+
 float VekSimpleDelayUnit::dipDepth (float t) noexcept
 {
     return 0.99f - 0.59f * (t - 0.03f) / 3.17f;
@@ -177,7 +182,7 @@ void VekSimpleDelayUnit::setParameter (int index, float value)
             break;
         }
 
-        case feedbackSetting:      EngineCurves::setFiniteTarget (feedbackRamp, std::pow (value, 0.7f) * 1.1f); break;
+        case feedbackSetting:      EngineCurves::setFiniteTarget (feedbackRamp, feedbackGainFor (value)); break;
         case crossFeedbackSetting: crossFeedbackRamp.setTarget (value); break;
         case lowCutSetting:        EngineCurves::setFiniteTarget (lowCutRamp, 20.0f + 3480.0f * EngineCurves::levelCurve (value)); break;
         case highCutSetting:       EngineCurves::setFiniteTarget (highCutRamp, 300.0f + 16700.0f * EngineCurves::levelCurve (value)); break;

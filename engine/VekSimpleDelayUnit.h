@@ -66,6 +66,8 @@ public:
     static float delayTimeSeconds (int range, float value, bool sync, float bpm) noexcept;
     // The depth the feedback gain dips to when the delay time becomes t.
     static float dipDepth (float t) noexcept;
+    // 1.1 v^0.7: the feedback gain of a setting, 0 to 1.1.
+    static float feedbackGainFor (float v) noexcept;
     // The [7/6] Pade approximant of tanh, limited to -1 .. 1, on four samples at once; any input
     // gives a result within -1 .. 1.
     static Float4 saturate (Float4 x) noexcept;

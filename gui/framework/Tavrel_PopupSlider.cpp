@@ -1,5 +1,10 @@
 #include "gui/framework/Tavrel_PopupSlider.h"
 
+#include "engine/EngineCurves.h"
+#include "engine/Tavrel_DelayModeMainProc.h"
+#include "engine/Tavrel_InProc.h"
+#include "engine/Tavrel_MainEngine.h"
+#include "engine/VekSimpleDelayUnit.h"
 #include "gui/framework/NumberText.h"
 
 #include <cmath>
@@ -49,7 +54,8 @@ namespace
         return fixed (-x, 1) + " : +" + fixed (x, 1);
     }
 
-    juce::String bitText (double v)
+    // 17.2 - 15.7 v held within 2 to 16 and floored: the travel of a knob no parameter carries.
+    juce::String plainBitText (double v)
     {
         auto bits = std::min (v * -15.7 + 17.2, 16.0);
 
@@ -57,6 +63,18 @@ namespace
             bits = 2.0;
 
         return general (std::floor (bits)) + " Bit";
+    }
+
+    // The per cent of a gain, cut down to a whole number.
+    juce::String gainPercentText (float gain)
+    {
+        return general (std::floor (100.0 * gain)) + " %";
+    }
+
+    // Milliseconds cut down to tenths.
+    juce::String millisecondsText (double tenths)
+    {
+        return general (std::floor (tenths) * 0.1) + " ms";
     }
 
     juce::String noteDivisionText (double v)
@@ -83,17 +101,21 @@ namespace
 
 juce::String Tavrel_PopupSlider::getTextFromValue (double v)
 {
+    // The engine receives the parameter's value in single precision.
+    const auto setting = (float) v;
+
     switch (displayKind)
     {
-        case 1:  return formatDecibels (v, 0.0, 12.0);
-        case 2:  return formatDecibels (v, -60.0, 0.0);
+        case 1:  return decibelText (Tavrel_InProc::driveDecibels (setting), false);
+        case 2:  return decibelText (Tavrel_InProc::levelDecibels (setting), false);
         case 3: case 4: case 10: case 11: case 12: case 20:
                  return general (wholeNumberWithin (100.0 * v, 100.0));
-        case 5:  return general (wholeNumberWithin (110.0 * v, 110.0)) + " %";
+        case 5:  return plainScale ? general (wholeNumberWithin (110.0 * v, 110.0)) + " %"
+                                   : gainPercentText (VekSimpleDelayUnit::feedbackGainFor (setting));
         case 6:  return sideText (v, "Center", "Left ", "Right ", "");
-        case 7:  return decibelText (20.0 * v, true);
-        case 8:  return decibelText (v * 40.0 - 40.0, false);
-        case 9:  return bitText (v);
+        case 7:  return decibelText (Tavrel_DelayModeMainProc::gainDecibels (setting), true);
+        case 8:  return decibelText (20.0 * std::log10 ((double) Tavrel_DelayModeMainProc::outputLevelFor (setting)), false);
+        case 9:  return plainScale ? plainBitText (v) : general (Tavrel_MainEngine::lofiBitsFor (setting)) + " Bit";
         case 13: case 15: case 17: case 27:
                  return formatDecibels24 (v);
         case 14: return formatFrequency (v, 30.0, 400.0);
@@ -103,12 +125,13 @@ juce::String Tavrel_PopupSlider::getTextFromValue (double v)
         case 21: return tiltText (v);
         case 22: return formatFrequency (v, 100.0, 12000.0);
         case 23: return noteDivisionMode ? noteDivisionText (v) : rateText (v);
-        case 24: case 28: case 31: case 32:
+        case 24: case 28: case 31:
                  return formatPercent (v);
         case 25: return formatMilliseconds (0.003, 0.1, v);
         case 26: return formatMilliseconds (0.008, 1.0, v);
-        case 29: return formatMilliseconds (0.003, 0.6, v);
-        case 30: return formatMilliseconds (0.06, 2.0, v);
+        case 29: return millisecondsText (10.0 * Tavrel_MainEngine::duckerAttackMsFor (setting));
+        case 30: return millisecondsText (10.0 * Tavrel_MainEngine::duckerReleaseMsFor (setting));
+        case 32: return gainPercentText (EngineCurves::levelCurve (setting));
         case 33: return sideText (v, "0%", "- ", "+ ", "%");
         default: return {};
     }
@@ -138,7 +161,7 @@ juce::String Tavrel_PopupSlider::formatPercent (double v)
 
 juce::String Tavrel_PopupSlider::formatMilliseconds (double lo, double hi, double v)
 {
-    return general (std::floor (10000.0 * exponentialBetween (lo, hi, v)) * 0.1) + " ms";
+    return millisecondsText (10000.0 * exponentialBetween (lo, hi, v));
 }
 
 // The "+" goes in front of a positive value, or always where the kind asks for it; the

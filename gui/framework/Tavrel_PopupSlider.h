@@ -8,6 +8,11 @@
     normalised parameter value (0 to 1); each kind maps it onto its unit (dB, Hz, ms, per cent,
     bits, pan, tilt, bipolar amount, rate or note division). Kind 0 and any kind outside 1 to 33
     show no text. Values outside 0 to 1 go through the same formulas.
+
+    The kinds of the knobs whose parameter the engine turns into a level, a time or a bit depth
+    (input gain and level, feedback level, delay gain and output level, bit depth, ducker attack
+    and release, dry and wet) write what the engine applies for the value, worked out by the
+    engine's own routines.
 */
 class Tavrel_PopupSlider : public juce::Slider
 {
@@ -38,6 +43,9 @@ public:
 
     int displayKind = 0;           // 1 to 33 select a text; anything else gives none
     bool noteDivisionMode = false; // kind 23: a note division instead of a rate
+    // Kinds 5 and 9 on a control no parameter carries: the plain scale of its travel (0 to 110 %,
+    // 16 to 2 bits), as no engine value stands behind it.
+    bool plainScale = false;
 
 private:
     juce::String decibelText (double x, bool alwaysSigned);

@@ -138,6 +138,7 @@ void FourColumnDelayPanel::setupModeKnob (Tavrel_PopupSlider& knob, const juce::
                                           double doubleClickValue)
 {
     setupKnob (knob, name, displayKind, delayPanelFlatKnobUniLook, doubleClickValue, knobColours());
+    knob.plainScale = true;
 }
 
 void FourColumnDelayPanel::bind (juce::AudioProcessorValueTreeState& state, SliderAttachments& attachments,

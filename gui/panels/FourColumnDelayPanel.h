@@ -83,7 +83,8 @@ protected:
         double-click 0.3. */
     void setupTimeKnob (juce::Slider& knob, const juce::String& componentId = {});
 
-    /** A mode's own popup knob, in the delay panels' knob colours. */
+    /** A mode's own popup knob, in the delay panels' knob colours; no parameter carries it, so it
+        shows the plain scale of its travel. */
     void setupModeKnob (Tavrel_PopupSlider& knob, const juce::String& name, int displayKind, double doubleClickValue);
 
     using SliderAttachments = std::vector<std::unique_ptr<ParameterBinding::SliderAttachment>>;

@@ -59,6 +59,7 @@ void PMDelayPanel::setupLevelKnob (Tavrel_PopupSlider& knob, const juce::String&
 {
     setupKnob (knob, name, displayKind, delayPanelFlatKnobUniLook, doubleClickValue,
                { colourPalette[15], colourPalette[20], colourPalette[22], colourPalette[17] });
+    knob.plainScale = true;
 }
 
 void PMDelayPanel::setupPanSlider (CenterSnapSlider& slider, const juce::String& name)

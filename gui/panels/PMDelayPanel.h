@@ -73,6 +73,7 @@ public:
 
 private:
     void setupTimeKnob (juce::Slider& knob, const juce::String& name, double doubleClickValue);
+    // A level or cut knob of the mode; no parameter carries it, so it shows the plain scale of its travel.
     void setupLevelKnob (Tavrel_PopupSlider& knob, const juce::String& name, int displayKind, double doubleClickValue);
     void setupPanSlider (CenterSnapSlider& slider, const juce::String& name);
     void setupFlatToggle (juce::TextButton& button, const juce::String& text, int connectedEdges,

@@ -9,7 +9,8 @@ Tavrel_OutputPanel::Tavrel_OutputPanel (juce::AudioProcessorValueTreeState& stat
                                         juce::Value meterLeft, juce::Value meterRight, bool outputLocked)
 {
     const KnobColours levelColours { colourPalette[35], juce::Colour (0xFF22FFD9u), colourPalette[22], colourPalette[21] };
-    setupKnob (dryKnob, "Dry", 31, delayPanelParamKnobUniTypeLook, 1.0, levelColours);
+    // Dry shows the per cent of its gain as Wet does: the engine gives both one curve.
+    setupKnob (dryKnob, "Dry", 32, delayPanelParamKnobUniTypeLook, 1.0, levelColours);
     setupKnob (wetKnob, "Wet", 32, delayPanelParamKnobUniTypeLook, 0.5, levelColours);
 
     const KnobColours modColours { colourPalette[23], juce::Colour (0xFFE5E5E5u), colourPalette[27], colourPalette[29] };

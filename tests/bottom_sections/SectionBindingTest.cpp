@@ -131,10 +131,10 @@ TEST (SectionBinding, KnobsShowTheirValuesInTheirOwnFormats)
         { sections.lofi->downSampKnob, "Down Samp", 10, 0.5, "50" },
         { sections.lofi->bitReduceKnob, "Bit Reduce", 9, 0.0, "16 Bit" },
         { sections.ducker->sensKnob, "Sens", 28, 0.25, "25 %" },
-        { sections.ducker->attackKnob, "Attack", 29, 0.5, "42.4 ms" },
-        { sections.ducker->releaseKnob, "Release", 30, 0.5, "346.4 ms" },
-        { sections.output->dryKnob, "Dry", 31, 1.0, "100 %" },
-        { sections.output->wetKnob, "Wet", 32, 0.8, "80 %" },
+        { sections.ducker->attackKnob, "Attack", 29, 0.5, "93.8 ms" },
+        { sections.ducker->releaseKnob, "Release", 30, 0.5, "414.5 ms" },
+        { sections.output->dryKnob, "Dry", 32, 0.8, "52 %" },
+        { sections.output->wetKnob, "Wet", 32, 0.8, "52 %" },
     };
 
     for (const auto& c : cases)

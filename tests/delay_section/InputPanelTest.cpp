@@ -40,7 +40,7 @@ TEST (InputPanel, KnobsShowTheirUnitsAndReturnToTheirDefaults)
 
     struct Case { Tavrel_PopupSlider* knob; const char* name; int kind; double doubleClick; const char* atMiddle; };
     const Case cases[] = {
-        { &panel->inputLevelKnob, "Level", 2, 1.0, "-30.00 dB" },
+        { &panel->inputLevelKnob, "Level", 2, 1.0, "-15.00 dB" },
         { &panel->inputGainKnob, "Gain", 1, 0.0, "+6.00 dB" },
         { &panel->inputLoCutKnob, "Lo Cut", 3, 0.0, "50" },
         { &panel->inputHiCutKnob, "Hi Cut", 4, 1.0, "50" },

@@ -2,6 +2,8 @@
 
 #include "common/MessageLoop.h"
 #include "common/PanelTestSupport.h"
+#include "gui/panels/Pellam_DelayPanel.h"
+#include "gui/panels/Tavrel_GuiMain.h"
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 #include "plugin/PluginTestSupport.h"
 
@@ -16,6 +18,13 @@
 namespace EditorTest
 {
     using namespace PluginTestSupport;
+
+    // The delay-mode panel of an engine type (0 SIMPLE to 5 PM) in the main view.
+    template <typename Panel = Tavrel_DelayModePanelBase>
+    Panel& modePanel (Tavrel_GuiMain& view, int engineType)
+    {
+        return dynamic_cast<Panel&> (*view.delayPanel->modePanels[(size_t) engineType]);
+    }
 
     // What the fake services were asked, and the answers they will give.
     struct FakeDesktop

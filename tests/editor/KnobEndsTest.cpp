@@ -20,12 +20,6 @@ namespace
 {
     using KnobEnds = EditorFixture;
 
-    template <typename Panel>
-    Panel& modePanel (Tavrel_GuiMain& view, int index)
-    {
-        return dynamic_cast<Panel&> (*view.delayPanel->modePanels[(size_t) index]);
-    }
-
     Tavrel_MasterEqPanelMain& postFilter (Tavrel_GuiMain& view) { return *view.delayPanel->postFilterPanel; }
 
     // How far, in pixels of mouse travel, the slider moved from one value to another: a rotary knob

@@ -155,6 +155,25 @@ TEST (MainEngine, LofiMappings)
     }
 }
 
+TEST (MainEngine, LofiBitDepthTakesEachOfItsFifteenSteps)
+{
+    // (int) (14 (1 - sqrt v) + 2): 16 bits at 0 alone, then n bits for
+    // (1 - (n - 1) / 14)^2 < v <= (1 - (n - 2) / 14)^2. The single-precision root keeps n at the
+    // float nearest each upper end, even where that float lies a step above it.
+    constexpr double stepInside = 1.0e-6;
+
+    EXPECT_EQ (Tavrel_MainEngine::lofiBitsFor (0.0f), 16);
+    EXPECT_EQ (Tavrel_MainEngine::lofiBitsFor (1.0e-9f), 15);
+
+    for (int n = 2; n <= 15; ++n)
+    {
+        const auto lowerEnd = juce::square (1.0 - (n - 1) / 14.0), upperEnd = juce::square (1.0 - (n - 2) / 14.0);
+
+        for (const auto v : { lowerEnd + stepInside, upperEnd - stepInside, upperEnd })
+            EXPECT_EQ (Tavrel_MainEngine::lofiBitsFor ((float) v), n) << v;
+    }
+}
+
 TEST (MainEngine, LofiHoldChangesTheOutputEveryHundredSamples)
 {
     constexpr int blockSize = 300;

@@ -1,3 +1,4 @@
+#include "common/EngineValueTexts.h"
 #include "gui/framework/NumberText.h"
 #include "gui/framework/Tavrel_GuiCommon.h"
 
@@ -33,27 +34,16 @@ TEST (NumberText, GeneralIsTheCLocalePercentG)
         EXPECT_EQ (NumberText::general (c.x), c.expected) << c.x;
 }
 
-TEST (PopupSlider, EveryDisplayKindWritesItsText)
+TEST (PopupSlider, EveryDisplayKindOfAScaleWritesItsText)
 {
     struct Case { int kind; double v; const char* expected; };
     const Case cases[] = {
-        // decibels, signed only above zero
-        { 1, 0.0, "0.00 dB" }, { 1, 0.5, "+6.00 dB" }, { 1, 1.0, "+12.00 dB" },
-        { 2, 0.0, "-60.00 dB" }, { 2, 0.5, "-30.00 dB" }, { 2, 1.0, "0.00 dB" }, { 2, 1.5, "+30.00 dB" },
         // plain whole numbers, held within 0 to 100
         { 3, 0.0, "0" }, { 3, 0.555, "55" }, { 3, 1.0, "100" }, { 4, 1.2, "100" }, { 10, -0.1, "0" },
         { 11, 0.5, "50" }, { 12, 0.999, "99" }, { 20, 0.25, "25" },
-        // feedback level up to 110 %
-        { 5, 0.0, "0 %" }, { 5, 0.5, "55 %" }, { 5, 1.0, "110 %" }, { 5, 1.1, "110 %" },
         // pan
         { 6, 0.0, "Left 100" }, { 6, 0.25, "Left 50" }, { 6, 0.4999, "Left 1" }, { 6, 0.5, "Center" },
         { 6, 0.5001, "Right 1" }, { 6, 0.75, "Right 50" }, { 6, 1.0, "Right 100" },
-        // delay gain, always signed; delay output level, never
-        { 7, 0.0, "+0.00 dB" }, { 7, 0.5, "+10.00 dB" }, { 7, 1.0, "+20.00 dB" },
-        { 8, 0.0, "-40.00 dB" }, { 8, 0.5, "-20.00 dB" }, { 8, 1.0, "0.00 dB" },
-        // bits, floored after the limits (16 up to v = 1.2 / 15.7, 2 above v = 14.2 / 15.7)
-        { 9, 0.0, "16 Bit" }, { 9, 0.076, "16 Bit" }, { 9, 0.077, "15 Bit" }, { 9, 0.5, "9 Bit" },
-        { 9, 0.9, "3 Bit" }, { 9, 0.905, "2 Bit" }, { 9, 1.0, "2 Bit" },
         // equaliser gains
         { 13, 0.0, "-24.00 dB" }, { 13, 0.5, "0.00 dB" }, { 15, 0.75, "+12.00 dB" }, { 17, 1.0, "+24.00 dB" },
         { 27, 0.25, "-12.00 dB" },
@@ -66,11 +56,10 @@ TEST (PopupSlider, EveryDisplayKindWritesItsText)
         { 21, 0.5001, "-0.0 : +0.0" }, { 21, 0.75, "-3.0 : +3.0" }, { 21, 1.0, "-6.0 : +6.0" },
         // rate
         { 23, 0.0, "0.03 Hz" }, { 23, 0.5, "0.774 Hz" }, { 23, 1.0, "20 Hz" },
-        // per cent
-        { 24, 0.0, "0 %" }, { 28, 0.5, "50 %" }, { 31, 1.0, "100 %" }, { 32, 1.5, "100 %" }, { 32, -0.5, "0 %" },
+        // per cent, held within 0 to 100
+        { 24, 0.0, "0 %" }, { 28, 0.5, "50 %" }, { 31, 1.0, "100 %" }, { 31, 1.5, "100 %" }, { 24, -0.5, "0 %" },
         // milliseconds, floored to tenths
         { 25, 0.0, "2.9 ms" }, { 25, 0.5, "17.3 ms" }, { 26, 0.5, "89.4 ms" }, { 26, 1.0, "1000 ms" },
-        { 29, 0.5, "42.4 ms" }, { 30, 0.5, "346.4 ms" },
         // bipolar amount
         { 33, 0.0, "- 100%" }, { 33, 0.25, "- 50%" }, { 33, 0.5, "0%" }, { 33, 1.0, "+ 100%" },
         // no text
@@ -78,6 +67,76 @@ TEST (PopupSlider, EveryDisplayKindWritesItsText)
     };
 
     Tavrel_PopupSlider knob;
+
+    for (const auto& c : cases)
+    {
+        knob.displayKind = c.kind;
+        EXPECT_EQ (knob.getTextFromValue (c.v), c.expected) << "kind " << c.kind << " at " << c.v;
+    }
+}
+
+TEST (PopupSlider, KindsOfTheEngineWriteWhatItApplies)
+{
+    struct Case { int kind; EngineValueTexts::Text expected; const char* name; };
+    const Case cases[] = {
+        { 1, EngineValueTexts::inputGain, "input gain" },       { 2, EngineValueTexts::inputLevel, "input level" },
+        { 5, EngineValueTexts::feedbackLevel, "feedback level" }, { 7, EngineValueTexts::delayGain, "delay gain" },
+        { 8, EngineValueTexts::delayLevel, "delay level" },     { 9, EngineValueTexts::bitDepth, "bit depth" },
+        { 29, EngineValueTexts::duckerAttack, "attack" },       { 30, EngineValueTexts::duckerRelease, "release" },
+        { 32, EngineValueTexts::mixLevel, "dry and wet" },
+    };
+
+    Tavrel_PopupSlider knob;
+
+    for (const auto& c : cases)
+    {
+        knob.displayKind = c.kind;
+
+        for (const auto v : EngineValueTexts::spreadValues())
+            EXPECT_EQ (knob.getTextFromValue (v), c.expected (v)) << c.name << " at " << v;
+    }
+}
+
+TEST (PopupSlider, KindsOfTheEngineMatchItsWorkedExamples)
+{
+    struct Case { int kind; double v; const char* expected; };
+    const Case cases[] = {
+        // the approximate root: 0.75 at 0.5, 0.65 at 0.4
+        { 2, 0.0, "-60.00 dB" }, { 2, 0.4, "-21.00 dB" }, { 2, 0.5, "-15.00 dB" }, { 2, 1.0, "0.00 dB" },
+        { 1, 0.0, "0.00 dB" }, { 1, 0.5, "+6.00 dB" }, { 1, 1.0, "+12.00 dB" },
+        { 5, 0.0, "0 %" }, { 5, 0.5, "67 %" }, { 5, 1.0, "110 %" },
+        { 7, 0.0, "+0.00 dB" }, { 7, 0.5, "+3.65 dB" }, { 7, 1.0, "+20.00 dB" },
+        { 8, 0.0, "-inf dB" }, { 8, 0.5, "-13.94 dB" }, { 8, 1.0, "+0.83 dB" },
+        { 9, 0.0, "16 Bit" }, { 9, 0.25, "9 Bit" }, { 9, 0.5, "6 Bit" }, { 9, 1.0, "2 Bit" },
+        { 29, 0.0, "3 ms" }, { 29, 0.5, "93.8 ms" }, { 29, 1.0, "500 ms" },
+        { 30, 0.0, "60 ms" }, { 30, 1.0, "2000 ms" },
+        { 32, 0.0, "0 %" }, { 32, 0.8, "52 %" }, { 32, 1.0, "100 %" },
+    };
+
+    Tavrel_PopupSlider knob;
+
+    for (const auto& c : cases)
+    {
+        knob.displayKind = c.kind;
+        EXPECT_EQ (knob.getTextFromValue (c.v), c.expected) << "kind " << c.kind << " at " << c.v;
+    }
+}
+
+TEST (PopupSlider, AKnobNoParameterCarriesShowsThePlainScaleOfItsTravel)
+{
+    struct Case { int kind; double v; const char* expected; };
+    const Case cases[] = {
+        // feedback level up to 110 %
+        { 5, 0.0, "0 %" }, { 5, 0.5, "55 %" }, { 5, 1.0, "110 %" }, { 5, 1.1, "110 %" },
+        // bits, floored after the limits (16 up to v = 1.2 / 15.7, 2 above v = 14.2 / 15.7)
+        { 9, 0.0, "16 Bit" }, { 9, 0.076, "16 Bit" }, { 9, 0.077, "15 Bit" }, { 9, 0.5, "9 Bit" },
+        { 9, 0.9, "3 Bit" }, { 9, 0.905, "2 Bit" }, { 9, 1.0, "2 Bit" },
+        // the other kinds do not change
+        { 11, 0.5, "50" }, { 31, 0.5, "50 %" },
+    };
+
+    Tavrel_PopupSlider knob;
+    knob.plainScale = true;
 
     for (const auto& c : cases)
     {
@@ -110,7 +169,7 @@ TEST (PopupSlider, DecibelTextsCarryTheSuffixBeforeTheUnit)
 {
     struct Case { int kind; double v; const char* expected; };
     const Case cases[] = {
-        { 1, 0.5, "+6.00~ dB" }, { 2, 0.0, "-60.00~ dB" }, { 7, 0.0, "+0.00~ dB" }, { 8, 1.0, "0.00~ dB" },
+        { 1, 0.5, "+6.00~ dB" }, { 2, 0.0, "-60.00~ dB" }, { 7, 0.0, "+0.00~ dB" }, { 8, 1.0, "+0.83~ dB" },
         { 13, 0.5, "0.00~ dB" }, { 5, 1.0, "110 %" },
     };
 
@@ -195,10 +254,32 @@ TEST (PopupSlider, PanAndBipolarTextsChangeAtEveryStep)
     EXPECT_EQ (amount.getTextFromValue (1.0), "+ 100%");
 }
 
-TEST (PopupSlider, BitTextsChangeAtEveryStep)
+TEST (PopupSlider, BitTextsChangeWhereTheEngineChangesItsDepth)
+{
+    // b = (int) (14 (1 - sqrt v) + 2): 16 bits at 0 alone, then n bits for
+    // (1 - (n - 1) / 14)^2 < v <= (1 - (n - 2) / 14)^2. At each upper end, as near as a float
+    // comes to it, the depth is already n, as the engine's single-precision root gives it.
+    KnobOfKind bits (9);
+    constexpr double stepInside = 1.0e-6;
+
+    EXPECT_EQ (bits.getTextFromValue (0.0), "16 Bit");
+    EXPECT_EQ (bits.getTextFromValue (1.0e-9), "15 Bit");
+
+    for (int n = 2; n <= 15; ++n)
+    {
+        const auto lowerEnd = juce::square (1.0 - (n - 1) / 14.0), upperEnd = juce::square (1.0 - (n - 2) / 14.0);
+        const auto expected = juce::String (n) + " Bit";
+
+        for (const auto v : { lowerEnd + stepInside, upperEnd - stepInside, (double) (float) upperEnd })
+            EXPECT_EQ (bits.getTextFromValue (v), expected) << v;
+    }
+}
+
+TEST (PopupSlider, PlainBitTextsChangeAtEveryStep)
 {
     // b = 17.2 - 15.7 v, at most 16 and at least 2, floored: n bits for (16.2 - n) / 15.7 < v <= (17.2 - n) / 15.7.
     KnobOfKind bits (9);
+    bits.plainScale = true;
 
     for (int n = 3; n <= 15; ++n)
         for (const auto v : { (16.2 - n) / 15.7 + inside, (17.2 - n) / 15.7 - inside })
