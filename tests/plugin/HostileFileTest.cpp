@@ -377,7 +377,8 @@ namespace
     {
         if (route == Route::preset)
         {
-            EXPECT_TRUE (PresetFiles::write (source.createStateXml(), scratch));
+            juce::String failure;
+            EXPECT_TRUE (PresetFiles::write (source.createStateXml(), scratch, failure)) << failure;
             return target.loadPresetFile (scratch);
         }
 
