@@ -274,15 +274,15 @@ private:
         addPresetsOf (0);
     }
 
-    void addPresetsOf (size_t folder)
+    void addPresetsOf (size_t index)
     {
-        const auto& paths = folders[folder].presetPaths;
+        const auto& paths = folders[index].presetPaths;
 
         for (const auto preset : orderIgnoringCase (paths))
         {
             list.presetPaths.add (paths[preset]);
             list.presetNames.add (juce::File::createFileWithoutCheckingPath (paths[preset]).getFileNameWithoutExtension());
-            list.presetStamps.push_back (folder);
+            list.presetStamps.push_back (index);
         }
     }
 

@@ -26,7 +26,7 @@ class PresetList
 {
 public:
     // Libraries nest vendor, bank and category folders three or four levels deep; the menu shows
-    // every folder side by side under its own name, so deeper nests only add unreadable entries.
+    // every folder side by side under its path, so deeper nests only add unreadable entries.
     static constexpr int maxDepth = 8;
 
     // Far more than any preset library holds, while a walk of a whole disk (a preset folder set

@@ -5,6 +5,7 @@
  #include <fuse.h>
 #endif
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,14 @@ struct StallingFolder::FileSystem
         : fileName (name.toStdString()), content (fileContent.toStdString()), stall (stallMilliseconds),
           mountPoint (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-stalling-folder", {}, false))
     {
+    }
+
+    int countListings (int change)
+    {
+        const std::lock_guard<std::mutex> locked (lock);
+        openListings += change;
+        changed.notify_all();
+        return 0;
     }
 
     // A listing waits here: the stall time, or until released.
@@ -42,7 +51,7 @@ struct StallingFolder::FileSystem
     std::mutex lock;
     std::condition_variable changed;
     bool released = false;
-    int stalledListings = 0;
+    int stalledListings = 0, openListings = 0;
 
 #if TAVREL_TEST_FUSE
     bool mount();
@@ -54,6 +63,8 @@ struct StallingFolder::FileSystem
     static int getAttributes (const char* path, struct stat* status, fuse_file_info*);
     static int readFolder (const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags);
     static int openFile (const char* path, fuse_file_info*)    { return isFile (path) ? 0 : -ENOENT; }
+    static int openFolder (const char*, fuse_file_info*)    { return current().countListings (1); }
+    static int closeFolder (const char*, fuse_file_info*)    { return current().countListings (-1); }
     static int readFile (const char* path, char* buffer, size_t size, off_t offset, fuse_file_info*);
 
     struct fuse* fuse = nullptr;
@@ -116,12 +127,15 @@ bool StallingFolder::FileSystem::mount()
     operations.getattr = getAttributes;
     operations.readdir = readFolder;
     operations.open = openFile;
+    operations.opendir = openFolder;
+    operations.releasedir = closeFolder;
     operations.read = readFile;
 
     // A process that dies leaves the unmounting to fusermount3.
     const char* arguments[] = { "tavrel-stalling-folder", "-o", "auto_unmount" };
     fuse_args args = FUSE_ARGS_INIT (3, const_cast<char**> (arguments));
     fuse = fuse_new (&args, &operations, sizeof (operations), this);
+    fuse_opt_free_args (&args);
 
     if (fuse == nullptr)
     {
@@ -146,9 +160,26 @@ void StallingFolder::FileSystem::unmount()
     if (fuse == nullptr)
         return;
 
-    fuse_exit (fuse);
-    fuse_unmount (fuse);
+    // The listing closed last must reach the file system before it goes.
+    {
+        std::unique_lock<std::mutex> locked (lock);
+        changed.wait_for (locked, stall, [this] { return openListings == 0; });
+    }
+
+    // Detached from the tree, the file system ends its loop by itself once nothing uses it, so
+    // its device is closed only after the loop is done with it.
+    const auto path = mountPoint.getFullPathName();
+
+    if (umount2 (path.toRawUTF8(), MNT_DETACH) != 0)
+    {
+        juce::ChildProcess unmounter;
+
+        if (unmounter.start (juce::StringArray { "fusermount3", "-u", "-z", path }))
+            unmounter.waitForProcessToFinish (10000);
+    }
+
     loop.join();
+    fuse_unmount (fuse);
     fuse_destroy (fuse);
 }
 #endif
