@@ -1,7 +1,8 @@
 # make demo: installs what is missing, builds everything and renders the demo.
 # make test: installs what is missing, builds the normal and the sanitizer builds and runs every test.
 # The sanitizer build uses clang, whose libFuzzer runs the fuzz targets (tests/fuzz) for a bounded time.
-# make test-tsan: builds the stress test alone with ThreadSanitizer and runs it (part of make test).
+# make test-tsan: builds the stress test and the editor tests with ThreadSanitizer and runs the stress test and
+# the editor closing on a stalled preset folder (part of make test).
 
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -34,7 +35,7 @@ build-tsan: deps
 	@$(CMAKE) -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
 	    -DTAVREL_THREAD_SANITIZE=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) -j$(JOBS) --target tavrel_stress_tests
+	@cmake --build $(TSAN_BUILD) -j$(JOBS) --target tavrel_stress_tests tavrel_editor_tests
 
 test: test-main test-sanitize test-tsan
 
@@ -45,7 +46,7 @@ test-sanitize: build-sanitize
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) -j$(JOBS) --output-on-failure
 
 test-tsan: build-tsan
-	@$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) -R '^Stress\.' -j$(JOBS) --output-on-failure
+	@$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) -R '^(Stress|PresetFolderStall)\.' -j$(JOBS) --output-on-failure
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)

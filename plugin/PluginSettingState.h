@@ -42,6 +42,10 @@ public:
     juce::String currentPresetPath;
     juce::String saveAsFolder;
 
+    // The preset whose load failed last, while no other became current: previous/next go on from
+    // its place.
+    juce::String failedPresetPath;
+
     // Written through the processor's setPresetName, under its state lock.
     juce::Value presetName { juce::var ("Preset") };
 

@@ -404,6 +404,7 @@ Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::readStateXml (c
         setPresetName (state->getStringAttribute ("presetName"));
         const auto version = readVersion (state->getStringAttribute ("pluginVersion"));
         currentPresetPath = state->getStringAttribute ("lastPresetFolder");
+        failedPresetPath = {};
         setSnapshotIndex (PluginStateFormat::parseInt (state->getStringAttribute ("snapshot_index")));
 
         if (auto snapshots = readSnapshotTree (state->getFirstChildElement(), parameterIds))

@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   fontconfig-config fonts-dejavu-core
   lilv-utils lv2-dev xvfb xauth
+  # The editor tests mount a FUSE file system to have a preset folder that stalls.
+  fuse3 libfuse3-dev
 )
 
 as_root() {

@@ -50,8 +50,21 @@ namespace
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     }
 
-    // The positions of the texts in the order of the texts compared without regard to case, as
-    // juce::String::compareIgnoreCase orders them (character by character in upper case).
+    // Texts compared without regard to case, as juce::String::compareIgnoreCase orders them
+    // (character by character in upper case); texts equal but for case keep one order from walk
+    // to walk. `upperA` and `upperB` are the texts in upper case.
+    int compareIgnoringCase (const juce::String& a, const juce::String& upperA, const juce::String& b, const juce::String& upperB)
+    {
+        const auto byKey = upperA.compare (upperB);
+        return byKey != 0 ? byKey : a.compare (b);
+    }
+
+    int compareIgnoringCase (const juce::String& a, const juce::String& b)
+    {
+        return compareIgnoringCase (a, a.toUpperCase(), b, b.toUpperCase());
+    }
+
+    // The positions of the texts in the order compareIgnoringCase gives them.
     std::vector<int> orderIgnoringCase (const juce::StringArray& texts)
     {
         juce::StringArray keys;
@@ -62,12 +75,31 @@ namespace
         std::vector<int> order ((size_t) texts.size());
         std::iota (order.begin(), order.end(), 0);
 
-        // Texts equal but for case keep one order from walk to walk.
         std::sort (order.begin(), order.end(), [&keys, &texts] (int a, int b) {
-            const auto byKey = keys.getReference (a).compare (keys.getReference (b));
-            return byKey != 0 ? byKey < 0 : texts.getReference (a).compare (texts.getReference (b)) < 0;
+            return compareIgnoringCase (texts.getReference (a), keys.getReference (a), texts.getReference (b), keys.getReference (b)) < 0;
         });
         return order;
+    }
+
+    juce::String folderOf (const juce::String& path)
+    {
+        return path.upToLastOccurrenceOf ("/", false, false);
+    }
+
+    // The list's order: the presets of the sub-folders, folder by folder, then those directly in
+    // the folder (whose paths begin with `prefix`, the folder with a trailing separator).
+    bool comesBefore (const juce::String& a, const juce::String& b, const juce::String& prefix)
+    {
+        const auto isTop = [&prefix] (const juce::String& path) { return path.lastIndexOfChar ('/') == prefix.length() - 1; };
+
+        if (isTop (a) != isTop (b))
+            return isTop (b);
+
+        if (! isTop (a))
+            if (const auto byFolder = compareIgnoringCase (folderOf (a), folderOf (b)); byFolder != 0)
+                return byFolder < 0;
+
+        return compareIgnoringCase (a, b) < 0;
     }
 
     struct DirectoryCloser
@@ -118,20 +150,21 @@ public:
     }
 
 private:
+    // Stamped in the same order: folders[i] is list.stamps[i].
     struct Folder
     {
         std::string path;
-        juce::String fullPath, name;
+        juce::String fullPath, label;
         int depth;
         bool read = false;
         juce::StringArray presetPaths;
     };
 
-    void addFolder (std::string path, const juce::String& fullPath, const juce::String& name, int depth, const struct stat& status)
+    void addFolder (std::string path, const juce::String& fullPath, const juce::String& label, int depth, const struct stat& status)
     {
         entered.insert ({ status.st_dev, status.st_ino });
         list.stamps.push_back ({ path, status.st_dev, status.st_ino, status.st_ctim });
-        folders.push_back ({ std::move (path), fullPath, name, depth, false, {} });
+        folders.push_back ({ std::move (path), fullPath, label, depth, false, {} });
     }
 
     bool readFolder (size_t index)
@@ -194,8 +227,12 @@ private:
             return;
         }
 
+        // Named by its path below the preset folder, so folders of one name at different places
+        // are told apart.
         const juce::String name { juce::CharPointer_UTF8 (entry.d_name) };
-        addFolder (joinPath (folders[parent].path, entry.d_name), childPath (parent, name), name, folders[parent].depth + 1, status);
+        const auto& above = folders[parent];
+        const auto label = above.depth == 0 ? name : above.label + "/" + name;
+        addFolder (joinPath (above.path, entry.d_name), childPath (parent, name), label, above.depth + 1, status);
     }
 
     void addPreset (size_t parent, const char* fileName)
@@ -224,26 +261,29 @@ private:
 
         for (const auto position : orderIgnoringCase (subFolderPaths))
         {
-            const auto& subFolder = folders[(size_t) position + 1];
+            const auto index = (size_t) position + 1;
 
             // Folders the walk found but had no room left to read are left out with the rest.
-            if (! subFolder.read)
+            if (! folders[index].read)
                 continue;
 
-            list.subFolders.push_back ({ subFolder.name, subFolder.presetPaths.size() });
-
-            for (const auto preset : orderIgnoringCase (subFolder.presetPaths))
-                addToList (subFolder.presetPaths[preset]);
+            list.subFolders.push_back ({ folders[index].label, folders[index].presetPaths.size() });
+            addPresetsOf (index);
         }
 
-        for (const auto& path : folders.front().presetPaths)
-            addToList (path);
+        addPresetsOf (0);
     }
 
-    void addToList (const juce::String& path)
+    void addPresetsOf (size_t index)
     {
-        list.presetPaths.add (path);
-        list.presetNames.add (juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension());
+        const auto& paths = folders[index].presetPaths;
+
+        for (const auto preset : orderIgnoringCase (paths))
+        {
+            list.presetPaths.add (paths[preset]);
+            list.presetNames.add (juce::File::createFileWithoutCheckingPath (paths[preset]).getFileNameWithoutExtension());
+            list.presetStamps.push_back (index);
+        }
     }
 
     PresetList& list;
@@ -266,13 +306,36 @@ std::shared_ptr<const PresetList> PresetList::read (const juce::String& folder, 
     return list;
 }
 
+bool PresetList::FolderStamp::isUnchanged() const
+{
+    struct stat status;
+    return stat (path.c_str(), &status) == 0
+        && status.st_dev == device
+        && status.st_ino == inode
+        && sameTime (status.st_ctim, changed);
+}
+
 bool PresetList::isUnchanged() const
 {
-    return stampsTellChanges && std::all_of (stamps.begin(), stamps.end(), [] (const FolderStamp& stamp) {
-        struct stat status;
-        return stat (stamp.path.c_str(), &status) == 0
-            && status.st_dev == stamp.device
-            && status.st_ino == stamp.inode
-            && sameTime (status.st_ctim, stamp.changed);
+    return stampsTellChanges && std::all_of (stamps.begin(), stamps.end(), [] (const FolderStamp& stamp) { return stamp.isUnchanged(); });
+}
+
+bool PresetList::isFolderUnchanged (int position) const
+{
+    return stampsTellChanges && juce::isPositiveAndBelow (position, presetPaths.size())
+        && stamps[presetStamps[(size_t) position]].isUnchanged();
+}
+
+int PresetList::placeOf (const juce::String& path) const
+{
+    const auto root = PresetFiles::fileFromPath (folder);
+    const auto prefix = juce::File::addTrailingSeparator (root.getFullPathName());
+
+    if (root == juce::File() || ! path.startsWith (prefix))
+        return -1;
+
+    const auto place = std::lower_bound (presetPaths.begin(), presetPaths.end(), path, [&prefix] (const juce::String& a, const juce::String& b) {
+        return comesBefore (a, b, prefix);
     });
+    return (int) (place - presetPaths.begin());
 }

@@ -14,8 +14,9 @@
     Sub-folders at any depth up to `maxDepth` (hidden ones left out and not entered) are sorted by
     full path without regard to case; each lists its own "*.vekpreset" files, hidden ones
     included, sorted the same way. The presets directly in the folder, hidden ones left out, come
-    last, in the order the folder listing gives them. Each real folder is walked once, however
-    many links lead to it, so links back up the tree cannot make the walk go round.
+    last, sorted the same way too, so the list has one order whatever the file system returns.
+    Each real folder is walked once, however many links lead to it, so links back up the tree
+    cannot make the walk go round.
 
     The walk costs a constant time per entry and reads at most `maxEntries` entries; what lies
     deeper or further is left out, and the list says so. Any thread may read a list; once read it
@@ -25,7 +26,7 @@ class PresetList
 {
 public:
     // Libraries nest vendor, bank and category folders three or four levels deep; the menu shows
-    // every folder side by side under its own name, so deeper nests only add unreadable entries.
+    // every folder side by side under its path, so deeper nests only add unreadable entries.
     static constexpr int maxDepth = 8;
 
     // Far more than any preset library holds, while a walk of a whole disk (a preset folder set
@@ -34,7 +35,7 @@ public:
 
     struct SubFolder
     {
-        juce::String name;
+        juce::String name; // its own name directly in the folder, its path below the folder deeper
         int numPresets = 0;
     };
 
@@ -46,6 +47,14 @@ public:
     // Whether every folder walked is still the same folder with the same change time, so that
     // reading the folder again would give this list. Costs one status query per folder walked.
     bool isUnchanged() const;
+
+    // Whether the folder holding the preset at this position is the folder walked, with no entry
+    // added, removed or renamed since. Costs one status query.
+    bool isFolderUnchanged (int position) const;
+
+    // Where a preset of this path stands in presetPaths, or would stand if it were listed: the
+    // position of the first entry that does not come before it. -1 for a path outside the folder.
+    int placeOf (const juce::String& path) const;
 
     bool isCut() const noexcept    { return tooDeep || tooManyEntries; }
 
@@ -67,11 +76,15 @@ private:
         dev_t device;
         ino_t inode;
         timespec changed;
+
+        // Whether the path still leads to this folder, and the folder has not changed since.
+        bool isUnchanged() const;
     };
 
     class Walk;
 
     std::vector<FolderStamp> stamps;
+    std::vector<size_t> presetStamps; // the stamp of each preset's folder, in presetPaths' order
 
     // False when a folder could not be stamped, or changed so shortly before the walk that a
     // later change might keep its time.

@@ -1,52 +1,66 @@
 #include "gui/panels/PresetListReader.h"
 
-PresetListReader::PresetListReader()
-    : juce::Thread ("Tavrel_free preset list")
-{
-}
+#include <dlfcn.h>
+#include <pthread.h>
 
-PresetListReader::~PresetListReader()
-{
-    // A walk looks after every entry whether to end, so the thread ends within one entry's time.
-    signalThreadShouldExit();
-    notify();
-    stopThread (-1);
-    cancelPendingUpdate();
-}
+#include <atomic>
+#include <utility>
+#include <vector>
 
-void PresetListReader::request (const juce::String& folder, Answer answer)
+namespace
 {
+    // A program that holds this code itself has nothing to keep; a plug-in's library is marked
+    // never to be unloaded.
+    void keepThisCodeLoaded()
     {
-        const juce::ScopedLock locked (lock);
-        requests.push_back ({ folder, std::move (answer), nextNumber++, nullptr });
+        Dl_info info;
+
+        if (dladdr (reinterpret_cast<void*> (&keepThisCodeLoaded), &info) == 0 || info.dli_fname == nullptr)
+            return;
+
+        if (auto* library = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose (library);
+    }
+}
+
+struct PresetListReader::Shared : public std::enable_shared_from_this<Shared>
+{
+    struct Request
+    {
+        juce::String folder;
+        Answer answer;
+        juce::uint64 number;
+        std::shared_ptr<const PresetList> list; // set by the reading thread
+    };
+
+    // The reading thread: lists for the waiting requests, until none is left or the reader is gone.
+    static void read (const std::shared_ptr<Shared>& self)
+    {
+        pthread_setname_np (pthread_self(), "Tavrel presets");
+
+        while (self->readNext())
+        {
+        }
     }
 
-    if (! isThreadRunning())
-        startThread();
+    bool readNext();
+    std::shared_ptr<const PresetList> lastListOf (const juce::String& folder) const;
+    void answer();
 
-    notify();
-}
+    // Guards the members below: the message thread adds requests, takes the answered ones and
+    // closes; the reading thread fills in their lists and replaces the last list.
+    juce::CriticalSection lock;
+    std::vector<Request> requests;
+    juce::uint64 nextNumber = 0;
+    std::shared_ptr<const PresetList> lastList;
+    bool reading = false; // a thread reads, or is about to
 
-std::shared_ptr<const PresetList> PresetListReader::lastListOf (const juce::String& folder) const
-{
-    const juce::ScopedLock locked (lock);
-    return lastList != nullptr && lastList->folder == folder ? lastList : nullptr;
-}
+    // Set by the message thread when the reader goes; a walk under way looks at it after every
+    // entry.
+    std::atomic<bool> closed { false };
+};
 
-bool PresetListReader::isAnswering() const
-{
-    const juce::ScopedLock locked (lock);
-    return ! requests.empty();
-}
-
-void PresetListReader::run()
-{
-    while (! threadShouldExit())
-        if (! readNext())
-            wait (-1);
-}
-
-bool PresetListReader::readNext()
+bool PresetListReader::Shared::readNext()
 {
     juce::String folder;
     juce::uint64 before = 0;
@@ -55,43 +69,44 @@ bool PresetListReader::readNext()
         const juce::ScopedLock locked (lock);
         const auto waiting = std::find_if (requests.begin(), requests.end(), [] (const Request& r) { return r.list == nullptr; });
 
-        if (waiting == requests.end())
+        if (closed || waiting == requests.end())
+        {
+            reading = false;
             return false;
+        }
 
         folder = waiting->folder;
         before = nextNumber;
     }
 
     // Every request for the folder made before the folder was looked at gets this list.
-    const auto list = listOf (folder);
+    const auto last = lastListOf (folder);
+    const auto list = last != nullptr && last->isUnchanged() ? last : PresetList::read (folder, [this] { return closed.load(); });
 
-    if (list == nullptr)
-        return false;
+    const juce::ScopedLock locked (lock);
 
+    if (list != nullptr && ! closed)
     {
-        const juce::ScopedLock locked (lock);
         lastList = list;
 
         for (auto& r : requests)
             if (r.list == nullptr && r.number < before && r.folder == folder)
                 r.list = list;
+
+        // Posted under the lock, so that nothing is posted once the reader is gone.
+        juce::MessageManager::callAsync ([self = shared_from_this()] { self->answer(); });
     }
 
-    triggerAsyncUpdate();
     return true;
 }
 
-std::shared_ptr<const PresetList> PresetListReader::listOf (const juce::String& folder)
+std::shared_ptr<const PresetList> PresetListReader::Shared::lastListOf (const juce::String& folder) const
 {
-    const auto last = lastListOf (folder);
-
-    if (last != nullptr && last->isUnchanged())
-        return last;
-
-    return PresetList::read (folder, [this] { return threadShouldExit(); });
+    const juce::ScopedLock locked (lock);
+    return lastList != nullptr && lastList->folder == folder ? lastList : nullptr;
 }
 
-void PresetListReader::handleAsyncUpdate()
+void PresetListReader::Shared::answer()
 {
     std::vector<Request> answered;
 
@@ -105,4 +120,69 @@ void PresetListReader::handleAsyncUpdate()
 
     for (const auto& r : answered)
         r.answer (r.list);
+}
+
+//==============================================================================
+PresetListReader::PresetListReader()
+    : shared (std::make_shared<Shared>())
+{
+}
+
+PresetListReader::~PresetListReader()
+{
+    std::vector<Shared::Request> dropped;
+    auto stillReading = false;
+
+    {
+        const juce::ScopedLock locked (shared->lock);
+        shared->closed = true;
+        std::swap (dropped, shared->requests);
+        stillReading = shared->reading;
+    }
+
+    if (! thread.joinable())
+        return;
+
+    // A thread done reading ends at once; one still reading may wait for the file system as long
+    // as it takes.
+    if (stillReading)
+    {
+        keepThisCodeLoaded();
+        thread.detach();
+    }
+    else
+    {
+        thread.join();
+    }
+}
+
+void PresetListReader::request (const juce::String& folder, Answer answer)
+{
+    auto start = false;
+
+    {
+        const juce::ScopedLock locked (shared->lock);
+        shared->requests.push_back ({ folder, std::move (answer), shared->nextNumber++, nullptr });
+        start = ! std::exchange (shared->reading, true);
+    }
+
+    if (! start)
+        return;
+
+    // The thread before, if any, is done reading and ends at once.
+    if (thread.joinable())
+        thread.join();
+
+    thread = std::thread (Shared::read, shared);
+}
+
+std::shared_ptr<const PresetList> PresetListReader::lastListOf (const juce::String& folder) const
+{
+    return shared->lastListOf (folder);
+}
+
+bool PresetListReader::isAnswering() const
+{
+    const juce::ScopedLock locked (shared->lock);
+    return ! shared->requests.empty();
 }

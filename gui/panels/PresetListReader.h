@@ -4,24 +4,29 @@
 
 #include <juce_events/juce_events.h>
 
-#include <vector>
+#include <thread>
 
-/** Reads preset lists on a thread of its own, so that the message thread never waits for the
+/** Reads preset lists off the message thread, so that the message thread never waits for the
     disk, and keeps the last list read: while its folder is unchanged, a request is answered with
     it after one status query per folder walked instead of a new walk.
 
     Requests come from the message thread and are answered there, in the order they came, each
-    with the list of its folder as the folder was after the request. Destroying the reader ends a
-    walk under way and drops the answers not yet given.
+    with the list of its folder as the folder was after the request. A thread reads while
+    requests wait and ends when none is left.
+
+    Destroying the reader drops the answers not yet given and returns at once. A walk stuck in the
+    file system (a stalled network share) is left to end on its own: it touches nothing but the
+    state it shares with the reader, drops its list, and its thread ends with it. The library
+    holding this code then stays loaded for the rest of the process, so that a host unloading the
+    plug-in meanwhile cannot pull the code from under that thread.
 */
-class PresetListReader : private juce::Thread,
-                         private juce::AsyncUpdater
+class PresetListReader
 {
 public:
     using Answer = std::function<void (const std::shared_ptr<const PresetList>&)>;
 
     PresetListReader();
-    ~PresetListReader() override;
+    ~PresetListReader();
 
     void request (const juce::String& folder, Answer answer);
 
@@ -32,28 +37,12 @@ public:
     bool isAnswering() const;
 
 private:
-    struct Request
-    {
-        juce::String folder;
-        Answer answer;
-        juce::uint64 number;
-        std::shared_ptr<const PresetList> list; // set by the reader's thread
-    };
+    // What the reading thread shares with the reader; the thread owns it too, so it outlives a
+    // reader destroyed while a walk is under way.
+    struct Shared;
 
-    void run() override;
-    void handleAsyncUpdate() override;
-
-    // Reads the list for the oldest request without one; false when there is none, or when the
-    // thread is asked to end.
-    bool readNext();
-    std::shared_ptr<const PresetList> listOf (const juce::String& folder);
-
-    // Guards the members below: the message thread adds requests and takes the answered ones,
-    // the reader's thread fills in their lists and replaces the last list.
-    juce::CriticalSection lock;
-    std::vector<Request> requests;
-    juce::uint64 nextNumber = 0;
-    std::shared_ptr<const PresetList> lastList;
+    std::shared_ptr<Shared> shared;
+    std::thread thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetListReader)
 };

@@ -203,6 +203,13 @@ juce::String Tavrel_freeAudioProcessorEditor::currentPresetPath() const
     return pluginProcessor->currentPresetPath;
 }
 
+juce::String Tavrel_freeAudioProcessorEditor::stepOrigin() const
+{
+    const juce::ScopedLock lock (pluginProcessor->stateLock);
+    const auto& plugin = *pluginProcessor;
+    return plugin.currentPresetPath.isNotEmpty() ? plugin.currentPresetPath : plugin.failedPresetPath;
+}
+
 juce::String Tavrel_freeAudioProcessorEditor::presetFolderPath() const
 {
     return pluginProcessor->presetLocation.toString();
@@ -325,13 +332,14 @@ void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next)
 {
     const auto folder = presetFolderPath();
 
-    if (currentPresetPath().isEmpty() || folder.isEmpty())
+    if (stepOrigin().isEmpty() || folder.isEmpty())
         return;
 
-    // A list that holds the current preset steps at once, and the folder is looked at again for
-    // the next step. One that does not (a preset saved since, or no list read yet) is brought up
-    // to date first.
-    if (const auto last = presetListReader.lastListOf (folder); last != nullptr && last->presetPaths.contains (currentPresetPath()))
+    // The list read last steps at once while it holds the preset stepped from and the folders of
+    // both presets are as they were read; the folder is looked at again for the next step. Any
+    // other list (a preset saved or a file removed or renamed since, or no list read yet) is
+    // brought up to date first.
+    if (const auto last = presetListReader.lastListOf (folder); last != nullptr && servesStepFrom (*last, next))
     {
         stepAndLoadPreset (next, *last);
         presetListReader.request (folder, [editor = SafeEditor (this)] (const auto& list) {
@@ -347,9 +355,16 @@ void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next)
     });
 }
 
+bool Tavrel_freeAudioProcessorEditor::servesStepFrom (const PresetList& list, bool next) const
+{
+    const auto from = stepOrigin();
+    const auto at = list.presetPaths.indexOf (from);
+    return at >= 0 && list.isFolderUnchanged (at) && list.isFolderUnchanged (neighbourOf (next, from, list));
+}
+
 void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next, const PresetList& list)
 {
-    const auto itemId = stepPreset (next, currentPresetPath(), list);
+    const auto itemId = stepPreset (next, stepOrigin(), list);
 
     if (itemId >= 1 && itemId <= presetPaths.size())
         handleMenuResult (itemId);
@@ -370,10 +385,11 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
         const juce::ScopedLock lock (plugin.stateLock);
 
         // A file that is no plug-in state stays the current preset; one that cannot be read or
-        // is not well-formed XML does not.
+        // is not well-formed XML does not, but steps go on from its place.
         const auto result = plugin.loadPresetFile (file);
         const auto readable = result.accepted || PluginStateFormat::parseXmlFile (file, failure) != nullptr;
         plugin.currentPresetPath = readable ? file.getFullPathName() : juce::String();
+        plugin.failedPresetPath = readable ? juce::String() : file.getFullPathName();
 
         if (readable)
             PresetFiles::rememberOwnFile (file);
@@ -505,6 +521,7 @@ void Tavrel_freeAudioProcessorEditor::initializeAllParameters()
     plugin.resetSnapshots();
     plugin.setSnapshotIndex (0);
     plugin.currentPresetPath = {};
+    plugin.failedPresetPath = {};
 }
 
 void Tavrel_freeAudioProcessorEditor::createDefaultPresetFolderIfNeeded()

@@ -20,7 +20,9 @@
     processor's preset name, snapshot and output lock however they change, on whatever thread:
     the processor hands every change over to the message thread. The preset folder is read on
     another thread: the preset menu opens once its list is read, and a step waits for the list
-    only when the one read last does not hold the current preset.
+    only when the one read last does not hold the current preset or the folders of the presets
+    it steps between have changed since. A preset that fails to load leaves no current preset,
+    and steps go on from its place. Closing the editor never waits for the folder.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,
@@ -80,6 +82,7 @@ private:
     void compareClicked (juce::Button& button, bool isOn);
     void stepAndLoadPreset (bool next);
     void stepAndLoadPreset (bool next, const PresetList& list);
+    bool servesStepFrom (const PresetList& list, bool next) const;
     void showPresetMenu (const PresetList& list, juce::Button& presetButton);
     void loadPreset (int itemId, const juce::StringArray& paths);
 
@@ -100,6 +103,9 @@ private:
     bool hasOpenMenu() const;
 
     juce::String currentPresetPath() const;
+
+    // The current preset, or else the one whose load failed last: where previous/next step from.
+    juce::String stepOrigin() const;
     juce::String presetFolderPath() const;
 
     // The editor's own copies of the processor's preset name and snapshot index (message thread

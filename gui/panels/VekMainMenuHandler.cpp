@@ -120,19 +120,27 @@ int VekMainMenuHandler::stepPreset (bool next, const juce::String& currentPath, 
 
     presetPaths = list.presetPaths;
 
-    const auto n = presetPaths.size();
-
-    if (n == 0)
+    if (presetPaths.isEmpty())
         return 0;
 
-    if (const auto found = presetPaths.indexOf (currentPath); found >= 0)
-        currentPresetIndex = found;
-
-    // A position left over from a longer list steps back from the end of this one.
-    if (next)
-        currentPresetIndex = currentPresetIndex < n - 1 ? currentPresetIndex + 1 : 0;
-    else
-        currentPresetIndex = currentPresetIndex > 0 ? juce::jmin (currentPresetIndex - 1, n - 1) : n - 1;
-
+    currentPresetIndex = neighbourOf (next, currentPath, list);
     return currentPresetIndex + 1;
+}
+
+int VekMainMenuHandler::neighbourOf (bool next, const juce::String& path, const PresetList& list) const
+{
+    const auto n = list.presetPaths.size();
+    const auto place = list.placeOf (path);
+    int position = 0;
+
+    if (place >= 0)
+        position = next ? place + (list.presetPaths[place] == path ? 1 : 0) : place - 1;
+    else
+        // A position left over from a longer list steps back from the end of this one.
+        position = next ? currentPresetIndex + 1 : juce::jmin (currentPresetIndex - 1, n - 1);
+
+    if (position >= n)
+        return 0;
+
+    return position < 0 ? n - 1 : position;
 }

@@ -41,15 +41,21 @@ public:
     static constexpr int omittedPresetsItem = 100000100;
 
     // Refills the preset list from the folder's list and returns the menu of it: one sub-menu per
-    // sub-folder at any depth (side by side, even when empty), each holding the presets directly
-    // in that folder, then the presets at the top of the folder, then, when the walk left things
-    // out, a disabled item that says what.
+    // sub-folder at any depth (side by side, even when empty, each named as the list names it),
+    // each holding the presets directly in that folder, then the presets at the top of the
+    // folder, then, when the walk left things out, a disabled item that says what.
     juce::PopupMenu buildPresetMenu (const PresetList& list);
 
     // Refills the preset list from the folder's list and moves to the next or previous preset,
     // wrapping at the ends; returns the preset's item id, or 0 when there is no current preset,
     // no folder or no preset.
     int stepPreset (bool next, const juce::String& currentPath, const PresetList& list);
+
+    // The position in the folder's list (with at least one preset) that a step from the preset at
+    // this path goes to. A path inside the folder steps from its place in the list, whether it is
+    // listed or not (a preset that failed to load, or vanished); one elsewhere from the position
+    // reached last.
+    int neighbourOf (bool next, const juce::String& path, const PresetList& list) const;
 
     juce::StringArray presetPaths;
     int currentPresetIndex = -1;

@@ -1,0 +1,234 @@
+#include "StallingFolder.h"
+
+#if TAVREL_TEST_FUSE
+ #define FUSE_USE_VERSION 31
+ #include <fuse.h>
+#endif
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+struct StallingFolder::FileSystem
+{
+    FileSystem (const juce::String& name, const juce::String& fileContent, int stallMilliseconds)
+        : fileName (name.toStdString()), content (fileContent.toStdString()), stall (stallMilliseconds),
+          mountPoint (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-stalling-folder", {}, false))
+    {
+    }
+
+    int countListings (int change)
+    {
+        const std::lock_guard<std::mutex> locked (lock);
+        openListings += change;
+        changed.notify_all();
+        return 0;
+    }
+
+    // A listing waits here: the stall time, or until released.
+    void stallListing()
+    {
+        std::unique_lock<std::mutex> locked (lock);
+        ++stalledListings;
+        changed.notify_all();
+        changed.wait_for (locked, stall, [this] { return released; });
+        --stalledListings;
+    }
+
+    const std::string fileName, content;
+    const std::chrono::milliseconds stall;
+    const juce::File mountPoint;
+    juce::String failure;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int stalledListings = 0, openListings = 0;
+
+#if TAVREL_TEST_FUSE
+    bool mount();
+    void unmount();
+
+    // The file system's answers, on the thread of its loop.
+    static FileSystem& current()    { return *static_cast<FileSystem*> (fuse_get_context()->private_data); }
+    static bool isFile (const char* path)    { return path[0] == '/' && current().fileName == path + 1; }
+    static int getAttributes (const char* path, struct stat* status, fuse_file_info*);
+    static int readFolder (const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags);
+    static int openFile (const char* path, fuse_file_info*)    { return isFile (path) ? 0 : -ENOENT; }
+    static int openFolder (const char*, fuse_file_info*)    { return current().countListings (1); }
+    static int closeFolder (const char*, fuse_file_info*)    { return current().countListings (-1); }
+    static int readFile (const char* path, char* buffer, size_t size, off_t offset, fuse_file_info*);
+
+    struct fuse* fuse = nullptr;
+    std::thread loop;
+#endif
+};
+
+#if TAVREL_TEST_FUSE
+int StallingFolder::FileSystem::getAttributes (const char* path, struct stat* status, fuse_file_info*)
+{
+    *status = {};
+
+    if (std::strcmp (path, "/") == 0)
+    {
+        status->st_mode = S_IFDIR | 0755;
+        status->st_nlink = 2;
+        return 0;
+    }
+
+    if (! isFile (path))
+        return -ENOENT;
+
+    status->st_mode = S_IFREG | 0644;
+    status->st_nlink = 1;
+    status->st_size = (off_t) current().content.size();
+    return 0;
+}
+
+int StallingFolder::FileSystem::readFolder (const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
+{
+    if (std::strcmp (path, "/") != 0)
+        return -ENOENT;
+
+    current().stallListing();
+
+    for (const auto* name : { ".", "..", current().fileName.c_str() })
+        fill (buffer, name, nullptr, 0, (fuse_fill_dir_flags) 0);
+
+    return 0;
+}
+
+int StallingFolder::FileSystem::readFile (const char* path, char* buffer, size_t size, off_t offset, fuse_file_info*)
+{
+    const auto& content = current().content;
+
+    if (! isFile (path))
+        return -ENOENT;
+
+    if ((size_t) offset >= content.size())
+        return 0;
+
+    const auto count = std::min (size, content.size() - (size_t) offset);
+    std::memcpy (buffer, content.data() + offset, count);
+    return (int) count;
+}
+
+bool StallingFolder::FileSystem::mount()
+{
+    fuse_operations operations {};
+    operations.getattr = getAttributes;
+    operations.readdir = readFolder;
+    operations.open = openFile;
+    operations.opendir = openFolder;
+    operations.releasedir = closeFolder;
+    operations.read = readFile;
+
+    // A process that dies leaves the unmounting to fusermount3.
+    const char* arguments[] = { "tavrel-stalling-folder", "-o", "auto_unmount" };
+    fuse_args args = FUSE_ARGS_INIT (3, const_cast<char**> (arguments));
+    fuse = fuse_new (&args, &operations, sizeof (operations), this);
+    fuse_opt_free_args (&args);
+
+    if (fuse == nullptr)
+    {
+        failure = "the FUSE library refused the options";
+        return false;
+    }
+
+    if (fuse_mount (fuse, mountPoint.getFullPathName().toRawUTF8()) != 0)
+    {
+        failure = "mounting at " + mountPoint.getFullPathName() + " failed";
+        fuse_destroy (fuse);
+        fuse = nullptr;
+        return false;
+    }
+
+    loop = std::thread ([this] { fuse_loop (fuse); });
+    return true;
+}
+
+void StallingFolder::FileSystem::unmount()
+{
+    if (fuse == nullptr)
+        return;
+
+    // The listing closed last must reach the file system before it goes.
+    {
+        std::unique_lock<std::mutex> locked (lock);
+        changed.wait_for (locked, stall, [this] { return openListings == 0; });
+    }
+
+    // Detached from the tree, the file system ends its loop by itself once nothing uses it, so
+    // its device is closed only after the loop is done with it.
+    const auto path = mountPoint.getFullPathName();
+
+    if (umount2 (path.toRawUTF8(), MNT_DETACH) != 0)
+    {
+        juce::ChildProcess unmounter;
+
+        if (unmounter.start (juce::StringArray { "fusermount3", "-u", "-z", path }))
+            unmounter.waitForProcessToFinish (10000);
+    }
+
+    loop.join();
+    fuse_unmount (fuse);
+    fuse_destroy (fuse);
+}
+#endif
+
+StallingFolder::StallingFolder (const juce::String& fileName, const juce::String& fileContent, int stallMilliseconds)
+    : fileSystem (std::make_unique<FileSystem> (fileName, fileContent, stallMilliseconds))
+{
+#if TAVREL_TEST_FUSE
+    if (access ("/dev/fuse", R_OK | W_OK) != 0)
+        fileSystem->failure = "/dev/fuse cannot be opened (" + juce::String (std::strerror (errno)) + ")";
+    else if (fileSystem->mountPoint.createDirectory().failed())
+        fileSystem->failure = "no mount point could be made";
+    else
+        fileSystem->mount();
+#else
+    fileSystem->failure = "the tests were built without libfuse3";
+#endif
+}
+
+StallingFolder::~StallingFolder()
+{
+    release();
+#if TAVREL_TEST_FUSE
+    fileSystem->unmount();
+#endif
+    // Only an empty folder is removed: never anything through a mount still there.
+    rmdir (fileSystem->mountPoint.getFullPathName().toRawUTF8());
+}
+
+juce::String StallingFolder::whyNotMounted() const
+{
+    return fileSystem->failure;
+}
+
+juce::File StallingFolder::folder() const
+{
+    return fileSystem->mountPoint;
+}
+
+bool StallingFolder::waitForStalledListing (int timeoutMilliseconds)
+{
+    std::unique_lock<std::mutex> locked (fileSystem->lock);
+    return fileSystem->changed.wait_for (locked, std::chrono::milliseconds (timeoutMilliseconds),
+                                         [this] { return fileSystem->stalledListings > 0; });
+}
+
+void StallingFolder::release()
+{
+    const std::lock_guard<std::mutex> locked (fileSystem->lock);
+    fileSystem->released = true;
+    fileSystem->changed.notify_all();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** A folder whose listing stalls, as on a network share that stopped answering: a FUSE file
+    system mounted by this process, holding one file. Every listing of the folder waits the stall
+    time (or until released) before it answers; looking up and reading the file answer at once.
+
+    Unmounted when destroyed, also after a failed test; the mount is made through fusermount3's
+    automatic unmount, so a process that dies leaves no mount behind either.
+*/
+class StallingFolder
+{
+public:
+    StallingFolder (const juce::String& fileName, const juce::String& fileContent, int stallMilliseconds);
+    ~StallingFolder();
+
+    // Empty when mounted, else why not (no /dev/fuse, no permission, no FUSE library).
+    juce::String whyNotMounted() const;
+
+    juce::File folder() const;
+
+    // Until a listing is under way and stalled, at most the given time; returns whether one is.
+    bool waitForStalledListing (int timeoutMilliseconds);
+
+    // Ends the stall of the listings under way and of those to come.
+    void release();
+
+private:
+    struct FileSystem;
+    std::unique_ptr<FileSystem> fileSystem;
+
+    JUCE_DECLARE_NON_COPYABLE (StallingFolder)
+};
