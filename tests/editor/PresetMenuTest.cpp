@@ -94,6 +94,167 @@ TEST_F (PresetMenu, ListsSubFoldersSideBySideThenTheTopLevel)
     EXPECT_EQ (editor->presetPaths[4], pathOf ("top2.vekpreset"));
 }
 
+TEST_F (PresetMenu, HiddenEntriesAndOtherFiles)
+{
+    preset ("sub/.hidden.vekpreset");
+    preset ("sub/upper.VEKPRESET");
+    preset (".hiddentop.vekpreset");
+    preset (".secret/inside.vekpreset");
+    preset (".secret/deeper/inside.vekpreset");
+    presetFolder().getChildFile ("notes.txt").replaceWithText ("not a preset");
+    presetFolder().getChildFile ("sub/readme.vekpreset.txt").replaceWithText ("not a preset");
+
+    const auto entries = describe (build());
+    EXPECT_EQ (entries.joinIntoString (" "), "sub{.hidden=1,upper=2}");
+    EXPECT_EQ (editor->presetPaths.size(), 2);
+}
+
+TEST_F (PresetMenu, SymbolicLinkCyclesAreWalkedOnce)
+{
+    const auto outside = createUniqueTemporaryFolder ("tavrel-outside-presets");
+    writePresetFile (outside.getChildFile ("o.vekpreset"), "o");
+    preset ("sub/s.vekpreset");
+
+    const auto link = [] (const juce::File& target, const juce::File& link) {
+        return target.createSymbolicLink (link, true);
+    };
+
+    ASSERT_TRUE (link (presetFolder(), presetFolder().getChildFile ("sub/back")));
+    ASSERT_TRUE (link (presetFolder().getChildFile ("."), presetFolder().getChildFile ("self")));
+    ASSERT_TRUE (link (outside, presetFolder().getChildFile ("elsewhere")));
+    ASSERT_TRUE (link (outside, outside.getChildFile ("loop")));
+
+    const auto entries = describe (build());
+    EXPECT_EQ (entries.joinIntoString (" "), "elsewhere{o=1} sub{s=2}");
+
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetMenu, EmptyOrMissingFolderGivesAnEmptyMenu)
+{
+    for (const auto* folder : { "", "relative/folder", "/no/such/folder/anywhere" })
+    {
+        const auto menu = editor->buildPresetMenu (*PresetList::read (folder));
+        EXPECT_EQ (describe (menu).size(), 0) << folder;
+        EXPECT_TRUE (editor->presetPaths.isEmpty()) << folder;
+    }
+}
+
+TEST_F (PresetMenu, MenuOptionsScaleWithTheEditor)
+{
+    // At 824 x 392: trunc (0.23 w) = 189, trunc (0.2 w) = 164, trunc (0.058 h) = 22.
+    auto& view = *editor->guiMain;
+    const auto mainOptions = editor->mainMenuOptions (view.menuButton);
+    EXPECT_EQ (mainOptions.getMinimumWidth(), 189);
+    EXPECT_EQ (mainOptions.getStandardItemHeight(), 22);
+    EXPECT_EQ (mainOptions.getMaximumNumColumns(), 16);
+    EXPECT_EQ (mainOptions.getTargetComponent(), &view.menuButton);
+
+    const auto presetOptions = editor->presetMenuOptions (view.presetButton);
+    EXPECT_EQ (presetOptions.getMinimumWidth(), 164);
+    EXPECT_EQ (presetOptions.getStandardItemHeight(), 22);
+    EXPECT_EQ (presetOptions.getMaximumNumColumns(), 8);
+    EXPECT_EQ (presetOptions.getTargetComponent(), &view.presetButton);
+    EXPECT_EQ (presetOptions.getParentComponent(), editor.get()) << "shown inside the editor's own window";
+}
+
+TEST_F (PresetMenu, MainMenuItems)
+{
+    const juce::StringArray expected { "Save=100000001", "Save as...=100000002", "=0", "Initialize All Param Values=100000003", "=0",
+                                       "Set Preset Folder Location=100000006", "Open Preset Folder=100000007", "=0",
+                                       "Reset Window Size=100000014", "=0", "Visit VEK-Plugins=100000008",
+                                       "Go to Manual Page=100000009", "Bug Report=100000010", "=0", "About=100000013" };
+    EXPECT_EQ (describe (editor->createMainMenu()), expected);
+}
+
+TEST_F (PresetMenu, LoadingFromTheMenu)
+{
+    const auto file = preset ("set/warm.vekpreset", "warm", 0.25);
+
+    loadFromMenu (file);
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);
+    EXPECT_EQ (loadedPreset(), "warm");
+    EXPECT_EQ (processor->currentPresetPath, file.getFullPathName());
+    EXPECT_TRUE ((bool) processor->recalling.getValue()) << "set while the load writes the parameters";
+    MessageLoop::drain();
+    EXPECT_EQ (editor->guiMain->presetButton.getButtonText(), "warm");
+}
+
+// A file that cannot be loaded is said so, with its path and the cause.
+TEST_F (PresetMenu, FilesThatAreNoPresets)
+{
+    const auto good = preset ("set/a-good.vekpreset", "good", 0.25);
+    const auto malformed = presetFolder().getChildFile ("set/b-malformed.vekpreset");
+    malformed.replaceWithText ("TAVRELFREE presetName=broken input_level=0.9");
+    const auto foreign = presetFolder().getChildFile ("set/c-foreign.vekpreset");
+    foreign.replaceWithText ("<?xml version=\"1.0\"?><OTHER presetName=\"foreign\" input_level=\"0.9\"/>");
+    const auto vanished = preset ("set/d-vanished.vekpreset", "vanished", 0.9);
+    const auto pipe = presetFolder().getChildFile ("set/e-pipe.vekpreset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = presetFolder().getChildFile ("set/f-device.vekpreset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
+
+    // One byte more than the largest preset file, 1 MiB: the state padded with blanks.
+    const auto large = preset ("set/g-large.vekpreset", "large", 0.9);
+    const auto largeText = large.loadFileAsString();
+    large.replaceWithText (largeText + juce::String::repeatedString (" ", (1 << 20) + 1 - largeText.getNumBytesAsUTF8()));
+
+    struct Case { const char* name; juce::File file; juce::String currentPath; const char* cause; };
+
+    // Unreadable or malformed: no current preset any more; another root: still the current file.
+    const Case cases[] = {
+        { "malformed XML", malformed, {}, "It is not well-formed XML." },
+        { "another root element", foreign, foreign.getFullPathName(), "It holds no preset of Tavrel_free." },
+        { "file gone since the menu was built", vanished, {}, "It does not exist." },
+        { "a named pipe", pipe, {}, "It is not a regular file." },
+        { "a link to a device", device, {}, "It is not a regular file." },
+        { "too large", large, {}, "It is larger than 1 MB." },
+    };
+
+    loadFromMenu (good);
+    EXPECT_TRUE (desktop->messages.isEmpty()) << desktop->messages.joinIntoString ("\n");
+    const auto paths = editor->presetPaths;
+    vanished.deleteFile();
+
+    for (const auto& c : cases)
+    {
+        // The quarter-second gap between loads is not what this test is about.
+        editor->presetLoadAllowed = true;
+        desktop->messages.clear();
+        processor->currentPresetPath = good.getFullPathName();
+        editor->presetPaths = paths;
+        const auto id = paths.indexOf (c.file.getFullPathName()) + 1;
+        ASSERT_GT (id, 0) << c.name;
+
+        editor->handleMenuResult (id);
+        EXPECT_EQ (processor->currentPresetPath, c.currentPath) << c.name;
+        EXPECT_EQ (loadedPreset(), "good") << c.name;
+        EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f) << c.name;
+        EXPECT_EQ (desktop->messages.joinIntoString ("|"), "The preset could not be loaded from\n" + c.file.getFullPathName() + "\n" + c.cause)
+            << c.name;
+    }
+}
+
+TEST_F (PresetMenu, SteppingWrapsAtTheEnds)
+{
+    writeThreePresets();
+    loadFromMenu (presetFolder().getChildFile ("set/p2.vekpreset"));
+    waitForNextLoad();
+
+    struct Case { bool next; const char* expected; };
+    const Case cases[] = { { true, "three" }, { true, "one" }, { false, "three" }, { false, "two" }, { false, "one" } };
+
+    for (const auto& c : cases)
+    {
+        step (c.next);
+        EXPECT_EQ (loadedPreset(), c.expected) << (c.next ? ">" : "<");
+        waitForNextLoad();
+    }
+
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.1f);
+    EXPECT_EQ (processor->currentPresetPath, pathOf ("set/p1.vekpreset"));
+}
+
 // Folders of one name at different places are named by their paths, and the presets at the top
 // are sorted as those in the folders are, whatever order the file system lists them in: the menu
 // and previous/next follow that one order.
