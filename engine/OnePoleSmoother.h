@@ -1,15 +1,20 @@
 #pragma once
 
+#include "engine/LinearGlide.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
 
-/** A one-pole low-pass that moves a setting towards its target by one step per call: once per
-    block, or once per update of a modulated setting, never once per sample.
+/** A one-pole low-pass that moves a setting towards its target by one step per call (once per
+    update of a modulated setting), or by the time a span of samples takes when one step stands
+    for LinearGlide::stepSamples samples (a smoother that moves piece by piece).
 
     value = b value + a target, with c = 2 - cos (2 pi f / rate), b = c - sqrt (c^2 - 1) and
     a = 1 - b for a pole at f Hz stepped at the given rate. The coefficients are worked out in
-    double and kept in float; a times the target is kept ready for the step.
+    double and kept in float; a times the target is kept ready for the step. Over n samples the
+    distance to the target shrinks by b^(n / stepSamples); a span of exactly stepSamples takes
+    the plain step.
 */
 struct OnePoleSmoother
 {
@@ -18,9 +23,11 @@ struct OnePoleSmoother
     void setSampleRate (float rate, double poleHz) noexcept
     {
         const double c = 2.0 - std::cos (juce::MathConstants<double>::twoPi * poleHz / (double) rate);
-        b = (float) (c - std::sqrt (c * c - 1.0));
+        const double pole = c - std::sqrt (c * c - 1.0);
+        b = (float) pole;
         a = 1.0f - b;
         aTimesTarget = a * target;
+        logBPerSample = (float) (std::log (pole) / LinearGlide::stepSamples);
     }
 
     void setTarget (float newTarget) noexcept
@@ -37,5 +44,19 @@ struct OnePoleSmoother
         return next();
     }
 
+    float advance (int numSamples) noexcept
+    {
+        if (numSamples == LinearGlide::stepSamples)
+            return next();
+
+        if (value == target)
+            return value;
+
+        // Once the distance no longer shrinks in float, the value has arrived.
+        const float moved = target + (value - target) * std::exp (logBPerSample * (float) numSamples);
+        return value = moved == value ? target : moved;
+    }
+
     float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f, value = 0.0f, target;
+    float logBPerSample = 0.0f;
 };
