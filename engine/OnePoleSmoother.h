@@ -14,7 +14,7 @@
     a = 1 - b for a pole at f Hz stepped at the given rate. The coefficients are worked out in
     double and kept in float; a times the target is kept ready for the step. Over n samples the
     distance to the target shrinks by b^(n / stepSamples); a span of exactly stepSamples takes
-    the plain step.
+    the plain step, so pieces of that length settle exactly where the plain steps do.
 */
 struct OnePoleSmoother
 {
@@ -28,15 +28,21 @@ struct OnePoleSmoother
         a = 1.0f - b;
         aTimesTarget = a * target;
         logBPerSample = (float) (std::log (pole) / LinearGlide::stepSamples);
+        resting = false;
     }
 
     void setTarget (float newTarget) noexcept
     {
         target = newTarget;
         aTimesTarget = a * newTarget;
+        resting = false;
     }
 
-    float next() noexcept { return value = b * value + aTimesTarget; }
+    float next() noexcept
+    {
+        resting = false;
+        return value = b * value + aTimesTarget;
+    }
 
     float next (float newTarget) noexcept
     {
@@ -49,14 +55,16 @@ struct OnePoleSmoother
         if (numSamples == LinearGlide::stepSamples)
             return next();
 
-        if (value == target)
+        if (resting)
             return value;
 
-        // Once the distance no longer shrinks in float, the value has arrived.
         const float moved = target + (value - target) * std::exp (logBPerSample * (float) numSamples);
-        return value = moved == value ? target : moved;
+        resting = moved == value;
+        return value = moved;
     }
 
     float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f, value = 0.0f, target;
     float logBPerSample = 0.0f;
+    // A step over less time than stepSamples no longer moves the value in float.
+    bool resting = false;
 };
