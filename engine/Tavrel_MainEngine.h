@@ -68,7 +68,7 @@ public:
     // v^0.4: the sample-and-hold amount (every sample taken at 0, one in a hundred at 1).
     static float lofiHoldFor (float v) noexcept;
 
-    // The longest block that runs in one piece: the work buffers' length.
+    // The work buffers' length: at least the longest block prepared.
     int workBufferLength() const noexcept { return dryBuffer.getNumSamples(); }
 
     // The limiter's look-ahead at the prepared rate, in samples: while the limiter runs, the
