@@ -14,8 +14,8 @@
     Works in place and leaves the wet signal only. Settings glide in time, piece by piece: the
     feedback gains sample by sample, the delay time, the offset and the cutoffs once per piece
     (the time then through the 1 Hz glide, sample by sample). The time glide runs in double
-    precision so that it settles exactly on its target. No setting, time or input
-    can make it read or write outside its lines, and it never writes a non-finite sample into them.
+    precision so that it settles exactly on its target. No setting, time or input can make it
+    read or write outside its lines, and it never writes a non-finite sample into them.
 */
 class VekSimpleDelayUnit final : public Tavrel_DelayModeBase
 {
