@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 
 #include <cmath>
 
@@ -22,7 +22,7 @@ namespace EngineCurves
     }
 
     // A target that a value outside 0 .. 1 made non-finite is not taken.
-    inline void setFiniteTarget (BlockRamp& ramp, float target) noexcept
+    inline void setFiniteTarget (LinearGlide& ramp, float target) noexcept
     {
         if (std::isfinite (target))
             ramp.setTarget (target);

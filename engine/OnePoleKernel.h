@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FilterMath.h"
+#include "engine/LinearGlide.h"
 #include "engine/OnePoleFilter.h"
 #include "engine/SimdFloat.h"
 
@@ -36,12 +37,10 @@ struct OnePoleKernel
     }
 
     // A stereo block through a low cut (high-pass) and then a high cut (low-pass), one filter
-    // record per channel on its state entry 0, then times the first and the second gain: both
-    // channels, both filters and both gains in one pass.
+    // record per channel on its state entry 0: both channels and both filters in one pass.
     static void lowCutThenHighCut (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
                                    OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
-                                   float* left, float* right, int numSamples,
-                                   float firstGain = 1.0f, float secondGain = 1.0f) noexcept;
+                                   float* left, float* right, int numSamples) noexcept;
 
     StereoFloat g, twoG, bias;
 
@@ -53,19 +52,24 @@ private:
 };
 
 /** The stereo low cut and high cut of OnePoleKernel::lowCutThenHighCut one sample at a time, so
-    that another per-sample loop can run it beside its own work. The states stay in registers
-    until finish() stores them back into the filter records.
+    that another per-sample loop can run it beside its own work, then times the first and the
+    second gain of each sample (the samples counted from the step's first; resting gains stay in
+    registers). The states stay in registers until finish() stores them back into the filter
+    records.
 */
 class LowCutThenHighCutStep
 {
 public:
     LowCutThenHighCutStep (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
                            OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
-                           float firstGain = 1.0f, float secondGain = 1.0f) noexcept
+                           SampleValues firstGains = SampleValues::unity(),
+                           SampleValues secondGains = SampleValues::unity()) noexcept
         : lowCutL (lowCutLeft), lowCutR (lowCutRight), highCutL (highCutLeft), highCutR (highCutRight),
           lowCut (OnePoleKernel::forPair (lowCutLeft, lowCutRight)),
           highCut (OnePoleKernel::forPair (highCutLeft, highCutRight)),
-          gain1 (stereoFloat (firstGain)), gain2 (stereoFloat (secondGain)),
+          gains1 (firstGains), gains2 (secondGains),
+          gliding (! (firstGains.isSteady() && secondGains.isSteady())),
+          gain1 (stereoFloat (firstGains.at (0))), gain2 (stereoFloat (secondGains.at (0))),
           lowCutState (stereoFloat (lowCutLeft.state[0], lowCutRight.state[0])),
           highCutState (stereoFloat (highCutLeft.state[0], highCutRight.state[0]))
     {
@@ -74,6 +78,14 @@ public:
     StereoFloat next (StereoFloat x) noexcept
     {
         const StereoFloat filtered = highCut.lowPass (lowCut.highPass (x, lowCutState), highCutState);
+
+        if (gliding)
+        {
+            gain1 = stereoFloat (gains1.at (sample));
+            gain2 = stereoFloat (gains2.at (sample));
+            ++sample;
+        }
+
         return filtered * gain1 * gain2;
     }
 
@@ -104,17 +116,18 @@ private:
     OnePoleFilter& highCutL;
     OnePoleFilter& highCutR;
     const OnePoleKernel lowCut, highCut;
-    const StereoFloat gain1, gain2;
+    const SampleValues gains1, gains2;
+    const bool gliding;
+    StereoFloat gain1, gain2;
+    int sample = 0;
     StereoFloat lowCutState, highCutState;
 };
 
 inline void OnePoleKernel::lowCutThenHighCut (OnePoleFilter& lowCutLeft, OnePoleFilter& lowCutRight,
                                               OnePoleFilter& highCutLeft, OnePoleFilter& highCutRight,
-                                              float* left, float* right, int numSamples,
-                                              float firstGain, float secondGain) noexcept
+                                              float* left, float* right, int numSamples) noexcept
 {
-    LowCutThenHighCutStep (lowCutLeft, lowCutRight, highCutLeft, highCutRight, firstGain, secondGain)
-        .processBlock (left, right, numSamples);
+    LowCutThenHighCutStep (lowCutLeft, lowCutRight, highCutLeft, highCutRight).processBlock (left, right, numSamples);
 }
 
 /** A filter step that leaves the signal as it is, for code written for filters run beside it. */

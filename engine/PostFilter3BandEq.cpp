@@ -11,16 +11,16 @@ namespace
 EqSection::EqSection (Mode responseMode) noexcept
     : mode (responseMode)
 {
-    // A fresh section glides its corner from 4000 to 8000 Hz over its first blocks.
+    // A fresh section glides its corner from 4000 to 8000 Hz over its first samples.
     frequencyRamp.target = frequency;
-    frequencyRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, bandRampSeconds));
+    frequencyRamp.setLength (LinearGlide::lengthFor (EngineLimits::defaultSampleRate, bandRampSeconds));
     frequencyRamp.setTarget (8000.0f);
-    gainRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, bandRampSeconds));
+    gainRamp.setLength (LinearGlide::lengthFor (EngineLimits::defaultSampleRate, bandRampSeconds));
 }
 
 void EqSection::setSampleRate (float newRate) noexcept
 {
-    frequencyRamp.setLength (BlockRamp::lengthFor (newRate, bandRampSeconds));
+    frequencyRamp.setLength (LinearGlide::lengthFor (newRate, bandRampSeconds));
     sampleRate = newRate;
     inverseSampleRate = 1.0f / newRate;
     coefficientsDirty = true;
@@ -36,7 +36,7 @@ void EqSection::process (float* samples, int numSamples) noexcept
     FilterMath::restIfNotFinite (ic1eq);
     FilterMath::restIfNotFinite (ic2eq);
 
-    if (advanceRamps())
+    if (advanceRamps (numSamples))
         updateCoefficients();
 
     float s1 = ic1eq, s2 = ic2eq;
@@ -56,17 +56,17 @@ void EqSection::process (float* samples, int numSamples) noexcept
     ic2eq = s2;
 }
 
-// Steps the ramps for this block; false when nothing has changed since the last coefficients.
-bool EqSection::advanceRamps() noexcept
+// Moves the glides on by the piece; false when nothing has changed since the last coefficients.
+bool EqSection::advanceRamps (int numSamples) noexcept
 {
     if (frequencyRamp.isMoving())
-        frequency = frequencyRamp.nextValue();
+        frequency = frequencyRamp.advance (numSamples);
     else if (gainRamp.isMoving() || coefficientsDirty)
         frequency = frequencyRamp.target;
     else
         return false;
 
-    gain = gainRamp.nextValue();
+    gain = gainRamp.advance (numSamples);
     return true;
 }
 
@@ -118,12 +118,15 @@ void EqSection::updateCoefficients() noexcept
 
 void PostFilter3BandEq::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    lowLeft.process (left, numSamples);
-    lowRight.process (right, numSamples);
-    midLeft.process (left, numSamples);
-    midRight.process (right, numSamples);
-    highLeft.process (left, numSamples);
-    highRight.process (right, numSamples);
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        lowLeft.process (left + offset, length);
+        lowRight.process (right + offset, length);
+        midLeft.process (left + offset, length);
+        midRight.process (right + offset, length);
+        highLeft.process (left + offset, length);
+        highRight.process (right + offset, length);
+    });
 }
 
 void PostFilter3BandEq::setSampleRate (float newRate)

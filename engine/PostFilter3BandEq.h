@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 #include "engine/PostFilterProcBase.h"
 
 /** One channel of one equaliser band: a trapezoidal state-variable section whose input, band
@@ -8,7 +8,8 @@
 
     g is the tangent series of pi * frequency / sampleRate (scaled by sqrt A for the shelves),
     A = 10^gain with gain in dB / 40 and k = 1 / q (1 / (q A) for the bell). Coefficients are
-    recomputed once per block, and only while a ramp moves or after a rate change.
+    recomputed once per call (a piece of at most LinearGlide::stepSamples samples), and only
+    while a glide moves or after a rate change.
 */
 struct EqSection
 {
@@ -34,11 +35,11 @@ struct EqSection
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
     float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
     float ic1eq = 0.0f, ic2eq = 0.0f;
-    BlockRamp frequencyRamp;
-    BlockRamp gainRamp;
+    LinearGlide frequencyRamp;
+    LinearGlide gainRamp;
 
 private:
-    bool advanceRamps() noexcept;
+    bool advanceRamps (int numSamples) noexcept;
     void updateCoefficients() noexcept;
 };
 

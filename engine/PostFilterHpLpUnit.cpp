@@ -7,9 +7,9 @@
 
 PostFilterHpLpUnit::PostFilterHpLpUnit()
 {
-    // Both cutoffs glide up from 0 over the first blocks the unit processes.
-    lowCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
-    highCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
+    // Both cutoffs glide up from 0 over the first samples the unit processes.
+    lowCutRamp.setLength (LinearGlide::lengthFor (sampleRate, cutoffRampSeconds));
+    highCutRamp.setLength (LinearGlide::lengthFor (sampleRate, cutoffRampSeconds));
     lowCutRamp.setTarget (OnePoleFilter::highPassStartCutoff);
     highCutRamp.setTarget (OnePoleFilter::lowPassStartCutoff);
 }
@@ -20,14 +20,17 @@ float PostFilterHpLpUnit::highCutFrequency (float v) noexcept { return 300.0f + 
 
 void PostFilterHpLpUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    startBlock();
-    filterStep().processBlock (left, right, numSamples);
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        startPiece (length);
+        filterStep().processBlock (left + offset, right + offset, length);
+    });
 }
 
-void PostFilterHpLpUnit::startBlock() noexcept
+void PostFilterHpLpUnit::startPiece (int numSamples) noexcept
 {
     restStatesIfNotFinite();
-    advanceCutoffs();
+    advanceCutoffs (numSamples);
 }
 
 LowCutThenHighCutStep PostFilterHpLpUnit::filterStep() noexcept
@@ -41,8 +44,8 @@ void PostFilterHpLpUnit::setSampleRate (float newRate)
 
     // A cutoff ramp still moving ends at its target, and the filters take that target, so a
     // cutoff set before the rate was known is not lost.
-    lowCutRamp.setLength (BlockRamp::lengthFor (newRate, cutoffRampSeconds));
-    highCutRamp.setLength (BlockRamp::lengthFor (newRate, cutoffRampSeconds));
+    lowCutRamp.setLength (LinearGlide::lengthFor (newRate, cutoffRampSeconds));
+    highCutRamp.setLength (LinearGlide::lengthFor (newRate, cutoffRampSeconds));
 
     for (auto* filter : { &lowCutLeft, &lowCutRight })
     {
@@ -65,18 +68,18 @@ void PostFilterHpLpUnit::setParameter (int index, float value)
         EngineCurves::setFiniteTarget (highCutRamp, highCutFrequency (value));
 }
 
-void PostFilterHpLpUnit::advanceCutoffs() noexcept
+void PostFilterHpLpUnit::advanceCutoffs (int numSamples) noexcept
 {
     if (lowCutRamp.isMoving())
     {
-        const float cutoff = lowCutRamp.nextValue();
+        const float cutoff = lowCutRamp.advance (numSamples);
         lowCutLeft.setCutoff (cutoff);
         lowCutRight.setCutoff (cutoff);
     }
 
     if (highCutRamp.isMoving())
     {
-        const float cutoff = highCutRamp.nextValue();
+        const float cutoff = highCutRamp.advance (numSamples);
         highCutLeft.setCutoff (cutoff);
         highCutRight.setCutoff (cutoff);
     }

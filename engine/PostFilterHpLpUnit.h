@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 #include "engine/OnePoleKernel.h"
 #include "engine/PostFilterProcBase.h"
 
 /** The HP/LP post filter: a one-pole high-pass low cut followed by a one-pole low-pass high cut
-    on each channel. Cutoffs glide once per block over 0.0005 s worth of blocks.
+    on each channel. Cutoffs glide in time, one value per piece of at most
+    LinearGlide::stepSamples samples.
 */
 class PostFilterHpLpUnit final : public PostFilterProcBase
 {
@@ -16,9 +17,9 @@ public:
                   bool sourceOneOn, bool sourceTwoOn, int numSamples) override;
     void setSampleRate (float newRate) override;
 
-    // process in two halves, as the post-filter stage runs it: the cutoffs' step, once per host
-    // block, then the block's filters one sample at a time.
-    void startBlock() noexcept;
+    // process in two halves, as the post-filter stage runs it: the cutoffs moved on by a piece of
+    // numSamples samples, then the piece's filters one sample at a time.
+    void startPiece (int numSamples) noexcept;
     LowCutThenHighCutStep filterStep() noexcept;
     void setParameter (int index, float value) override;
 
@@ -32,15 +33,15 @@ public:
     static constexpr double cutoffRampSeconds = 0.0005;
 
 private:
-    void advanceCutoffs() noexcept;
+    void advanceCutoffs (int numSamples) noexcept;
     void restStatesIfNotFinite() noexcept;
 
     OnePoleFilter lowCutLeft { OnePoleFilter::Form::highPass };
     OnePoleFilter lowCutRight { OnePoleFilter::Form::highPass };
     OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };
-    BlockRamp lowCutRamp;
-    BlockRamp highCutRamp;
+    LinearGlide lowCutRamp;
+    LinearGlide highCutRamp;
 
     JUCE_LEAK_DETECTOR (PostFilterHpLpUnit)
 };

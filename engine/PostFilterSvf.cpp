@@ -33,7 +33,7 @@ SvfKernel::SvfKernel()
     morphRamp.target = 0.0f;
 
     for (auto* ramp : { &cutoffRamp, &resonanceRamp, &morphRamp })
-        ramp->setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, kernelRampSeconds));
+        ramp->setLength (LinearGlide::lengthFor (EngineLimits::defaultSampleRate, kernelRampSeconds));
 
     cutoffSmoother.setSampleRate (EngineLimits::defaultSampleRate, cutoffSmootherPoleHz);
 }
@@ -43,7 +43,7 @@ void SvfKernel::setSampleRate (float newRate) noexcept
     sampleRate = newRate;
 
     for (auto* ramp : { &cutoffRamp, &resonanceRamp, &morphRamp })
-        ramp->setLength (BlockRamp::lengthFor (newRate, kernelRampSeconds));
+        ramp->setLength (LinearGlide::lengthFor (newRate, kernelRampSeconds));
 
     // The morph ramp has just ended at its target without stepping: the mix must follow it.
     setMix (morphRamp.target);
@@ -58,7 +58,7 @@ void SvfKernel::processUnmodulated (float* samples, int numSamples) noexcept
 
     if (cutoffRamp.isMoving())
     {
-        g = tangent (cutoffRamp.nextValue());
+        g = tangent (cutoffRamp.advance (numSamples));
         coefficientDirty = false;
     }
     else if (coefficientDirty)
@@ -67,7 +67,7 @@ void SvfKernel::processUnmodulated (float* samples, int numSamples) noexcept
         coefficientDirty = false;
     }
 
-    stepMorphAndDamping();
+    stepMorphAndDamping (numSamples);
 
     const auto coefficients = coefficientsFor (g);
     float state1 = s1, state2 = s2;
@@ -82,7 +82,7 @@ void SvfKernel::processUnmodulated (float* samples, int numSamples) noexcept
 void SvfKernel::processModulated (float* samples, const float* modulation, int numSamples) noexcept
 {
     restStatesIfNotFinite();
-    stepMorphAndDamping();
+    stepMorphAndDamping (numSamples);
 
     auto coefficients = coefficientsFor (g);
     float state1 = s1, state2 = s2;
@@ -118,22 +118,22 @@ float SvfKernel::tangent (float hz) const noexcept
     return FilterMath::tangentSeries (hz * 6.283185f * halfPeriod) * (2.0f * sampleRate) * halfPeriod;
 }
 
-// The base cutoff (stepped once per update while modulated) moved by the table offset for the
+// The base cutoff (one glide step per update while modulated) moved by the table offset for the
 // modulation value; a value that is not finite counts as 0.
 float SvfKernel::modulatedCutoff (float modulationValue) noexcept
 {
     const float m = std::isfinite (modulationValue) ? juce::jlimit (-1.0f, 1.0f, modulationValue) : 0.0f;
     const float offset = modulationTable[(size_t) (std::abs (m) * (float) (modulationTableSize - 1))];
-    const float cutoff = cutoffRamp.nextValue() + (m >= 0.0f ? offset : -offset);
+    const float cutoff = cutoffRamp.advance (LinearGlide::stepSamples) + (m >= 0.0f ? offset : -offset);
     return juce::jlimit (lowestCutoff, highestCutoff, cutoff);
 }
 
-void SvfKernel::stepMorphAndDamping() noexcept
+void SvfKernel::stepMorphAndDamping (int numSamples) noexcept
 {
     if (morphRamp.isMoving())
-        setMix (morphRamp.nextValue());
+        setMix (morphRamp.advance (numSamples));
 
-    damping = resonanceRamp.nextValue();
+    damping = resonanceRamp.advance (numSamples);
 }
 
 // Equal-power crossfade low -> band -> high over the morph range.
@@ -175,7 +175,7 @@ PostFilterSvf::PostFilterSvf()
     : workBuffer (workChannels, EngineLimits::maxBlockSamples)
 {
     for (auto& ramp : modulationAmountRamps)
-        ramp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, modulationRampSeconds));
+        ramp.setLength (LinearGlide::lengthFor (EngineLimits::defaultSampleRate, modulationRampSeconds));
 
     workBuffer.clear();
 }
@@ -183,11 +183,10 @@ PostFilterSvf::PostFilterSvf()
 void PostFilterSvf::process (float* left, float* right, juce::AudioBuffer<float>& modulation,
                              bool sourceOneOn, bool sourceTwoOn, int numSamples)
 {
-    const int capacity = workBuffer.getNumSamples();
-
-    for (int offset = 0; offset < numSamples; offset += capacity)
-        processPiece (left + offset, right + offset, modulation, offset, sourceOneOn, sourceTwoOn,
-                      juce::jmin (capacity, numSamples - offset));
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        processPiece (left + offset, right + offset, modulation, offset, sourceOneOn, sourceTwoOn, length);
+    });
 }
 
 void PostFilterSvf::setSampleRate (float newRate)
@@ -200,7 +199,7 @@ void PostFilterSvf::setSampleRate (float newRate)
     rightKernel.setSampleRate (newRate);
 
     for (auto& ramp : modulationAmountRamps)
-        ramp.setLength (BlockRamp::lengthFor (newRate, modulationRampSeconds));
+        ramp.setLength (LinearGlide::lengthFor (newRate, modulationRampSeconds));
 }
 
 // Called off the audio thread when the host announces a block longer than the buffer.
@@ -215,7 +214,7 @@ void PostFilterSvf::growWorkBuffers (int numSamples)
 
 void PostFilterSvf::setParameter (int index, float value)
 {
-    const auto setBoth = [this] (BlockRamp SvfKernel::*ramp, float target)
+    const auto setBoth = [this] (LinearGlide SvfKernel::*ramp, float target)
     {
         (leftKernel.*ramp).setTarget (target);
         (rightKernel.*ramp).setTarget (target);
@@ -235,8 +234,8 @@ void PostFilterSvf::setParameter (int index, float value)
 void PostFilterSvf::processPiece (float* left, float* right, const juce::AudioBuffer<float>& modulation,
                                   int offset, bool sourceOneOn, bool sourceTwoOn, int numSamples) noexcept
 {
-    const float depthOne = modulationAmountRamps[0].nextValue();
-    const float depthTwo = modulationAmountRamps[1].nextValue();
+    const float depthOne = modulationAmountRamps[0].advance (numSamples);
+    const float depthTwo = modulationAmountRamps[1].advance (numSamples);
 
     // A source counts only when its channel covers the block.
     const bool coversBlock = modulation.getNumSamples() >= offset + numSamples;

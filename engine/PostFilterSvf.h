@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/PostFilterProcBase.h"
 
@@ -10,9 +10,10 @@
     whose low, band and high outputs are crossfaded by a morph position.
 
     g is the tangent series of pi * cutoff / sampleRate, used directly as the integrator gain.
-    Unmodulated, the cutoff ramp steps once per block; modulated, every 17th sample takes the
-    base cutoff plus a table offset for the modulation value and smooths it with a one-pole
-    (pole at 1000 Hz) before computing g.
+    Unmodulated, the cutoff glides on by each call (a piece of at most LinearGlide::stepSamples
+    samples); modulated, every 17th sample takes the base cutoff, moved on by one glide step,
+    plus a table offset for the modulation value and smooths it with a one-pole (pole at
+    1000 Hz) before computing g.
 */
 struct SvfKernel
 {
@@ -28,7 +29,7 @@ struct SvfKernel
     float inverseSampleRate = 1.0f / 44100.0f;
     bool coefficientDirty = true;
     float denormalBias = 1.0e-25f;
-    BlockRamp cutoffRamp, resonanceRamp, morphRamp;
+    LinearGlide cutoffRamp, resonanceRamp, morphRamp;
     float g = 0.0f;
     float damping = 1.0f;
     float s1 = 0.0f, s2 = 0.0f;
@@ -58,7 +59,7 @@ private:
     Coefficients coefficientsFor (float gain) const noexcept;
     float tangent (float hz) const noexcept;
     float modulatedCutoff (float modulationValue) noexcept;
-    void stepMorphAndDamping() noexcept;
+    void stepMorphAndDamping (int numSamples) noexcept;
     void setMix (float morph) noexcept;
     void restStatesIfNotFinite() noexcept;
 };
@@ -88,10 +89,10 @@ private:
                                  const float* sourceTwo, float depthTwo, int numSamples) noexcept;
 
     SvfKernel leftKernel, rightKernel;
-    std::array<BlockRamp, 2> modulationAmountRamps;
+    std::array<LinearGlide, 2> modulationAmountRamps;
 
     // Scratch for the combined modulation signal; covers EngineLimits::maxBlockSamples from the
-    // start and longer blocks are processed in pieces of its length, so process never allocates.
+    // start and blocks are processed in pieces no longer, so process never allocates.
     juce::AudioBuffer<float> workBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PostFilterSvf)

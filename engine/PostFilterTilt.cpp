@@ -13,21 +13,27 @@ PostFilterTilt::PostFilterTilt()
 {
     crossoverRamp.target = 3500.0f;
     tiltRamp.target = 0.5f;
-    crossoverRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, tiltRampSeconds));
-    tiltRamp.setLength (BlockRamp::lengthFor (EngineLimits::defaultSampleRate, tiltRampSeconds));
+    crossoverRamp.setLength (LinearGlide::lengthFor (EngineLimits::defaultSampleRate, tiltRampSeconds));
+    tiltRamp.setLength (LinearGlide::lengthFor (EngineLimits::defaultSampleRate, tiltRampSeconds));
     updateCrossover (crossoverRamp.target);
 }
 
 void PostFilterTilt::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length) { processPiece (left + offset, right + offset, length); });
+}
+
+// The glides move on by the piece and keep one value over it.
+void PostFilterTilt::processPiece (float* left, float* right, int numSamples) noexcept
+{
     VectorOps::scale (left, 0.5f, numSamples);
     VectorOps::scale (right, 0.5f, numSamples);
 
     if (crossoverRamp.isMoving())
-        updateCrossover (crossoverRamp.nextValue());
+        updateCrossover (crossoverRamp.advance (numSamples));
 
     if (tiltRamp.isMoving())
-        updateGains (tiltRamp.nextValue());
+        updateGains (tiltRamp.advance (numSamples));
 
     processChannel (left, numSamples, lowState[0]);
     processChannel (right, numSamples, lowState[1]);
@@ -40,8 +46,8 @@ void PostFilterTilt::setSampleRate (float newRate)
 
     sampleRate = newRate;
     bilinearConstant = 3.0f * newRate;
-    crossoverRamp.setLength (BlockRamp::lengthFor (newRate, tiltRampSeconds));
-    tiltRamp.setLength (BlockRamp::lengthFor (newRate, tiltRampSeconds));
+    crossoverRamp.setLength (LinearGlide::lengthFor (newRate, tiltRampSeconds));
+    tiltRamp.setLength (LinearGlide::lengthFor (newRate, tiltRampSeconds));
 
     // Both ramps have just ended at their targets without stepping: follow them here.
     updateCrossover (crossoverRamp.target);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 #include "engine/PostFilterProcBase.h"
 
 /** Tilt equaliser: a one-pole low-pass per channel splits the halved input at a crossover, and
@@ -25,6 +25,7 @@ public:
 private:
     void updateCrossover (float hz) noexcept;
     void updateGains (float position) noexcept;
+    void processPiece (float* left, float* right, int numSamples) noexcept;
     void processChannel (float* samples, int numSamples, float& state) const noexcept;
 
     static constexpr float gainScale = 8.6561699f; // 6 / ln 2: e^(x / gainScale) = 2^(x / 6)
@@ -41,8 +42,8 @@ private:
     float inputCoefficient = 0.0f;
     float feedbackCoefficient = 0.0f;
     float lowState[2] = { 0.0f, 0.0f };
-    BlockRamp crossoverRamp;
-    BlockRamp tiltRamp;
+    LinearGlide crossoverRamp;
+    LinearGlide tiltRamp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PostFilterTilt)
 };

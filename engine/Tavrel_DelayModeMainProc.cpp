@@ -57,26 +57,35 @@ void Tavrel_DelayModeMainProc::reset()
     simpleDelay.clear();
 }
 
+void Tavrel_DelayModeMainProc::startBlock()
+{
+    followHostTempo();
+}
+
 // The pan before the delay and the engine's halving become one input factor per channel. After
 // the delay the gain (only above 0 dB), the pan and the output level (with the engine's
 // doubling) are applied one after another, in the unit's own output pass.
-void Tavrel_DelayModeMainProc::startBlock (int numSamples, float inputScale, float outputScale)
+void Tavrel_DelayModeMainProc::startPiece (int numSamples, float inputScale, float outputScale) noexcept
 {
-    followHostTempo();
+    levels.take (outputLevelRamp, numSamples);
+    gains.take (gainRamp, numSamples);
+    pans.take (panRamp, numSamples);
 
-    const float level = outputLevelRamp.nextValue();
-    const float gain = gainRamp.nextValue();
-    const float pan = panRamp.nextValue();
+    inputLeft.map (pans.samples(), numSamples, [&] (float p) { return (panBeforeDelay ? 1.0f - p : 1.0f) * inputScale; });
+    inputRight.map (pans.samples(), numSamples, [&] (float p) { return (panBeforeDelay ? p : 1.0f) * inputScale; });
+    panLeft.map (pans.samples(), numSamples, [&] (float p) { return panBeforeDelay ? 1.0f : 1.0f - p; });
+    outputGains.map (gains.samples(), numSamples, [] (float g) { return g > 1.0f ? g : 1.0f; });
+    outputLevels.map (levels.samples(), numSamples, [outputScale] (float o) { return (o * outputTrim) * outputScale; });
 
-    VekSimpleDelayUnit::Gains gains;
-    gains.inputLeft = (panBeforeDelay ? 1.0f - pan : 1.0f) * inputScale;
-    gains.inputRight = (panBeforeDelay ? pan : 1.0f) * inputScale;
-    gains.output = gain > 1.0f ? gain : 1.0f;
-    gains.panLeft = panBeforeDelay ? 1.0f : 1.0f - pan;
-    gains.panRight = panBeforeDelay ? 1.0f : pan;
-    gains.level = (level * outputTrim) * outputScale;
+    VekSimpleDelayUnit::Gains unitGains;
+    unitGains.inputLeft = inputLeft.samples();
+    unitGains.inputRight = inputRight.samples();
+    unitGains.output = outputGains.samples();
+    unitGains.panLeft = panLeft.samples();
+    unitGains.panRight = panBeforeDelay ? SampleValues::unity() : pans.samples();
+    unitGains.level = outputLevels.samples();
 
-    simpleDelay.startBlock (numSamples, gains);
+    simpleDelay.startPiece (numSamples, unitGains);
 }
 
 void Tavrel_DelayModeMainProc::processPiece (float* left, float* right, int numSamples) noexcept
@@ -163,7 +172,7 @@ int Tavrel_DelayModeMainProc::unitSettingFor (const juce::String& parameterID)
 
 void Tavrel_DelayModeMainProc::setRampLengths() noexcept
 {
-    gainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
-    outputLevelRamp.setLength (BlockRamp::lengthFor (sampleRate, outputLevelRampSeconds));
-    panRamp.setLength (BlockRamp::lengthFor (sampleRate, panRampSeconds));
+    gainRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
+    outputLevelRamp.setLength (LinearGlide::lengthFor (sampleRate, outputLevelRampSeconds));
+    panRamp.setLength (LinearGlide::lengthFor (sampleRate, panRampSeconds));
 }

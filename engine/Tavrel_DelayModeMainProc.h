@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
 #include "engine/EngineCurves.h"
+#include "engine/LinearGlide.h"
 #include "engine/VekFxProcessorBase.h"
 #include "engine/VekSimpleDelayUnit.h"
 
@@ -11,8 +11,8 @@
     unit's settings.
 
     The host tempo is read from the play head on every block; the pointer is never kept. The
-    engine runs it in two halves: startBlock once per host block, then processPiece over the
-    block in one or more pieces.
+    engine runs it in pieces: startBlock once per host block, then startPiece and processPiece
+    for each piece. The gain, the pan and the output level glide sample by sample.
 */
 class Tavrel_DelayModeMainProc final : public VekFxProcessorBase
 {
@@ -24,12 +24,15 @@ public:
     void reset() override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // Once per host block of numSamples samples: the host tempo, the glide steps and the gains,
-    // with the wet block scaled by inputScale on its way into the delay and by outputScale on its
-    // way out (the engine's halving and doubling). Both must be powers of two: folded into the
-    // gains the stage applies anyway, they then change no result and cost no pass of their own.
-    void startBlock (int numSamples, float inputScale, float outputScale);
-    // The next piece of the block started last, in place; the pieces together are the block.
+    // Once per host block: the host tempo.
+    void startBlock();
+    // The glides and gains of the next piece of numSamples samples (at most
+    // LinearGlide::stepSamples), with the wet signal scaled by inputScale on its way into the
+    // delay and by outputScale on its way out (the engine's halving and doubling). Both must be
+    // powers of two: folded into the gains the stage applies anyway, they then change no result
+    // and cost no pass of their own.
+    void startPiece (int numSamples, float inputScale, float outputScale) noexcept;
+    // The piece started last, in place.
     void processPiece (float* left, float* right, int numSamples) noexcept;
 
     // 20 (20^v - 1) / 19 dB: 0 at v = 0, +20 at v = 1.
@@ -48,9 +51,12 @@ private:
     // The unit setting an ID stands for, or -1.
     static int unitSettingFor (const juce::String& parameterID);
 
-    BlockRamp gainRamp;
-    BlockRamp outputLevelRamp;
-    BlockRamp panRamp;
+    LinearGlide gainRamp;
+    LinearGlide outputLevelRamp;
+    LinearGlide panRamp;
+    // The glides' values for the piece under way, and the factors made of them.
+    PieceValues gains, levels, pans;
+    PieceValues inputLeft, inputRight, outputGains, panLeft, outputLevels;
     bool panBeforeDelay = false;
     int engineType = 0;
     int previousEngineType = -1;

@@ -30,8 +30,8 @@ void Tavrel_InProc::syncSampleRate()
 void Tavrel_InProc::initialise()
 {
     setFilterRates (sampleRate);
-    levelRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
-    driveRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+    levelRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
+    driveRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
     levelRamp.setTarget (1.0f);
     driveRamp.setTarget (1.0f);
 }
@@ -42,35 +42,38 @@ void Tavrel_InProc::prepareToPlay (double newSampleRate, int samplesPerBlock)
     {
         sampleRate = (float) newSampleRate;
         setFilterRates (sampleRate);
-        levelRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
-        driveRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+        levelRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
+        driveRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
     }
 
     maxBlockSize = samplesPerBlock;
     setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
 }
 
-bool Tavrel_InProc::startBlock (float peak) noexcept
+bool Tavrel_InProc::startBlock (float peak, int numSamples) noexcept
 {
     restStatesIfNotFinite();
-
-    blockLevel = levelRamp.nextValue();
-    blockDrive = driveRamp.nextValue();
 
     if (peak <= silenceThreshold && filtersAtRest())
     {
         clearFilterStates();
-        levelRamp.nextValue();
-        driveRamp.nextValue();
+        levelRamp.advance (2 * numSamples);
+        driveRamp.advance (2 * numSamples);
         return false;
     }
 
     return true;
 }
 
+void Tavrel_InProc::startPiece (int numSamples) noexcept
+{
+    levelGains.take (levelRamp, numSamples);
+    driveGains.take (driveRamp, numSamples);
+}
+
 LowCutThenHighCutStep Tavrel_InProc::filterStep() noexcept
 {
-    return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, blockDrive, blockLevel };
+    return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, driveGains.samples(), levelGains.samples() };
 }
 
 void Tavrel_InProc::parameterChanged (const juce::String& parameterID, float value)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 #include "engine/OnePoleKernel.h"
 #include "engine/VekFxProcessorBase.h"
 
@@ -13,10 +13,10 @@
     once the filters' tails have died away to that level too (their states then go to 0); until
     then it is filtered like any other, so no tail is cut at a block edge and the sound does not
     depend on the host's block size. Cutoffs apply from the next block on; the two gains glide
-    once per block.
+    sample by sample, and through a silent block that passes untouched twice as fast.
 
-    The engine runs it in two halves: startBlock once per host block, then the filters and gains
-    as a per-sample step over the block (in one or more pieces, or inside the lo-fi unit's loop).
+    The engine runs it in two halves: startBlock once per host block, then, piece by piece, the
+    filters and gains as a per-sample step (over the piece, or inside the lo-fi unit's loop).
 */
 class Tavrel_InProc final : public VekFxProcessorBase
 {
@@ -28,11 +28,13 @@ public:
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // Once per host block, given the largest magnitude of the whole block (both channels): the
-    // gain steps and the silence test. False when the block is silent and the filters are at
+    // Once per host block of numSamples samples, given the largest magnitude of the whole block
+    // (both channels): the silence test. False when the block is silent and the filters are at
     // rest: the block then passes untouched.
-    bool startBlock (float peak) noexcept;
-    // The filters and gains of the block started last, one sample at a time.
+    bool startBlock (float peak, int numSamples) noexcept;
+    // The gains of the next piece of a block that is filtered, at most LinearGlide::stepSamples.
+    void startPiece (int numSamples) noexcept;
+    // The filters and gains of the piece started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
 
     static constexpr float silenceThreshold = 1.8e-6f;
@@ -63,10 +65,9 @@ private:
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };
     OnePoleFilter lowCutLeft { OnePoleFilter::Form::highPass };
     OnePoleFilter lowCutRight { OnePoleFilter::Form::highPass };
-    BlockRamp levelRamp;
-    BlockRamp driveRamp;
-    float blockLevel = 1.0f;
-    float blockDrive = 1.0f;
+    LinearGlide levelRamp;
+    LinearGlide driveRamp;
+    PieceValues levelGains, driveGains;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_InProc)
 };

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <iterator>
 
+static_assert (EngineLimits::maxBlockSamples >= LinearGlide::stepSamples, "the work buffers hold a whole piece");
+
 namespace
 {
     // Every ID that the engine or one of its stages acts on. The modulation amounts and
@@ -141,8 +143,8 @@ std::array<VekFxProcessorBase*, 3> Tavrel_MainEngine::stagesInChainOrder() const
 
 void Tavrel_MainEngine::setRampLengths() noexcept
 {
-    dryGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
-    wetGainRamp.setLength (BlockRamp::lengthFor (sampleRate, gainRampSeconds));
+    dryGainRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
+    wetGainRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
 }
 
 // A new look-ahead empties both delay lines.
@@ -221,6 +223,17 @@ void Tavrel_MainEngine::applyOwnParameter (const juce::String& id, float v)
 //==============================================================================
 void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples)
 {
+    process (buffer, numSamples, nullptr);
+}
+
+void Tavrel_MainEngine::processCrossfaded (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int numSamples,
+                                           LinearGlide& processedShare)
+{
+    process (buffer, numSamples, &processedShare);
+}
+
+void Tavrel_MainEngine::process (juce::AudioBuffer<float>& buffer, int numSamples, LinearGlide* crossfade)
+{
     jassert (buffer.getNumChannels() >= 2 && inputStage != nullptr);
 
     if (buffer.getNumChannels() < 2 || inputStage == nullptr)
@@ -232,24 +245,34 @@ void Tavrel_MainEngine::processEngine (juce::AudioBuffer<float>& buffer, juce::M
     const int n = juce::jlimit (0, buffer.getNumSamples(), numSamples);
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    const int pieceLength = dryBuffer.getNumSamples();
 
-    // A bypass that starts after this block goes on from this input.
-    if (limiterOn)
+    // A bypass that starts after this block goes on from this input; a crossfade takes it in
+    // piece by piece.
+    if (limiterOn && crossfade == nullptr)
         inputLookAhead.write (left, right, n);
 
-    const BlockStart block = startBlock (left, right, n);
+    const bool inputFiltered = startBlock (left, right, n);
 
-    for (int start = 0; start < n; start += pieceLength)
+    LinearGlide::forEachPiece (n, [&] (int start, int length)
     {
-        const int length = juce::jmin (pieceLength, n - start);
+        float* pieceLeft = left + start;
+        float* pieceRight = right + start;
+
+        if (crossfade != nullptr)
+            keepBypassed (pieceLeft, pieceRight, length);
 
         // startBlock has made the first piece's dry copy.
         if (start > 0)
-            makeDryCopy (left + start, right + start, length, block.dryGain);
+        {
+            dryGains.take (dryGainRamp, length);
+            makeDryCopy (pieceLeft, pieceRight, length);
+        }
 
-        processPiece (left + start, right + start, length, block);
-    }
+        processPiece (pieceLeft, pieceRight, length, inputFiltered);
+
+        if (crossfade != nullptr)
+            crossfadeWithBypassed (pieceLeft, pieceRight, length, *crossfade);
+    });
 
     updateMeters (left, right, n);
 }
@@ -273,43 +296,47 @@ void Tavrel_MainEngine::processBypassed (juce::AudioBuffer<float>& buffer, int n
     inputLookAhead.process (left, right, n);
 }
 
-// Every glide of the engine and its stages steps here, once for the whole block, in the order
-// of the chain. The input stage's silence test sees the largest magnitude of the whole block:
-// the first piece's comes with its dry copy, the rest's from a pass of its own.
-Tavrel_MainEngine::BlockStart Tavrel_MainEngine::startBlock (float* left, float* right, int numSamples)
+// What belongs to the host's block: the host tempo and the input stage's silence test, which
+// sees the largest magnitude of the whole block (the first piece's comes with its dry copy, the
+// rest's from a pass of its own). False when the input stage passes the block untouched.
+bool Tavrel_MainEngine::startBlock (float* left, float* right, int numSamples)
 {
-    BlockStart block;
-    block.dryGain = dryGainRamp.nextValue();
+    delayStage->startBlock();
 
-    const int firstPiece = juce::jmin (numSamples, dryBuffer.getNumSamples());
-    const float firstPeak = makeDryCopy (left, right, firstPiece, block.dryGain);
+    const int firstPiece = juce::jmin (numSamples, LinearGlide::stepSamples);
+    dryGains.take (dryGainRamp, firstPiece);
+    const float firstPeak = makeDryCopy (left, right, firstPiece);
     const int rest = numSamples - firstPiece;
     const float restPeak = juce::jmax (VectorOps::maxMagnitude (left + firstPiece, rest),
                                        VectorOps::maxMagnitude (right + firstPiece, rest));
 
-    block.inputFiltered = inputStage->startBlock (juce::jmax (firstPeak, restPeak));
-    // The wet path is halved on its way into the delay stage and doubled on its way out; the
-    // stage folds both into its own gains.
-    delayStage->startBlock (numSamples, 0.5f, 2.0f);
-    block.postFiltered = postFilterStage->startBlock();
-    block.wetGain = wetGainRamp.nextValue();
-    return block;
+    return inputStage->startBlock (juce::jmax (firstPeak, restPeak), numSamples);
 }
 
-// One piece of the block, whose dry copy is made: the wet path, the mix and the limiter.
-void Tavrel_MainEngine::processPiece (float* left, float* right, int numSamples, const BlockStart& block) noexcept
+// One piece of the block, whose dry copy is made: every other glide moves on by the piece, in
+// the order of the chain, then the wet path, the mix and the limiter.
+void Tavrel_MainEngine::processPiece (float* left, float* right, int numSamples, bool inputFiltered) noexcept
 {
+    if (inputFiltered)
+        inputStage->startPiece (numSamples);
+
+    // The wet path is halved on its way into the delay stage and doubled on its way out; the
+    // stage folds both into its own gains.
+    delayStage->startPiece (numSamples, 0.5f, 2.0f);
+    const bool postFiltered = postFilterStage->startPiece (numSamples);
+    wetGains.take (wetGainRamp, numSamples);
+
     if (ducker.duckerOn && ducker.duckerKeyFromInput)
         captureDuckerKey (left, right, numSamples);
 
-    runInputStageAndLofi (left, right, numSamples, block.inputFiltered);
+    runInputStageAndLofi (left, right, numSamples, inputFiltered);
     delayStage->processPiece (left, right, numSamples);
 
     if (lofiOn && lofiPost)
         lofi.process (left, right, numSamples);
 
-    runPostFilterAndDucker (left, right, numSamples, block.postFiltered);
-    mixWetAndDry (left, right, numSamples, block.wetGain);
+    runPostFilterAndDucker (left, right, numSamples, postFiltered);
+    mixWetAndDry (left, right, numSamples);
 
     if (limiterOn)
         limiter.process (left, right, numSamples);
@@ -317,9 +344,19 @@ void Tavrel_MainEngine::processPiece (float* left, float* right, int numSamples,
 
 // The dry copy (the input times the dry level) and the input's largest magnitude for the input
 // stage's silence test, in one pass.
-float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples, float gain) noexcept
+float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples) noexcept
 {
-    const Float4 gain4 = float4 (gain);
+    const SampleValues gains = dryGains.samples();
+
+    if (gains.isSteady())
+        return makeDryCopy (left, right, numSamples, SteadyValue (gains));
+
+    return makeDryCopy (left, right, numSamples, gains);
+}
+
+template <typename Values>
+float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int numSamples, Values gains) noexcept
+{
     float* dryL = dryBuffer.getWritePointer (0);
     float* dryR = dryBuffer.getWritePointer (1);
     Float4 peak4 {};
@@ -327,9 +364,9 @@ float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int
 
     for (; i + 4 <= numSamples; i += 4)
     {
-        const Float4 l = loadFloat4 (left + i), r = loadFloat4 (right + i);
-        storeFloat4 (dryL + i, l * gain4);
-        storeFloat4 (dryR + i, r * gain4);
+        const Float4 l = loadFloat4 (left + i), r = loadFloat4 (right + i), gain = gains.at4 (i);
+        storeFloat4 (dryL + i, l * gain);
+        storeFloat4 (dryR + i, r * gain);
         peak4 = maxOf (maxOf (magnitude (l), magnitude (r)), peak4);
     }
 
@@ -337,8 +374,8 @@ float Tavrel_MainEngine::makeDryCopy (const float* left, const float* right, int
 
     for (; i < numSamples; ++i)
     {
-        dryL[i] = left[i] * gain;
-        dryR[i] = right[i] * gain;
+        dryL[i] = left[i] * gains.at (i);
+        dryR[i] = right[i] * gains.at (i);
         peak = juce::jmax (peak, std::abs (left[i]), std::abs (right[i]));
     }
 
@@ -388,15 +425,57 @@ void Tavrel_MainEngine::captureDuckerKey (const float* left, const float* right,
 }
 
 // wet * wet gain + dry, in one pass over both channels.
-void Tavrel_MainEngine::mixWetAndDry (float* left, float* right, int numSamples, float gain) noexcept
+void Tavrel_MainEngine::mixWetAndDry (float* left, float* right, int numSamples) noexcept
+{
+    const SampleValues gains = wetGains.samples();
+
+    if (gains.isSteady())
+        mixWetAndDry (left, right, numSamples, SteadyValue (gains));
+    else
+        mixWetAndDry (left, right, numSamples, gains);
+}
+
+template <typename Values>
+void Tavrel_MainEngine::mixWetAndDry (float* left, float* right, int numSamples, Values gains) noexcept
 {
     const float* dryL = dryBuffer.getReadPointer (0);
     const float* dryR = dryBuffer.getReadPointer (1);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = left[i] * gain + dryL[i];
-        right[i] = right[i] * gain + dryR[i];
+        left[i] = left[i] * gains.at (i) + dryL[i];
+        right[i] = right[i] * gains.at (i) + dryR[i];
+    }
+}
+
+// The piece as a bypass passes it: the input, one look-ahead late while the limiter is on.
+void Tavrel_MainEngine::keepBypassed (const float* left, const float* right, int numSamples) noexcept
+{
+    VectorOps::copy (bypassedLeft, left, numSamples);
+    VectorOps::copy (bypassedRight, right, numSamples);
+
+    if (limiterOn)
+        inputLookAhead.process (bypassedLeft, bypassedRight, numSamples);
+}
+
+// Where the share has arrived at 1 or 0 the piece is the processed or the bypassed sound itself.
+void Tavrel_MainEngine::crossfadeWithBypassed (float* left, float* right, int numSamples, LinearGlide& processedShare) noexcept
+{
+    processedShares.take (processedShare, numSamples);
+    const SampleValues shares = processedShares.samples();
+
+    const auto mix = [] (float processed, float bypassed, float share)
+    {
+        if (share == 1.0f)
+            return processed;
+
+        return share == 0.0f ? bypassed : processed * share + bypassed * (1.0f - share);
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = mix (left[i], bypassedLeft[i], shares.at (i));
+        right[i] = mix (right[i], bypassedRight[i], shares.at (i));
     }
 }
 

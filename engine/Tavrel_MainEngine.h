@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
 #include "engine/Ducker.h"
 #include "engine/Limiter2.h"
+#include "engine/LinearGlide.h"
 #include "engine/LofiUnit.h"
 #include "engine/LookAheadDelay.h"
 #include "engine/ParameterHandover.h"
@@ -20,22 +20,24 @@ class Tavrel_PostFilterProc;
     (before or after the delay), half level, delay stage, double level, post filter, ducker,
     wet level, dry/wet sum, limiter, meters.
 
-    Every glide steps once per host block, however long: a block longer than the work buffers
-    runs in pieces of their length, with the block's settings (glide steps, the input stage's
-    silence test over the whole block) taken once before the first piece. The buffers grow only
-    in prepareToPlay, never on the audio thread.
+    Glides take time, not blocks: every block runs in pieces of at most LinearGlide::stepSamples
+    samples, and each piece moves every glide on by its own length. Gains glide sample by sample
+    within the piece; cutoffs and times take the value of the piece's end. What belongs to the
+    host's block (the host tempo, the input stage's silence test over the whole block, the
+    meters) is taken once per block.
 
     A bypassed block passes the input unprocessed but, while the limiter is on, one look-ahead
     late, so the plug-in's timing is the same bypassed or not. For that the engine keeps the
     latest input in a delay line of its own while the limiter runs, and the limiter follows the
     input through a bypass: whichever way the output switches, it goes on from the latest audio.
+    processCrossfaded mixes the processed block with that bypassed one, for a bypass that fades.
 
     Threads: parameterChanged may be called on any thread; it only stores the pair in the
-    lock-free hand-over, which prepareToPlay, processEngine and processBypassed apply at the
-    start of their next call. Those must never overlap: the owner runs them one at a time (the
-    processor holds its block lock around all three). The meter levels are computed on the audio
-    thread when requested and moved into meterLeft / meterRight by the 70 ms timer on the message
-    thread.
+    lock-free hand-over, which prepareToPlay, processEngine, processCrossfaded and
+    processBypassed apply at the start of their next call. Those must never overlap: the owner
+    runs them one at a time (the processor holds its block lock around all of them). The meter
+    levels are computed on the audio thread when requested and moved into meterLeft / meterRight
+    by the 70 ms timer on the message thread.
 */
 class Tavrel_MainEngine final : public VekFxProcessorBase,
                                 public juce::Timer
@@ -50,6 +52,10 @@ public:
     void processEngine (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples) override;
     // A block the owner bypasses: see above.
     void processBypassed (juce::AudioBuffer<float>& buffer, int numSamples);
+    // The block processed and mixed, sample by sample, with the block as a bypass passes it:
+    // processed x s + bypassed x (1 - s), s the glide's values, which move on by the block.
+    void processCrossfaded (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples,
+                            LinearGlide& processedShare);
     void parameterChanged (const juce::String& parameterID, float value) override;
     void initialise() override;
     virtual void requestMeterUpdate();
@@ -65,7 +71,7 @@ public:
     static float duckerAttackMsFor (float v) noexcept;
     static float duckerReleaseMsFor (float v) noexcept;
 
-    // The longest block that runs in one piece: the work buffers' length.
+    // The work buffers' length: at least the longest block prepared.
     int workBufferLength() const noexcept { return dryBuffer.getNumSamples(); }
 
     // The limiter's look-ahead at the prepared rate, in samples: while the limiter runs, the
@@ -89,20 +95,21 @@ private:
     void emptyLookAheads() noexcept;
     void growWorkBuffers (int numSamples);
 
-    // What the pieces of one block share, taken once per host block.
-    struct BlockStart
-    {
-        float dryGain = 1.0f, wetGain = 1.0f;
-        bool inputFiltered = false, postFiltered = false;
-    };
-
-    BlockStart startBlock (float* left, float* right, int numSamples);
-    void processPiece (float* left, float* right, int numSamples, const BlockStart& block) noexcept;
-    float makeDryCopy (const float* left, const float* right, int numSamples, float gain) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, LinearGlide* crossfade);
+    bool startBlock (float* left, float* right, int numSamples);
+    void processPiece (float* left, float* right, int numSamples, bool inputFiltered) noexcept;
+    float makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
+    // Values: SteadyValue or SampleValues, as the gain rests or glides.
+    template <typename Values>
+    float makeDryCopy (const float* left, const float* right, int numSamples, Values gains) noexcept;
     void runInputStageAndLofi (float* left, float* right, int numSamples, bool inputFiltered) noexcept;
     void runPostFilterAndDucker (float* left, float* right, int numSamples, bool postFiltered) noexcept;
+    void keepBypassed (const float* left, const float* right, int numSamples) noexcept;
+    void crossfadeWithBypassed (float* left, float* right, int numSamples, LinearGlide& processedShare) noexcept;
     void captureDuckerKey (const float* left, const float* right, int numSamples) noexcept;
-    void mixWetAndDry (float* left, float* right, int numSamples, float wetGain) noexcept;
+    void mixWetAndDry (float* left, float* right, int numSamples) noexcept;
+    template <typename Values>
+    void mixWetAndDry (float* left, float* right, int numSamples, Values gains) noexcept;
     void updateMeters (const float* left, const float* right, int numSamples) noexcept;
 
     std::unique_ptr<Tavrel_InProc> inputStage;
@@ -116,8 +123,13 @@ private:
     LookAheadDelay inputLookAhead;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> keyBuffer;
-    BlockRamp dryGainRamp;
-    BlockRamp wetGainRamp;
+    LinearGlide dryGainRamp;
+    LinearGlide wetGainRamp;
+    // The values of the piece under way.
+    PieceValues dryGains, wetGains, processedShares;
+    // A piece of the input as a bypass passes it, for a crossfade.
+    alignas (16) float bypassedLeft[LinearGlide::stepSamples] {};
+    alignas (16) float bypassedRight[LinearGlide::stepSamples] {};
     float previousLevelLeft = 0.0f;
     float previousLevelRight = 0.0f;
     bool lofiOn = false;

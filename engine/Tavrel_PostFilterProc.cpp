@@ -44,12 +44,12 @@ void Tavrel_PostFilterProc::prepareToPlay (double newSampleRate, int samplesPerB
     setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
 }
 
-bool Tavrel_PostFilterProc::startBlock() noexcept
+bool Tavrel_PostFilterProc::startPiece (int numSamples) noexcept
 {
     if (! postFilterOn || hpLp == nullptr)
         return false;
 
-    hpLp->startBlock();
+    hpLp->startPiece (numSamples);
     return true;
 }
 

@@ -15,8 +15,8 @@ class PostFilterHpLpUnit;
     The other three units follow the sample rate and take their settings, but no block reaches
     them. While off, the block passes bit for bit and the HP/LP unit keeps its states and ramps.
 
-    The engine runs it in two halves: startBlock once per host block, then the block's filters as
-    a per-sample step (over the block in one or more pieces, or inside the ducker's loop).
+    The engine runs it piece by piece: startPiece, then the piece's filters as a per-sample step
+    (over the piece, or inside the ducker's loop).
 */
 class Tavrel_PostFilterProc final : public VekFxProcessorBase
 {
@@ -28,10 +28,10 @@ public:
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // Once per host block: whether the stage filters this block at all (if not, the block
-    // passes untouched), with the cutoffs' block step when it does.
-    bool startBlock() noexcept;
-    // The filters of the block started last, one sample at a time.
+    // For each piece of numSamples samples (at most LinearGlide::stepSamples): whether the stage
+    // filters it at all (if not, it passes untouched), with the cutoffs' glide when it does.
+    bool startPiece (int numSamples) noexcept;
+    // The filters of the piece started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
 
     enum UnitIndex { hpLpUnit = 0, threeBandUnit = 1, svfUnit = 2, tiltUnit = 3, numUnits = 4 };

@@ -216,12 +216,12 @@ void VekSimpleDelayUnit::allocateDelayLines()
 
 void VekSimpleDelayUnit::setRampLengths() noexcept
 {
-    delayTimeRamp.setLength (BlockRamp::lengthFor (sampleRate, delayTimeRampSeconds));
-    feedbackRamp.setLength (BlockRamp::lengthFor (sampleRate, feedbackRampSeconds));
-    crossFeedbackRamp.setLength (BlockRamp::lengthFor (sampleRate, crossFeedbackRampSeconds));
-    feedbackDip.setLength (BlockRamp::lengthFor (sampleRate, dipRampSeconds));
-    lowCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
-    highCutRamp.setLength (BlockRamp::lengthFor (sampleRate, cutoffRampSeconds));
+    delayTimeRamp.setLength (LinearGlide::lengthFor (sampleRate, delayTimeRampSeconds));
+    feedbackRamp.setLength (LinearGlide::lengthFor (sampleRate, feedbackRampSeconds));
+    crossFeedbackRamp.setLength (LinearGlide::lengthFor (sampleRate, crossFeedbackRampSeconds));
+    feedbackDip.setLength (LinearGlide::lengthFor (sampleRate, dipRampSeconds));
+    lowCutRamp.setLength (LinearGlide::lengthFor (sampleRate, cutoffRampSeconds));
+    highCutRamp.setLength (LinearGlide::lengthFor (sampleRate, cutoffRampSeconds));
 }
 
 void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept
@@ -238,76 +238,113 @@ void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept
 //==============================================================================
 void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    startBlock (numSamples, Gains {});
-    processPiece (left, right, numSamples);
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        startPiece (length, Gains {});
+        processPiece (left + offset, right + offset, length);
+    });
 }
 
 void VekSimpleDelayUnit::processPiece (float* left, float* right, int numSamples) noexcept
 {
-    if (currentBlock.pingPong)
+    if (currentPiece.pingPong)
         processSamples<true> (left, right, numSamples);
     else
         processSamples<false> (left, right, numSamples);
-
-    blockOffset += numSamples;
 }
 
-void VekSimpleDelayUnit::startBlock (int numSamples, const Gains& gains) noexcept
+void VekSimpleDelayUnit::startPiece (int numSamples, const Gains& gains) noexcept
 {
     restStatesIfNotFinite();
-    blockOffset = 0;
-    BlockSettings block {};
-    block.gains = gains;
-    block.pingPong = pingPongOn;
-    block.time = delayTimeRamp.nextValue();
+    PieceSettings& piece = currentPiece;
+    piece.gains = gains;
+    piece.pingPong = pingPongOn;
+    piece.time = delayTimeRamp.advance (numSamples);
 
-    if (block.time != timeGlideTarget)
+    if (piece.time != timeGlideTarget)
     {
-        timeGlideError = ((double) timeGlideTarget + timeGlideError) - (double) block.time;
-        timeGlideTarget = block.time;
+        timeGlideError = ((double) timeGlideTarget + timeGlideError) - (double) piece.time;
+        timeGlideTarget = piece.time;
     }
 
-    // The right time follows the left one times a factor that moves from the previous block's
-    // factor to this one's across the block; a factor resting at 1 leaves it a copy of the left.
-    const float factor = offsetSmoother.next();
+    // The right time follows the left one times a factor that moves from the previous piece's
+    // factor to this one's across the piece; a factor resting at 1 leaves it a copy of the left.
+    const float factor = offsetSmoother.advance (numSamples);
     const bool moving = factor > 1.0001f || factor != lastOffsetFactor;
-    block.firstOffsetFactor = moving ? lastOffsetFactor : 1.0f;
-    block.offsetFactorStep = moving && numSamples > 0 ? (factor - lastOffsetFactor) / (float) numSamples : 0.0f;
+    piece.firstOffsetFactor = moving ? lastOffsetFactor : 1.0f;
+    piece.offsetFactorStep = moving && numSamples > 0 ? (factor - lastOffsetFactor) / (float) numSamples : 0.0f;
     lastOffsetFactor = factor;
 
-    block.dip = nextDip();
-    block.feedback = feedbackRamp.nextValue();
-    const float cross = crossFeedbackRamp.nextValue();
-    advanceFeedbackFilters();
-
-    block.ownFeedback = 1.0f - cross;
-    // The cross term carries the feedback gain a second time.
-    block.crossFeedback = block.feedback * cross;
-    currentBlock = block;
+    takeFeedbackGains (numSamples);
+    advanceFeedbackFilters (numSamples);
+    piece.dip = dips.samples();
+    piece.feedback = feedbacks.samples();
+    piece.ownFeedback = ownFeedbacks.samples();
+    piece.crossFeedback = crossFeedbacks.samples();
+    piece.steadyGains = piece.dip.isSteady() && piece.feedback.isSteady() && piece.ownFeedback.isSteady()
+                     && piece.crossFeedback.isSteady() && gains.inputLeft.isSteady() && gains.inputRight.isSteady()
+                     && gains.output.isSteady() && gains.panLeft.isSteady() && gains.panRight.isSteady()
+                     && gains.level.isSteady();
 }
 
-void VekSimpleDelayUnit::advanceFeedbackFilters() noexcept
+void VekSimpleDelayUnit::takeFeedbackGains (int numSamples) noexcept
 {
-    if (lowCutRamp.isMoving())
-        feedbackLowCut.setCutoff (lowCutRamp.nextValue());
-
-    if (highCutRamp.isMoving())
-        feedbackHighCut.setCutoff (highCutRamp.nextValue());
+    takeDips (numSamples);
+    feedbacks.take (feedbackRamp, numSamples);
+    crossAmounts.take (crossFeedbackRamp, numSamples);
+    ownFeedbacks.map (crossAmounts.samples(), numSamples, [] (float cross) { return 1.0f - cross; });
+    // The cross term carries the feedback gain a second time.
+    crossFeedbacks.combine (feedbacks.samples(), crossAmounts.samples(), numSamples,
+                            [] (float feedback, float cross) { return feedback * cross; });
 }
 
-// A dip runs down to its depth over one ramp length and back up to 1 over another.
-float VekSimpleDelayUnit::nextDip() noexcept
+// A dip runs down to its depth and, once there, straight back up to 1 over as long again.
+void VekSimpleDelayUnit::takeDips (int numSamples) noexcept
 {
     if (! feedbackDip.isMoving())
         feedbackDip.setTarget (1.0f);
 
-    return feedbackDip.nextValue();
+    if (! feedbackDip.isMoving())
+    {
+        dips.set (feedbackDip.target);
+        return;
+    }
+
+    float* values = dips.perSample();
+
+    for (int done = 0; done < numSamples;)
+    {
+        if (! feedbackDip.isMoving())
+            feedbackDip.setTarget (1.0f);
+
+        const int n = feedbackDip.isMoving() ? juce::jmin (numSamples - done, feedbackDip.samplesLeft()) : numSamples - done;
+        feedbackDip.fill (values + done, n);
+        done += n;
+    }
+}
+
+void VekSimpleDelayUnit::advanceFeedbackFilters (int numSamples) noexcept
+{
+    if (lowCutRamp.isMoving())
+        feedbackLowCut.setCutoff (lowCutRamp.advance (numSamples));
+
+    if (highCutRamp.isMoving())
+        feedbackHighCut.setCutoff (highCutRamp.advance (numSamples));
 }
 
 template <bool pingPong>
 void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSamples) noexcept
 {
-    const BlockSettings& block = currentBlock;
+    if (currentPiece.steadyGains)
+        processRuns<pingPong, SteadyValue> (left, right, numSamples);
+    else
+        processRuns<pingPong, SampleValues> (left, right, numSamples);
+}
+
+template <bool pingPong, typename Values>
+void VekSimpleDelayUnit::processRuns (float* left, float* right, int numSamples) noexcept
+{
+    const PieceSettings& piece = currentPiece;
     // Every read reaches at least shortestTime back, so a run of samples no longer than that
     // never reads what the same run writes: each step below can then go over the whole run.
     // Runs also end where the write position wraps, so each one writes consecutive samples.
@@ -315,8 +352,8 @@ void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSampl
     // Once the glide has arrived and the right factor rests, every sample of the piece has the
     // same delays: the reads are then consecutive samples from positions worked out once per run
     // (and runs also end where a read position wraps). Otherwise each sample's taps are found.
-    const bool steady = timeGlideError == 0.0 && block.offsetFactorStep == 0.0f;
-    const SteadyDelays delays = steady ? steadyDelays<pingPong> (block) : SteadyDelays {};
+    const bool steady = timeGlideError == 0.0 && piece.offsetFactorStep == 0.0f;
+    const SteadyDelays delays = steady ? steadyDelays<pingPong> (piece) : SteadyDelays {};
 
     for (int done = 0; done < numSamples;)
     {
@@ -327,34 +364,34 @@ void VekSimpleDelayUnit::processSamples (float* left, float* right, int numSampl
         {
             const auto taps = steadyTapsAt (delays);
             n = juce::jmin (n, taps.samplesBeforeWrap);
-            readAndFilter<pingPong> (taps, run, n, block);
+            readAndFilter<pingPong, Values> (taps, run, n, done, piece);
         }
         else
         {
-            glideTimes (run, n, block.time);
-            findTaps<pingPong> (run, n, blockOffset + done, block);
-            readAndFilter<pingPong> (GatheredTaps { delayLines.getReadPointer (0), delayLines.getReadPointer (1), run }, run, n, block);
+            glideTimes (run, n, piece.time);
+            findTaps<pingPong> (run, n, done, piece);
+            readAndFilter<pingPong, Values> (GatheredTaps { delayLines.getReadPointer (0), delayLines.getReadPointer (1), run }, run, n, done, piece);
         }
 
-        saturateFeedback (run, n, block);
-        writeLines<pingPong> (run, left + done, right + done, n, block.gains);
+        saturateFeedback<Values> (run, n, done, piece);
+        writeLines<pingPong, Values> (run, left + done, right + done, n, done, piece.gains);
         writePosition = writePosition + n >= lineLength ? 0 : writePosition + n;
         done += n;
     }
 }
 
-// The delay in samples on each side when it stays the same for the whole block, worked out as
+// The delay in samples on each side when it stays the same for the whole piece, worked out as
 // findTaps would for every sample.
 template <bool pingPong>
-VekSimpleDelayUnit::SteadyDelays VekSimpleDelayUnit::steadyDelays (const BlockSettings& block) const noexcept
+VekSimpleDelayUnit::SteadyDelays VekSimpleDelayUnit::steadyDelays (const PieceSettings& piece) const noexcept
 {
-    const float timeL = clampNanSafe (block.time, shortestTime, longestTime);
-    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (block.time * block.firstOffsetFactor, shortestTime, longestTime);
+    const float timeL = clampNanSafe (piece.time, shortestTime, longestTime);
+    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (piece.time * piece.firstOffsetFactor, shortestTime, longestTime);
     const float longestDelay = (float) (lineLength - 2);
     return { juce::jmin (timeL * sampleRate, longestDelay), juce::jmin (timeR * sampleRate, longestDelay) };
 }
 
-// The left time glides towards the block's time with a 1 Hz one-pole, in closed form: with
+// The left time glides towards the piece's time with a 1 Hz one-pole, in closed form: with
 // e = state - target, each sample gives target + (1 - g) e and multiplies e by 1 - 2g. The run
 // is padded to whole groups of four with the target.
 void VekSimpleDelayUnit::glideTimes (Run& run, int numSamples, float time) noexcept
@@ -383,7 +420,7 @@ void VekSimpleDelayUnit::glideTimes (Run& run, int numSamples, float time) noexc
 
 // The whole delay and the allpass coefficient of every sample of a run whose times move.
 template <bool pingPong>
-void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) const noexcept
+void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) const noexcept
 {
     const Float4 rate = float4 (sampleRate);
     const Float4 longestDelay = float4 ((float) (lineLength - 2));
@@ -393,7 +430,7 @@ void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offsetInBlock, 
     {
         const Float4 glided = loadFloat4 (run.glided + i);
         const Float4 timeL = clamp (glided, shortest, longest);
-        const Float4 factor = block.firstOffsetFactor + toFloat4 (offsetInBlock + i + laneIndices()) * block.offsetFactorStep;
+        const Float4 factor = piece.firstOffsetFactor + toFloat4 (offset + i + laneIndices()) * piece.offsetFactorStep;
         const Float4 timeR = pingPong ? 2.0f * timeL : clamp (glided * factor, shortest, longest);
         const Int4 writeAt = writePosition + i + laneIndices();
         const Taps left = tapsFor (minOf (timeL * rate, longestDelay), writeAt, lineLength);
@@ -423,12 +460,11 @@ VekSimpleDelayUnit::SteadyTaps VekSimpleDelayUnit::steadyTapsAt (const SteadyDel
 }
 
 // The allpass reads, then the feedback path up to the saturator: gain, dip, low cut, high cut.
-template <bool pingPong, typename TapSource>
-void VekSimpleDelayUnit::readAndFilter (const TapSource& taps, Run& run, int numSamples, const BlockSettings& block) noexcept
+template <bool pingPong, typename Values, typename TapSource>
+void VekSimpleDelayUnit::readAndFilter (const TapSource& taps, Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept
 {
     const StereoFloat bias = stereoFloat (denormalBias);
-    const StereoFloat feedback = stereoFloat (block.feedback);
-    const StereoFloat dip = stereoFloat (block.dip);
+    const Values feedback { piece.feedback }, dip { piece.dip };
     const auto lowCut = OnePoleKernel::forStereo (feedbackLowCut);
     const auto highCut = OnePoleKernel::forStereo (feedbackHighCut);
     StereoFloat lowCutState = stereoFloat (feedbackLowCut.state[0], feedbackLowCut.state[1]);
@@ -446,7 +482,7 @@ void VekSimpleDelayUnit::readAndFilter (const TapSource& taps, Run& run, int num
         previous = wet;
         storeStereo (run.wet + 2 * i, wet);
 
-        StereoFloat sent = wet * feedback * dip;
+        StereoFloat sent = wet * stereoFloat (feedback.at (offset + i)) * stereoFloat (dip.at (offset + i));
 
         if constexpr (pingPong)
             sent = stereoFloat (sent[1]);
@@ -462,54 +498,60 @@ void VekSimpleDelayUnit::readAndFilter (const TapSource& taps, Run& run, int num
     feedbackHighCut.state[1] = highCutState[1];
 }
 
-// The saturated feedback of the own and the other channel, two stereo samples at a time.
-void VekSimpleDelayUnit::saturateFeedback (Run& run, int numSamples, const BlockSettings& block) noexcept
+// The saturated feedback of the own and the other channel, two stereo samples at a time (the
+// padding sample of an odd run takes the gains of the one before it).
+template <typename Values>
+void VekSimpleDelayUnit::saturateFeedback (Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept
 {
     const int padded = 2 * numSamples + (numSamples & 1) * 2;
     std::fill (run.feedback + 2 * numSamples, run.feedback + padded, 0.0f);
 
-    const Float4 own = float4 (block.ownFeedback), cross = float4 (block.crossFeedback);
+    const Values own { piece.ownFeedback }, cross { piece.crossFeedback };
 
     for (int i = 0; i < padded; i += 4)
     {
+        const int first = offset + i / 2;
+        const int second = i + 2 < 2 * numSamples ? first + 1 : first;
         const Float4 saturated = saturate (loadFloat4 (run.feedback + i));
-        storeFloat4 (run.feedback + i, own * saturated + cross * swapPairs (saturated));
+        storeFloat4 (run.feedback + i, own.pairOf (first, second) * saturated + cross.pairOf (first, second) * swapPairs (saturated));
     }
 }
 
 // Input plus feedback into the lines at the write position (a non-finite sum is written as 0),
 // the wet signal out.
-template <bool pingPong>
-void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, int numSamples, const Gains& gains) noexcept
+template <bool pingPong, typename Values>
+void VekSimpleDelayUnit::writeLines (const Run& run, float* left, float* right, int numSamples, int offset, const Gains& gains) noexcept
 {
     float* const toLeft = delayLines.getWritePointer (0, writePosition);
     float* const toRight = delayLines.getWritePointer (1, writePosition);
-    const Float4 inputGainL = float4 (gains.inputLeft), inputGainR = float4 (gains.inputRight);
-    const Float4 output = float4 (gains.output), level = float4 (gains.level);
-    const Float4 panL = float4 (gains.panLeft), panR = float4 (gains.panRight);
+    const Values inputLeft { gains.inputLeft }, inputRight { gains.inputRight }, output { gains.output };
+    const Values panLeft { gains.panLeft }, panRight { gains.panRight }, level { gains.level };
     int i = 0;
 
     for (; i + 4 <= numSamples; i += 4)
     {
+        const int k = offset + i;
         const Float4 feedback1 = loadFloat4 (run.feedback + 2 * i), feedback2 = loadFloat4 (run.feedback + 2 * i + 4);
         const Float4 wet1 = loadFloat4 (run.wet + 2 * i), wet2 = loadFloat4 (run.wet + 2 * i + 4);
-        const Float4 l = loadFloat4 (left + i) * inputGainL, r = loadFloat4 (right + i) * inputGainR;
+        const Float4 l = loadFloat4 (left + i) * inputLeft.at4 (k), r = loadFloat4 (right + i) * inputRight.at4 (k);
         const Float4 inputL = pingPong ? pingPongInputGain * (l + r) : l;
         const Float4 inputR = pingPong ? inputL : r;
+        const Float4 outputGain = output.at4 (k), levelGain = level.at4 (k);
         storeFloat4 (toLeft + i, finiteOrZero (inputL + leftsOfPairs (feedback1, feedback2)));
         storeFloat4 (toRight + i, finiteOrZero (inputR + rightsOfPairs (feedback1, feedback2)));
-        storeFloat4 (left + i, ((leftsOfPairs (wet1, wet2) * output) * panL) * level);
-        storeFloat4 (right + i, ((rightsOfPairs (wet1, wet2) * output) * panR) * level);
+        storeFloat4 (left + i, ((leftsOfPairs (wet1, wet2) * outputGain) * panLeft.at4 (k)) * levelGain);
+        storeFloat4 (right + i, ((rightsOfPairs (wet1, wet2) * outputGain) * panRight.at4 (k)) * levelGain);
     }
 
     for (; i < numSamples; ++i)
     {
-        const float l = left[i] * gains.inputLeft, r = right[i] * gains.inputRight;
+        const int k = offset + i;
+        const float l = left[i] * inputLeft.at (k), r = right[i] * inputRight.at (k);
         const float inputL = pingPong ? pingPongInputGain * (l + r) : l;
         const float inputR = pingPong ? inputL : r;
         toLeft[i] = finiteOrZero (inputL + run.feedback[2 * i]);
         toRight[i] = finiteOrZero (inputR + run.feedback[2 * i + 1]);
-        left[i] = ((run.wet[2 * i] * gains.output) * gains.panLeft) * gains.level;
-        right[i] = ((run.wet[2 * i + 1] * gains.output) * gains.panRight) * gains.level;
+        left[i] = ((run.wet[2 * i] * output.at (k)) * panLeft.at (k)) * level.at (k);
+        right[i] = ((run.wet[2 * i + 1] * output.at (k)) * panRight.at (k)) * level.at (k);
     }
 }

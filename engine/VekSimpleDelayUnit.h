@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
 #include "engine/DelayTimeCurve.h"
+#include "engine/LinearGlide.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SimdFloat.h"
 #include "engine/Tavrel_DelayModeBase.h"
@@ -11,9 +11,11 @@
     cut, a high cut and a [7/6] Pade tanh saturator, cross-feedback, and a short dip of the
     feedback gain whenever the delay time or the offset changes.
 
-    Works in place and leaves the wet signal only. Settings glide once per block; the time glide
-    runs in double precision so that it settles exactly on its target. No setting, time or input
-    can make it read or write outside its lines, and it never writes a non-finite sample into them.
+    Works in place and leaves the wet signal only. Settings glide in time, piece by piece: the
+    feedback gains sample by sample, the delay time, the offset and the cutoffs once per piece
+    (the time then through the 1 Hz glide, sample by sample). The time glide runs in double
+    precision so that it settles exactly on its target. No setting, time or input can make it
+    read or write outside its lines, and it never writes a non-finite sample into them.
 */
 class VekSimpleDelayUnit final : public Tavrel_DelayModeBase
 {
@@ -30,19 +32,20 @@ public:
     // Gains applied in the unit's own passes, so that the owner needs no passes of its own for
     // them: each channel's input is scaled on its way into the lines, and the wet signal on its
     // way out by the output gain, then the channel's pan factor, then the output level, in that
-    // order (three multiplications, as an owner applying them one after another would).
+    // order (three multiplications, as an owner applying them one after another would). Each
+    // has a value per sample of the piece.
     struct Gains
     {
-        float inputLeft = 1.0f, inputRight = 1.0f;
-        float output = 1.0f;
-        float panLeft = 1.0f, panRight = 1.0f;
-        float level = 1.0f;
+        SampleValues inputLeft = SampleValues::unity(), inputRight = SampleValues::unity();
+        SampleValues output = SampleValues::unity();
+        SampleValues panLeft = SampleValues::unity(), panRight = SampleValues::unity();
+        SampleValues level = SampleValues::unity();
     };
 
-    // process in two halves, as the delay stage runs it: the block's settings and glide steps,
-    // once per host block of numSamples samples, then its samples in one or more pieces (in
-    // place; the pieces together are the block).
-    void startBlock (int numSamples, const Gains& gains) noexcept;
+    // process in two halves, as the delay stage runs it: the piece's settings, with every glide
+    // moved on by the piece's numSamples samples (at most LinearGlide::stepSamples), then its
+    // samples, in place. The gains' values must last until then.
+    void startPiece (int numSamples, const Gains& gains) noexcept;
     void processPiece (float* left, float* right, int numSamples) noexcept;
 
     // Turns range, value, sync and tempo into new targets of the delay time and the feedback dip.
@@ -83,23 +86,26 @@ public:
     static constexpr float longestTime = DelayTimeCurve::longestSeconds;
 
 private:
-    // What the per-sample loop needs of one block, worked out once before it.
-    struct BlockSettings
+    // What the per-sample loop needs of one piece, worked out once before it.
+    struct PieceSettings
     {
         float time;
         float firstOffsetFactor, offsetFactorStep;
-        float feedback, dip;
-        float ownFeedback, crossFeedback;
+        SampleValues feedback, dip;
+        SampleValues ownFeedback, crossFeedback;
         bool pingPong;
         Gains gains;
+        // No gain glides: the loops take each gain's one value (SteadyValue).
+        bool steadyGains;
     };
 
     void allocateDelayLines();
     void clearDelayLines() noexcept;
     void setRampLengths() noexcept;
     void restStatesIfNotFinite() noexcept;
-    void advanceFeedbackFilters() noexcept;
-    float nextDip() noexcept;
+    void advanceFeedbackFilters (int numSamples) noexcept;
+    void takeFeedbackGains (int numSamples) noexcept;
+    void takeDips (int numSamples) noexcept;
 
     // A multiple of four: the steps below work on four samples at a time.
     static constexpr int maxRunLength = 128;
@@ -155,31 +161,36 @@ private:
 
     template <bool pingPong>
     void processSamples (float* left, float* right, int numSamples) noexcept;
+    // Values: SteadyValue or SampleValues, as the piece's gains rest or glide.
+    template <bool pingPong, typename Values>
+    void processRuns (float* left, float* right, int numSamples) noexcept;
     template <bool pingPong>
-    SteadyDelays steadyDelays (const BlockSettings& block) const noexcept;
+    SteadyDelays steadyDelays (const PieceSettings& piece) const noexcept;
     void glideTimes (Run& run, int numSamples, float time) noexcept;
     template <bool pingPong>
-    void findTaps (Run& run, int numSamples, int offsetInBlock, const BlockSettings& block) const noexcept;
+    void findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) const noexcept;
     SteadyTaps steadyTapsAt (const SteadyDelays& delays) const noexcept;
-    template <bool pingPong, typename TapSource>
-    void readAndFilter (const TapSource& taps, Run& run, int numSamples, const BlockSettings& block) noexcept;
-    void saturateFeedback (Run& run, int numSamples, const BlockSettings& block) noexcept;
-    template <bool pingPong>
-    void writeLines (const Run& run, float* left, float* right, int numSamples, const Gains& gains) noexcept;
+    template <bool pingPong, typename Values, typename TapSource>
+    void readAndFilter (const TapSource& taps, Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept;
+    template <typename Values>
+    void saturateFeedback (Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept;
+    template <bool pingPong, typename Values>
+    void writeLines (const Run& run, float* left, float* right, int numSamples, int offset, const Gains& gains) noexcept;
 
-    // The block started last, and how many of its samples have been processed.
-    BlockSettings currentBlock {};
-    int blockOffset = 0;
+    // The piece started last.
+    PieceSettings currentPiece {};
 
-    // The right-channel time factor, advanced once per block; its pole sits at
-    // 0.5 / delayTimeRampSeconds Hz.
+    // The right-channel time factor, advanced once per piece as once per 512 samples; its pole
+    // sits at 0.5 / delayTimeRampSeconds Hz.
     OnePoleSmoother offsetSmoother { 1.0f };
-    BlockRamp delayTimeRamp;
-    BlockRamp feedbackRamp;
-    BlockRamp crossFeedbackRamp;
-    BlockRamp feedbackDip;
-    BlockRamp lowCutRamp;
-    BlockRamp highCutRamp;
+    LinearGlide delayTimeRamp;
+    LinearGlide feedbackRamp;
+    LinearGlide crossFeedbackRamp;
+    LinearGlide feedbackDip;
+    LinearGlide lowCutRamp;
+    LinearGlide highCutRamp;
+    // The feedback gains' values for the piece under way.
+    PieceValues feedbacks, dips, crossAmounts, ownFeedbacks, crossFeedbacks;
     double delayTimeRampSeconds = 0.0008;
     int timeRange = 1;
     bool syncOn = false;

@@ -1,6 +1,5 @@
 #include "plugin/Tavrel_freeAudioProcessor.h"
 
-#include "engine/VectorOps.h"
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 #include "plugin/HostValueReport.h"
 #include "plugin/PluginStateFormat.h"
@@ -22,7 +21,7 @@ namespace
     // postfilter_hplp_hicut).
     bool isInvertedInOldStates (int row) noexcept { return row == 3 || row == 13 || row == 21; }
 
-    // Fade length in blocks: floor (0.0005 * sample rate).
+    // Fade length in steps of LinearGlide::stepSamples samples: floor (0.0005 * sample rate).
     constexpr double bypassFadeSeconds = 0.0005;
     constexpr int bypassFadeBlocksBeforePrepare = 22;
 
@@ -250,27 +249,23 @@ void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     const juce::ScopedLock lock (processLock);
     takePendingBypassChange();
 
-    if (! bypassEngaged)
+    // Once the fade has arrived, the processed sound or the input passes alone.
+    if (bypassEngaged && ! bypassRamp.isMoving())
     {
+        if (bypassRamp.target == 0.0f)
+        {
+            engine->processBypassed (buffer, numSamples);
+            return;
+        }
+
+        if (bypassRamp.target == 1.0f)
+            bypassEngaged = false;
+    }
+
+    if (bypassEngaged)
+        engine->processCrossfaded (buffer, midi, numSamples, bypassRamp);
+    else
         engine->processEngine (buffer, midi, numSamples);
-        return;
-    }
-
-    const auto gain = bypassRamp.nextValue();
-
-    if (gain == 1.0f)
-        bypassEngaged = false;
-
-    if (gain == 0.0f)
-    {
-        engine->processBypassed (buffer, numSamples);
-        return;
-    }
-
-    engine->processEngine (buffer, midi, numSamples);
-
-    if (gain != 1.0f)
-        applyGain (buffer, numSamples, gain);
 }
 
 // The host's bypass passes the input as the bypass parameter does once its fade is over: as
@@ -291,15 +286,6 @@ void Tavrel_freeAudioProcessor::clearUnusedOutputs (juce::AudioBuffer<float>& bu
 {
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
-}
-
-void Tavrel_freeAudioProcessor::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, float gain) const noexcept
-{
-    if (buffer.hasBeenCleared())
-        return;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        VectorOps::scale (buffer.getWritePointer (channel), gain, numSamples);
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlockRamp.h"
+#include "engine/LinearGlide.h"
 #include "engine/Tavrel_MainEngine.h"
 #include "plugin/LatencyReport.h"
 #include "plugin/PluginSettingState.h"
@@ -13,8 +13,8 @@
 
 /** The plug-in as the host sees it: a stereo effect with 35 automatable parameters.
 
-    Owns the engine and runs it in place on every block under its own lock, fades the output
-    out and back in when the bypass parameter changes, passes every parameter change to the
+    Owns the engine and runs it in place on every block under its own lock, crosses over from
+    the processed sound to the input and back when the bypass parameter changes, passes every parameter change to the
     engine, groups changes into undo steps, reports the limiter's look-ahead as its latency (and
     delays the input by it through either bypass, so the timing never changes), and
     saves and restores the plug-in state (the host's binary block and preset files share one XML
@@ -82,15 +82,15 @@ private:
     void createParameters();
     void takePendingBypassChange() noexcept;
     void clearUnusedOutputs (juce::AudioBuffer<float>& buffer) const noexcept;
-    void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, float gain) const noexcept;
 
     // Written by parameterChanged on any thread, taken by the audio thread at its next block.
     std::atomic<float> pendingBypassValue { 0.0f };
     std::atomic<bool> bypassChangePending { false };
 
-    // Only under processLock, which processBlock and prepareToPlay hold.
+    // Only under processLock, which processBlock and prepareToPlay hold. The glide is the
+    // processed sound's share of the output.
     bool bypassEngaged = false;
-    BlockRamp bypassRamp;
+    LinearGlide bypassRamp;
 
     juce::CriticalSection processLock;
 

@@ -46,8 +46,12 @@ namespace
         void process (juce::AudioBuffer<float>& block, int numSamples)
         {
             EngineTest::processBlock (input, block, numSamples);
-            delay.startBlock (numSamples, 0.5f, 2.0f);
-            delay.processPiece (block.getWritePointer (0), block.getWritePointer (1), numSamples);
+            delay.startBlock();
+            LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+            {
+                delay.startPiece (length, 0.5f, 2.0f);
+                delay.processPiece (block.getWritePointer (0, offset), block.getWritePointer (1, offset), length);
+            });
             EngineTest::processBlock (postFilter, block, numSamples);
         }
 

@@ -311,7 +311,8 @@ TEST (DelayStage, GainsActAsInTheOrderOfTheChain)
                 inOrder.copyFrom (ch, 0, input, ch, start, 300);
             }
 
-            stage->startBlock (300, 0.5f, 2.0f);
+            stage->startBlock();
+            stage->startPiece (300, 0.5f, 2.0f);
             stage->processPiece (viaStage.getWritePointer (0), viaStage.getWritePointer (1), 300);
             gains.apply (inOrder, 300, unit, modulation);
 

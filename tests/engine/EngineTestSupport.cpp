@@ -131,20 +131,33 @@ void processBlock (Tavrel_InProc& stage, juce::AudioBuffer<float>& buffer, int n
 {
     const float peak = juce::jmax (buffer.getMagnitude (0, 0, numSamples), buffer.getMagnitude (1, 0, numSamples));
 
-    if (stage.startBlock (peak))
-        stage.filterStep().processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    if (! stage.startBlock (peak, numSamples))
+        return;
+
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        stage.startPiece (length);
+        stage.filterStep().processBlock (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset), length);
+    });
 }
 
 void processBlock (Tavrel_DelayModeMainProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    stage.startBlock (numSamples, 1.0f, 1.0f);
-    stage.processPiece (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    stage.startBlock();
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        stage.startPiece (length, 1.0f, 1.0f);
+        stage.processPiece (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset), length);
+    });
 }
 
 void processBlock (Tavrel_PostFilterProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (stage.startBlock())
-        stage.filterStep().processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    {
+        if (stage.startPiece (length))
+            stage.filterStep().processBlock (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset), length);
+    });
 }
 
 int wholeDelay (float seconds, double sampleRate)

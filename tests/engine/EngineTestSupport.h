@@ -70,8 +70,8 @@ namespace EngineTest
     int peakIndex (const juce::AudioBuffer<float>& buffer, int channel, int from, int to);
 
     // Runs one block through a stage in place, exactly as the engine runs it: the stage's block
-    // start (the input stage given the block's largest magnitude; the delay stage with no
-    // scaling around it), then the block's samples.
+    // start (the input stage given the block's largest magnitude, the delay stage's host tempo),
+    // then the block's samples piece by piece (the delay stage with no scaling around it).
     void processBlock (Tavrel_InProc& stage, juce::AudioBuffer<float>& buffer, int numSamples);
     void processBlock (Tavrel_DelayModeMainProc& stage, juce::AudioBuffer<float>& buffer, int numSamples);
     void processBlock (Tavrel_PostFilterProc& stage, juce::AudioBuffer<float>& buffer, int numSamples);

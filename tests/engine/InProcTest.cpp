@@ -137,35 +137,39 @@ TEST (InputStage, SilentBlocksPassBitForBit)
     }
 }
 
-// A silent block steps the level and drive ramps twice, so a run of silence reaches a new
-// target in half the blocks a run of sound takes (17 steps at 44100 Hz).
-TEST (InputStage, SilenceStepsTheGainRampsTwice)
+// Through a silent block the level and drive glides move on twice as fast, so a run of silence
+// reaches a new target in half the time a run of sound takes (17 steps of 512 samples at
+// 44100 Hz), at any block size.
+TEST (InputStage, SilenceMovesTheGainGlidesTwiceAsFast)
 {
-    const auto outputAfter = [] (int silentBlocks)
+    const auto outputAfter = [] (int silentSamples, int blockSize)
     {
-        auto stage = makeInputStage (44100.0, 64);
+        auto stage = makeInputStage (44100.0, blockSize);
         stage->parameterChanged ("input_level", 0.5f);
-        juce::AudioBuffer<float> silence (2, 64);
-        for (int k = 0; k < silentBlocks; ++k)
-        {
-            silence.clear();
-            EngineTest::processBlock (*stage, silence, 64);
-        }
+        juce::AudioBuffer<float> silence (2, silentSamples);
+        silence.clear();
+        EngineTest::processInBlocks (*stage, silence, blockSize);
         auto sound = EngineTest::sineBurst (64, 1000.0, 44100.0, 0.5f, 0, 64);
         EngineTest::processBlock (*stage, sound, 64);
         return sound;
     };
 
-    const auto settled = outputAfter (100);
-    const auto afterNine = outputAfter (9);   // 18 steps, then the target itself
-    const auto afterSeven = outputAfter (7);  // 15 steps
+    const auto settled = outputAfter (100 * 512, 512);
+    const int glideSamples = 17 * 512;
 
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (afterNine.getSample (0, i), settled.getSample (0, i)) << "sample " << i;
+    for (const int blockSize : { 1, 64, 512 })
+    {
+        // Silence for 18 steps' worth of glide: the sound comes at the target itself.
+        const auto afterNine = outputAfter (9 * 512, blockSize);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (afterNine.getSample (0, i), settled.getSample (0, i)) << "blocks of " << blockSize << ", sample " << i;
 
-    // Level and drive both start their first ramps from 0 when the stage is built.
-    const double fractionAfterSeven = 15.0 / 17.0;
-    EXPECT_NEAR (afterSeven.getSample (0, 10) / settled.getSample (0, 10), fractionAfterSeven * fractionAfterSeven, 1.0e-4);
+        // Level and drive both start their first glides from 0 when the stage is built; sample
+        // 10 of the sound is 11 samples further on.
+        const auto afterSeven = outputAfter (7 * 512, blockSize);
+        const double fraction = (2.0 * 7 * 512 + 11) / glideSamples;
+        EXPECT_NEAR (afterSeven.getSample (0, 10) / settled.getSample (0, 10), fraction * fraction, 1.0e-4) << "blocks of " << blockSize;
+    }
 }
 
 // Silent blocks after a sound are filtered until the filters' tails have died away to the

@@ -31,10 +31,10 @@ void UnitDriver::run (juce::AudioBuffer<float>& buffer)
 
 void UnitDriver::settle()
 {
-    // The longest ramp is 0.0005 s x rate blocks: 192 at 384 kHz.
+    // The longest glide is 0.0005 s x rate steps of 512 samples: 192 at 384 kHz.
     juce::AudioBuffer<float> silence (2, blockSize);
 
-    for (int block = 0; block < 200; ++block)
+    for (int done = 0; done < 200 * 512; done += blockSize)
     {
         silence.clear();
         run (silence);

@@ -77,29 +77,35 @@ TEST (MainEngine, DryAndWetFollowTheLevelCurve)
     EXPECT_NEAR (levelCurve (0.8f), 0.52556f, 1.0e-5f);
 }
 
-// One step per host block, also for a block longer than the work buffers (which runs in pieces).
-TEST (MainEngine, DryLevelGlidesOneEqualStepPerBlock)
+// The dry level glides sample by sample over floor (0.0004 x rate) steps of 512 samples, at any
+// block size, also for a block longer than the work buffers: sample i of the glide is at
+// 1 - (i + 1) / (steps x 512), so at blocks of 512 each block ends on the block ramp's value.
+TEST (MainEngine, DryLevelGlidesSampleBySampleOverItsTime)
 {
-    struct Case { double rate; int blockSize; int blocks; };
-    const Case cases[] = { { 44100.0, 64, 17 }, { 48000.0, 64, 19 }, { 96000.0, 64, 38 }, { 44100.0, 20000, 17 } };
+    struct Case { double rate; int blockSize; int steps; };
+    const Case cases[] = { { 44100.0, 64, 17 }, { 48000.0, 512, 19 }, { 96000.0, 1, 38 }, { 44100.0, 20000, 17 } };
     for (const auto& c : cases)
     {
         auto engine = make (c.rate, 64, { { "output_wet", 0.0f } });
         ASSERT_LT (engine->workBufferLength(), 20000);
         settle (*engine, c.rate, 64, 0.2);
         engine->parameterChanged ("output_dry", 0.0f);
-        const int n = c.blockSize;
-        juce::AudioBuffer<float> ones (2, n * (c.blocks + 3));
+        const int glideSamples = c.steps * 512;
+        juce::AudioBuffer<float> ones (2, glideSamples + 1000);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
-        run (*engine, ones, n);
-        for (int block = 0; block < c.blocks + 3; ++block)
+        run (*engine, ones, c.blockSize);
+        for (int i = 0; i < ones.getNumSamples(); ++i)
         {
-            const float expected = block < c.blocks ? 1.0f - (float) (block + 1) / (float) c.blocks : 0.0f;
-            EXPECT_NEAR (ones.getSample (0, block * n), expected, 1.0e-5f) << c.rate << " Hz, blocks of " << n << ", block " << block;
-            EXPECT_EQ (ones.getSample (1, block * n + n - 1), ones.getSample (0, block * n)) << c.rate << " Hz, blocks of " << n << ", block " << block;
+            const float expected = i < glideSamples ? 1.0f - (float) (i + 1) / (float) glideSamples : 0.0f;
+            ASSERT_NEAR (ones.getSample (0, i), expected, 1.0e-5f) << c.rate << " Hz, blocks of " << c.blockSize << ", sample " << i;
+            ASSERT_EQ (ones.getSample (1, i), ones.getSample (0, i)) << c.rate << " Hz, blocks of " << c.blockSize << ", sample " << i;
+            if (c.blockSize == 512 && (i + 1) % 512 == 0 && i < glideSamples)
+            {
+                ASSERT_NEAR (ones.getSample (0, i), 1.0f - (float) ((i + 1) / 512) / (float) c.steps, 1.0e-6f) << c.rate << " Hz, block end " << i;
+            }
         }
-        EXPECT_EQ (ones.getSample (0, c.blocks * n), 0.0f) << c.rate;
+        EXPECT_EQ (ones.getSample (0, glideSamples), 0.0f) << c.rate;
     }
 }
 
@@ -120,10 +126,11 @@ TEST (MainEngine, RateChangeEndsTheRampsAndTheSameRateDoesNot)
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (ones.getWritePointer (ch), 1.0f, ones.getNumSamples());
         run (*engine, ones, 64);
+        // Three blocks of 64 before the preparation: the next sample is the 193rd of 17 x 512.
         if (c.endsRamp)
             EXPECT_EQ (ones.getSample (0, 0), 0.0f) << c.newRate;
         else
-            EXPECT_NEAR (ones.getSample (0, 0), 1.0f - 4.0f / 17.0f, 1.0e-5f) << c.newRate;
+            EXPECT_NEAR (ones.getSample (0, 0), 1.0f - 193.0f / (17.0f * 512.0f), 1.0e-6f) << c.newRate;
     }
 }
 

@@ -19,9 +19,12 @@ struct StereoFilters
         highCutRight.setCutoff (highCutHz);
     }
 
+    // Steady gains: one value for every sample.
     LowCutThenHighCutStep step (float firstGain = 1.0f, float secondGain = 1.0f)
     {
-        return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, firstGain, secondGain };
+        firstGains.set (firstGain);
+        secondGains.set (secondGain);
+        return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, firstGains.samples(), secondGains.samples() };
     }
 
     std::vector<float> states() const
@@ -33,4 +36,5 @@ struct StereoFilters
     OnePoleFilter lowCutRight { OnePoleFilter::Form::highPass };
     OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };
+    PieceValues firstGains, secondGains;
 };

@@ -103,8 +103,8 @@ namespace
 
     const char* nameOfBypass (BypassKind kind) { return kind == BypassKind::parameter ? "output_bypass" : "host bypass"; }
 
-    // The bypass parameter's fade, in blocks: floor (0.0005 x rate).
-    int bypassFadeBlocks (double rate) { return (int) std::floor (0.0005 * rate); }
+    // The bypass parameter's fade, in blocks: floor (0.0005 x rate) times 512 samples.
+    int bypassFadeBlocks (double rate) { return (int) std::floor (0.0005 * rate) * 512 / latencyBlockSize; }
 
     // Blocks [from, to) of a run are bypassed: the parameter is switched on before block `from`
     // and off before block `to` (its fades follow), or the host bypasses exactly those blocks.
@@ -373,19 +373,14 @@ TEST (Latency, LeavingEitherBypassPlaysNoAudioFromBeforeIt)
         const auto out = runAroundBypass (*processor, input, span);
 
         // The tone is far below the limiter's ceiling, so it leaves at full level (within the
-        // limiter's last steps of release from its start), scaled only by the bypass parameter's
-        // fade back in.
+        // limiter's last steps of release from its start); the bypass parameter crosses back over
+        // from the input, as late, to it.
         const auto resumedAt = span.to * latencyBlockSize;
 
         for (int i = resumedAt; i < resumedAt + lookAhead + latencyBlockSize; ++i)
-        {
-            const auto block = i / latencyBlockSize - span.to;
-            const auto fade = kind == BypassKind::host ? 1.0 : juce::jmin (1.0, (block + 1.0) / bypassFadeBlocks (rate));
-
             for (int channel = 0; channel < 2; ++channel)
-                ASSERT_NEAR (out.getSample (channel, i), fade * input.getSample (channel, i - lookAhead), 1.0e-3)
+                ASSERT_NEAR (out.getSample (channel, i), input.getSample (channel, i - lookAhead), 1.0e-3)
                     << nameOfBypass (kind) << ", " << i - resumedAt << " samples after the bypass, channel " << channel;
-        }
     }
 }
 

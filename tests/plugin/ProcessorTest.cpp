@@ -35,21 +35,6 @@ namespace
         return block;
     }
 
-    // The gain between a faded output and the same output unfaded (least squares).
-    double gainBetween (const juce::AudioBuffer<float>& faded, const juce::AudioBuffer<float>& reference)
-    {
-        double product = 0.0, energy = 0.0;
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < testBlockSize; ++i)
-            {
-                product += (double) faded.getSample (channel, i) * reference.getSample (channel, i);
-                energy += (double) reference.getSample (channel, i) * reference.getSample (channel, i);
-            }
-
-        return product / energy;
-    }
-
     bool equalBitForBit (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         for (int channel = 0; channel < 2; ++channel)
@@ -58,6 +43,17 @@ namespace
 
         return true;
     }
+
+    // The share of processed sound at the j-th sample after a switch, over a fade of `steps` x 512
+    // samples from `from` to `to` (steps 0: no fade, the share stays at `to`).
+    struct Fade
+    {
+        double from, to;
+        int steps;
+
+        bool hasArrived (int j) const { return j + 1 > steps * 512; }
+        double share (int j) const { return hasArrived (j) ? to : from + (to - from) * (j + 1) / (steps * 512.0); }
+    };
 
     // Two processors fed the same blocks; `faded` has its bypass switched, `reference` not.
     struct FadePair
@@ -72,29 +68,52 @@ namespace
             }
         }
 
-        // Whether the next block passed the input untouched, and otherwise its gain. The
-        // reference skips the blocks that the faded engine skipped, so both engines stay alike.
-        std::pair<double, bool> next()
+        // Runs the next `blocks` blocks and checks each sample against the crossover: the
+        // processed sound times its share plus the input times the rest. Once the fade has
+        // arrived, the output is the input or the processed sound, bit for bit. The reference
+        // runs the blocks the faded engine ran (the crossed-over ones), so both engines stay alike.
+        void expectCrossover (int blocks, const Fade& fade, const juce::String& what)
         {
-            const auto out = run (faded, index);
+            for (int block = 0; block < blocks; ++block, ++index)
+            {
+                const auto input = testBlock (index);
+                const auto out = run (faded, index);
+                const auto processed = equalBitForBit (out, input) ? input : run (reference, index);
 
-            if (equalBitForBit (out, testBlock (index++)))
-                return { 0.0, true };
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    for (int i = 0; i < testBlockSize; ++i)
+                    {
+                        const int j = block * testBlockSize + i;
+                        const double s = fade.share (j);
+                        const float o = out.getSample (channel, i), p = processed.getSample (channel, i), x = input.getSample (channel, i);
 
-            return { gainBetween (out, run (reference, index - 1)), false };
+                        if (fade.hasArrived (j))
+                            ASSERT_TRUE (TestSignals::sameBits (o, s == 0.0 ? x : p)) << what << ", sample " << j << ", share " << s;
+                        else
+                            ASSERT_NEAR (o, s * p + (1.0 - s) * x, 1.0e-6) << what << ", sample " << j << ", share " << s;
+                    }
+                }
+            }
         }
 
         Tavrel_freeAudioProcessor faded, reference;
         int index = 0;
     };
+
+    // Blocks of the test's size that cover a fade of `steps` x 512 samples and `after` more.
+    int blocksFor (int steps, int after = 5) { return steps * 512 / testBlockSize + after; }
 }
 
-TEST (BypassFade, FadesOutOverTheLengthInBlocksThenPassesTheInputBitForBit)
+// Switched on, the bypass crosses over sample by sample from the processed sound to the input
+// over floor (0.0005 x rate) steps of 512 samples, the time it takes at 512-sample blocks; then
+// the input passes bit for bit.
+TEST (BypassFade, CrossesOverToTheInputOverItsTimeThenPassesItBitForBit)
 {
     struct Case
     {
         double sampleRate;
-        int lengthInBlocks; // floor (0.0005 * rate)
+        int steps; // floor (0.0005 * rate)
     };
 
     const Case cases[] = { { 44100.0, 22 }, { 48000.0, 24 }, { 96000.0, 48 }, { 22050.0, 11 } };
@@ -102,73 +121,40 @@ TEST (BypassFade, FadesOutOverTheLengthInBlocksThenPassesTheInputBitForBit)
     for (const auto& c : cases)
     {
         FadePair pair (c.sampleRate);
-
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (pair.next().first, 1.0) << c.sampleRate;
+        const auto what = juce::String (c.sampleRate) + " Hz";
+        pair.expectCrossover (4, { 1.0, 1.0, 0 }, what + ", before");
 
         pair.faded.setParameterValue (34, 1.0f);
-
-        for (int block = 1; block < c.lengthInBlocks; ++block)
-        {
-            const auto [gain, passed] = pair.next();
-            EXPECT_NEAR (gain, 1.0 - (double) block / c.lengthInBlocks, 1.0e-5) << c.sampleRate << " block " << block;
-            EXPECT_FALSE (passed);
-        }
-
-        // The last step lands on 0 within rounding; from the first exact 0 the input passes.
-        const auto last = pair.next();
-
-        if (! last.second)
-        {
-            EXPECT_NEAR (last.first, 0.0, 1.0e-5) << c.sampleRate;
-        }
-
-        const auto settled = last.second ? last : pair.next();
-        EXPECT_TRUE (settled.second) << c.sampleRate;
-
-        for (int i = 0; i < 5; ++i)
-            EXPECT_TRUE (pair.next().second) << c.sampleRate;
+        pair.expectCrossover (blocksFor (c.steps), { 1.0, 0.0, c.steps }, what);
     }
 }
 
-TEST (BypassFade, FadesBackInFromBypassedAndEndsUnscaled)
+TEST (BypassFade, CrossesBackFromBypassedAndEndsWithTheProcessedSoundAlone)
 {
     FadePair pair (44100.0);
     pair.faded.setParameterValue (34, 1.0f);
+    pair.expectCrossover (blocksFor (22), { 1.0, 0.0, 22 }, "out");
 
-    for (int i = 0; i < 30; ++i)
-        pair.next();
-
-    ASSERT_TRUE (pair.next().second);
     pair.faded.setParameterValue (34, 0.0f);
-
-    for (int block = 1; block < 22; ++block)
-        EXPECT_NEAR (pair.next().first, (double) block / 22.0, 1.0e-5) << block;
-
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR (pair.next().first, 1.0, 1.0e-6);
+    pair.expectCrossover (blocksFor (22), { 0.0, 1.0, 22 }, "back in");
 }
 
-TEST (BypassFade, AChangeHalfWayContinuesFromTheGainReached)
+TEST (BypassFade, AChangeHalfWayContinuesFromTheShareReached)
 {
     FadePair pair (44100.0);
     pair.faded.setParameterValue (34, 1.0f);
+    pair.expectCrossover (11 * 512 / testBlockSize, { 1.0, 0.0, 22 }, "out");
 
-    for (int block = 1; block <= 11; ++block)
-        pair.next();
-
+    // From 11/22 back up to 1 over 22 steps.
     pair.faded.setParameterValue (34, 0.0f);
-
-    // From 11/22 back up to 1 over 22 blocks.
-    for (int block = 1; block <= 21; ++block)
-        EXPECT_NEAR (pair.next().first, 0.5 + 0.5 * block / 22.0, 1.0e-5) << block;
+    pair.expectCrossover (blocksFor (22), { 0.5, 1.0, 22 }, "back in");
 }
 
 TEST (BypassFade, BelowTwoKilohertzTheBypassActsAtTheNextBlock)
 {
     FadePair pair (1000.0);
     pair.faded.setParameterValue (34, 1.0f);
-    EXPECT_TRUE (pair.next().second);
+    pair.expectCrossover (2, { 0.0, 0.0, 0 }, "1000 Hz");
 }
 
 TEST (BypassFade, ABypassedStateLoadedBeforePreparationStartsBypassedWithoutAFade)
