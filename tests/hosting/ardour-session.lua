@@ -3,8 +3,9 @@
 --       show their parameters with the defaults and no latency; several are set through the
 --       host, the limiter among them, and the host shows its look-ahead as latency; saved.
 --       Then, on a track of its own, the host's bounce of Dry automation (below).
---   reopen SESSION_DIR LV2_URI VST3_FOLDER: the saved session loaded again; the track "Delay" shows
---       the values set and the latency, and each plug-in's own state holds the values.
+--   reopen SESSION_DIR LV2_URI VST3_FOLDER: the saved session loaded again; on the track
+--       "Delay" the host shows the values set and the latency, and each plug-in's own state
+--       holds the values.
 -- Prints "ardour-session: PASS <phase> ..." when every check holds, "FAIL: ..." for each that
 -- does not.
 
@@ -313,6 +314,7 @@ local function bouncedChannels (region)
 	for c = 0, readable:n_channels () - 1 do
 		local memory = ARDOUR.DSP.DspShm (length)
 		readable:read (memory:to_float (0), 0, length, c)
+		-- The samples are a view of the memory, which must live as long.
 		channels[#channels + 1] = { samples = memory:to_float (0):array (), memory = memory }
 	end
 	return channels, length

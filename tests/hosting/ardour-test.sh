@@ -56,10 +56,14 @@ run() {
 
 run scan env LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work/vst3/$(basename "$vst3_bundle")"
 
+# A failed check in the create phase (the session is saved before the bounce) still lets the
+# reopen phase run.
+failed=()
 for phase in create reopen; do
     run "$phase" "$lua_tool" "$script" "$phase" "$work/session" "$uri" "$work/vst3"
     grep "^FAIL" "$work/$phase.log" >&2 || true
-    grep "^ardour-session: PASS $phase " "$work/$phase.log" || { cat "$work/$phase.log" >&2; fail "Ardour: $phase"; }
+    grep "^ardour-session: PASS $phase " "$work/$phase.log" || { cat "$work/$phase.log" >&2; failed+=("$phase"); }
 done
+[ ${#failed[@]} -eq 0 ] || fail "Ardour: ${failed[*]}"
 
 echo "Ardour shows and keeps the parameters and the latency of the VST3 and the LV2, and bounces Dry automation"
