@@ -2,8 +2,10 @@
 --   create SESSION_DIR LV2_URI VST3_FOLDER: a new session on the dummy backend; both plug-ins
 --       show their parameters with the defaults and no latency; several are set through the
 --       host, the limiter among them, and the host shows its look-ahead as latency; saved.
---   reopen SESSION_DIR LV2_URI VST3_FOLDER: the saved session loaded again; the host shows
---       the values set and the latency, and each plug-in's own state holds the values.
+--       Then, on a track of its own, the host's bounce of Dry automation (below).
+--   reopen SESSION_DIR LV2_URI VST3_FOLDER: the saved session loaded again; on the track
+--       "Delay" the host shows the values set and the latency, and each plug-in's own state
+--       holds the values.
 -- Prints "ardour-session: PASS <phase> ..." when every check holds, "FAIL: ..." for each that
 -- does not.
 
@@ -33,6 +35,13 @@ local parameters = {
 	{ "output_wet", "MainOut Wet", 1, 0.8 },                 { "output_limit", "Limiter On/Off", 1, 0 },
 	{ "output_bypass", "Output Bypass", 1, 0 },
 }
+
+-- The table row of a parameter ID.
+local function rowOf (id)
+	for row, p in ipairs (parameters) do
+		if p[1] == id then return row end
+	end
+end
 
 -- What the host sets (plain units), two whole-number choices among them, and the limiter.
 local vst3Settings = { simple_delaytime = 0.3, simple_timerange = 2, delayshared_feedback = 0.7, lofi_onoff = 1,
@@ -291,6 +300,81 @@ local function insert (track, id, kind, position)
 	return proc
 end
 
+-------------------------------------------------------------------------------
+-- Automation through the host's own bounce, which runs the plug-in in long blocks (8192
+-- samples): a tone into the VST3 with Wet at 0, Dry automated from 1 to 0 at one second. A
+-- glide takes as long as in 512-sample blocks (about 0.2 s), so the bounce is silent from 0.3 s
+-- after the point on; before it the tone passes at full level. The track is bounced up to the
+-- plug-in, then emptied, so the session saved before it stays as it was.
+
+local function bouncedChannels (region)
+	local readable = region:to_audioregion ():to_readable ()
+	local length = readable:readable_length ()
+	local channels = {}
+	for c = 0, readable:n_channels () - 1 do
+		local memory = ARDOUR.DSP.DspShm (length)
+		readable:read (memory:to_float (0), 0, length, c)
+		-- The samples are a view of the memory, which must live as long.
+		channels[#channels + 1] = { samples = memory:to_float (0):array (), memory = memory }
+	end
+	return channels, length
+end
+
+local function peakBetween (channel, from, to)
+	local peak = 0
+	for i = from + 1, to do peak = math.max (peak, math.abs (channel.samples[i])) end
+	return peak
+end
+
+local function checkDryAutomationInBounce (vst3Id)
+	local rate = Session:nominal_sample_rate ()
+	local point, silentAfter, length = rate, math.floor (0.3 * rate), 2 * rate
+
+	local tracks = Session:new_audio_track (2, 2, nil, 1, "Glide", ARDOUR.PresentationInfo.max_order,
+	                                        ARDOUR.TrackMode.Normal, true, false)
+	local track = tracks:front ()
+	local tone = ARDOUR.LuaAPI.new_luaproc (Session, "Tavrel Test Tone")
+	if tone:isnil () or track:add_processor_by_index (tone, 0, nil, true) ~= 0 then
+		return fail ("bounce: the test tone could not be inserted")
+	end
+	local vst3 = insert (track, vst3Id, ARDOUR.PluginType.VST3, 1)
+	if vst3 == nil then return fail ("bounce: the VST3 could not be inserted") end
+
+	ARDOUR.LuaAPI.set_processor_param (vst3, rowOf ("output_wet") - 1, 0)
+	waitForProcessing ()
+
+	local dry = rowOf ("output_dry") - 1
+	local _, events = ARDOUR.LuaAPI.plugin_automation (vst3, dry)
+	events:add (Temporal.timepos_t (0), 1, false, false)
+	events:add (Temporal.timepos_t (point - 48), 1, false, false)
+	events:add (Temporal.timepos_t (point), 0, false, false)
+	vst3:to_insert ():to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, dry), false)
+		:set_automation_state (ARDOUR.AutoState.Play)
+
+	local region = track:bounce_range (0, length, ARDOUR.InterThreadInfo (), vst3, true, "glide")
+	if region:isnil () then return fail ("bounce: the track was not bounced") end
+
+	local channels, bounced = bouncedChannels (region)
+	checks = checks + 1
+	if #channels ~= 2 or bounced ~= length then
+		fail (string.format ("bounce: %d channels of %d samples, expected 2 of %d", #channels, bounced, length))
+	else
+		for c, channel in ipairs (channels) do
+			local before = peakBetween (channel, rate // 2, point - rate // 10)
+			local after = peakBetween (channel, point + silentAfter, length)
+			if before < 0.29 then
+				fail (string.format ("bounce, channel %d: the tone before the automated point peaks at %.4f, expected 0.3", c, before))
+			end
+			if after > 1e-5 then
+				fail (string.format ("bounce, channel %d: Dry automated to 0 still peaks at %.4f from 0.3 s after the point on", c, after))
+			end
+		end
+	end
+
+	track:remove_processor (vst3, nil, true)
+	track:remove_processor (tone, nil, true)
+end
+
 local function create ()
 	if create_session (sessionDir, sessionName, 48000) == nil then return fail ("no session was created") end
 
@@ -321,15 +405,15 @@ local function create ()
 	expectLatency ("LV2", lv2, lv2Settings, "once set")
 	save ()
 	checkSavedStates ()
+	checkDryAutomationInBounce (vst3Id)
 end
 
 local function reopen ()
 	if load_session (sessionDir, sessionName) == nil then return fail ("the saved session did not load") end
 	waitForProcessing ()
 
-	local track
-	for t in Session:get_tracks ():iter () do track = t end
-	if track == nil then return fail ("the reopened session has no track") end
+	local track = Session:route_by_name ("Delay")
+	if track:isnil () then return fail ("the reopened session has no track") end
 	local vst3, lv2 = track:nth_plugin (0), track:nth_plugin (1)
 	if vst3:isnil () or lv2:isnil () then return fail ("the reopened track lacks a plug-in") end
 	if vst3:to_insert ():type () ~= ARDOUR.PluginType.VST3 or lv2:to_insert ():type () ~= ARDOUR.PluginType.LV2 then

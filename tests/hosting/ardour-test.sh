@@ -2,14 +2,16 @@
 # The plug-in in a real DAW: Ardour's Lua session tool, headless on its dummy backend, in a fresh
 # home with copies of the built bundles. Ardour's VST3 scanner indexes the VST3 first; then one
 # run creates a session with both formats on a track, checks and sets parameters and saves, and
-# a second run reopens it and checks again (tests/hosting/ardour-session.lua).
+# bounces automation of the VST3 on a second track; a second run reopens the session and checks
+# again (tests/hosting/ardour-session.lua).
 # Usage: ardour-test.sh LV2_BUNDLE VST3_BUNDLE LV2_URI
 set -euo pipefail
 
 lv2_bundle=$1
 vst3_bundle=$2
 uri=$3
-script="$(cd "$(dirname "$0")" && pwd)/ardour-session.lua"
+here="$(cd "$(dirname "$0")" && pwd)"
+script="$here/ardour-session.lua"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -25,6 +27,10 @@ export HOME="$work/home"
 mkdir -p "$HOME" "$work/lv2" "$work/vst3"
 cp -r "$lv2_bundle" "$work/lv2/"
 cp -r "$vst3_bundle" "$work/vst3/"
+
+# The tone that the bounce plays into the plug-in, among the user's Lua scripts.
+mkdir -p "$HOME/.config/ardour7/scripts"
+cp "$here/ardour-tone.lua" "$HOME/.config/ardour7/scripts/"
 
 # Ardour takes a scanner's index only when it is newer than the plug-in it describes, at a finer
 # grain than the whole seconds the scanner stamps it with: the copies get an older time.
@@ -50,10 +56,14 @@ run() {
 
 run scan env LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$work/vst3/$(basename "$vst3_bundle")"
 
+# A failed check in the create phase (the session is saved before the bounce) still lets the
+# reopen phase run.
+failed=()
 for phase in create reopen; do
     run "$phase" "$lua_tool" "$script" "$phase" "$work/session" "$uri" "$work/vst3"
     grep "^FAIL" "$work/$phase.log" >&2 || true
-    grep "^ardour-session: PASS $phase " "$work/$phase.log" || { cat "$work/$phase.log" >&2; fail "Ardour: $phase"; }
+    grep "^ardour-session: PASS $phase " "$work/$phase.log" || { cat "$work/$phase.log" >&2; failed+=("$phase"); }
 done
+[ ${#failed[@]} -eq 0 ] || fail "Ardour: ${failed[*]}"
 
-echo "Ardour shows and keeps the parameters and the latency of the VST3 and the LV2"
+echo "Ardour shows and keeps the parameters and the latency of the VST3 and the LV2, and bounces Dry automation"

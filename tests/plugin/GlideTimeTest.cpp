@@ -1,0 +1,445 @@
+#include "PluginTestSupport.h"
+
+#include "common/TestSignals.h"
+#include "plugin/Tavrel_freeAUInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <initializer_list>
+#include <vector>
+
+// Parameter glides as a host hears them: the plug-in through the host stand-in, in blocks of
+// every size a host may use. A glide lasts as long as it does in 512-sample blocks, whatever the
+// block size, and a gain glides sample by sample.
+namespace
+{
+    constexpr double glideRate = 44100.0;
+    constexpr int glideBlock = 512; // the block size whose glide times every other size keeps
+    constexpr int largestHostBlock = 8192;
+    constexpr int randomHostBlocks = 0; // sizes drawn anew for every block
+
+    // Sizes a host hands over: fixed, or random from 1 to 8192, spread evenly over the octaves
+    // so that short blocks come as often as long ones.
+    class HostBlockSizes
+    {
+    public:
+        explicit HostBlockSizes (int size) : fixed (size) {}
+
+        int next()
+        {
+            if (fixed != randomHostBlocks)
+                return fixed;
+
+            return juce::jlimit (1, largestHostBlock, (int) std::exp2 (random.nextDouble() * 13.0 + 0.5));
+        }
+
+    private:
+        int fixed;
+        juce::Random random { 27 };
+    };
+
+    juce::String blockSizeName (int size)
+    {
+        return size == randomHostBlocks ? juce::String ("random") : juce::String (size);
+    }
+
+    // A glide's length in 512-sample blocks: floor (rate x seconds).
+    int blocksFor (double seconds) { return (int) std::floor (glideRate * seconds); }
+
+    // Dry, wet and the delay's output level: (20^v - 1) / 19, with 20^v as e^(2.9957323 v) in float.
+    float levelGain (float v) { return (std::exp (2.9957323f * v) - 1.0f) / 19.0f; }
+
+    struct GlideSetting
+    {
+        const char* id;
+        float value;
+    };
+
+    // One plug-in instance as a host runs it, set before it is initialised.
+    class GlideHost
+    {
+    public:
+        GlideHost (std::initializer_list<GlideSetting> settings, GlideSetting parameterUnderTest)
+        {
+            for (const auto& s : settings)
+                set (s.id, s.value);
+
+            set (parameterUnderTest.id, parameterUnderTest.value);
+            EXPECT_TRUE (instance.initialise (glideRate, largestHostBlock));
+        }
+
+        void set (const char* id, float value)
+        {
+            EXPECT_TRUE (instance.setParameter (instance.getParameterIndex (id), value)) << id;
+        }
+
+        void render (juce::AudioBuffer<float>& audio, int start, int numSamples)
+        {
+            EXPECT_TRUE (instance.render (audio.getWritePointer (0, start), audio.getWritePointer (1, start), numSamples));
+        }
+
+        Tavrel_freeAUInstance instance;
+    };
+
+    // Renders [from, to) of every buffer through its host in blocks of the given sizes; `before`
+    // runs ahead of each block with the block's start.
+    template <typename BeforeBlock>
+    void renderInBlocks (std::initializer_list<std::pair<GlideHost*, juce::AudioBuffer<float>*>> pairs,
+                         int from, int to, HostBlockSizes sizes, BeforeBlock before)
+    {
+        for (int start = from; start < to;)
+        {
+            before (start);
+            const auto n = juce::jmin (sizes.next(), to - start);
+
+            for (auto& [host, audio] : pairs)
+                host->render (*audio, start, n);
+
+            start += n;
+        }
+    }
+
+    // Largest magnitude of a signal, of its first and of its second difference over [from, to).
+    struct Roughness
+    {
+        double peak = 0.0, slope = 0.0, bend = 0.0;
+    };
+
+    Roughness roughnessOf (const float* x, int from, int to)
+    {
+        Roughness r;
+
+        for (int i = from; i < to; ++i)
+        {
+            r.peak = juce::jmax (r.peak, std::abs ((double) x[i]));
+
+            if (i > from)
+                r.slope = juce::jmax (r.slope, std::abs ((double) x[i] - x[i - 1]));
+
+            if (i > from && i + 1 < to)
+                r.bend = juce::jmax (r.bend, std::abs ((double) x[i + 1] - 2.0 * x[i] + x[i - 1]));
+        }
+
+        return r;
+    }
+
+    // A parameter step during a steady sound. `held` plays the same with the parameter kept at
+    // `heldValue`; the stepped output is the held one times a gain that the step moves from
+    // `gainFrom` to `gainTo`.
+    struct StepCase
+    {
+        const char* name;
+        std::initializer_list<GlideSetting> settings;
+        const char* id;
+        float from, to, heldValue;
+        double gainFrom, gainTo;
+        int glideBlocks;   // its length in 512-sample blocks
+        bool passesInput;  // once over, the output is the input itself
+    };
+
+    // 3 s in 512-sample blocks bring every glide to rest.
+    constexpr int settleLength = 16 * largestHostBlock;
+    constexpr int beforeStep = largestHostBlock;
+    constexpr int afterStep = 3 * largestHostBlock;
+    constexpr int stepLength = settleLength + beforeStep + afterStep;
+
+    // 220 Hz at 0.3. At 44.1 kHz its samples' phases fall on multiples of pi / 2205; shifted by
+    // half of that, none comes nearer to 0 than 2e-4, so a block of one sample is never taken for
+    // silence by the input stage.
+    juce::AudioBuffer<float> toneWithoutZeros (int numSamples)
+    {
+        const auto turn = juce::MathConstants<double>::twoPi * 220.0 / glideRate;
+        const auto shift = juce::MathConstants<double>::pi / 4410.0;
+        juce::AudioBuffer<float> tone (2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                tone.setSample (channel, i, (float) (0.3 * std::sin (turn * i + shift)));
+
+        return tone;
+    }
+
+    // Samples from `start` until a value stays near its new one, given the last sample where it
+    // was away; -1 if it was still away in the last 10 ms before `end`.
+    int reachTime (int lastAway, int start, int end)
+    {
+        return lastAway >= end - (int) (0.01 * glideRate) ? -1 : lastAway + 1 - start;
+    }
+
+    juce::String reachedText (int samples, int window)
+    {
+        return samples < 0 ? "not reached within " + juce::String (1000.0 * window / glideRate, 1) + " ms"
+                           : "reached after " + juce::String (1000.0 * samples / glideRate, 1) + " ms";
+    }
+
+    struct StepRun
+    {
+        juce::AudioBuffer<float> input, stepped, held;
+        int stepAt = -1;
+    };
+
+    // Settles both hosts, then plays in blocks of the size under test and steps the parameter at
+    // the first block edge after `beforeStep` samples.
+    StepRun runStep (const StepCase& c, int blockSize)
+    {
+        StepRun run;
+        run.input = toneWithoutZeros (stepLength);
+        run.stepped = run.input;
+        run.held = run.input;
+
+        GlideHost stepped (c.settings, { c.id, c.from });
+        GlideHost held (c.settings, { c.id, c.heldValue });
+        const auto pairs = { std::pair { &stepped, &run.stepped }, std::pair { &held, &run.held } };
+
+        renderInBlocks (pairs, 0, settleLength, HostBlockSizes (glideBlock), [] (int) {});
+        renderInBlocks (pairs, settleLength, stepLength, HostBlockSizes (blockSize), [&] (int start)
+        {
+            if (run.stepAt < 0 && start >= settleLength + beforeStep)
+            {
+                run.stepAt = start;
+                stepped.set (c.id, c.to);
+            }
+        });
+
+        return run;
+    }
+
+    // Samples from the step until the gain stays within 1 % of the step from its new value, told
+    // where the held output is loud enough for the ratio; -1 if it does not get there in time.
+    int timeToReach (const StepCase& c, const StepRun& run)
+    {
+        const auto tolerance = 0.01 * std::abs (c.gainTo - c.gainFrom);
+        int lastAway = run.stepAt - 1;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* y = run.stepped.getReadPointer (channel);
+            const auto* r = run.held.getReadPointer (channel);
+            const auto loud = 0.25 * roughnessOf (r, run.stepAt, stepLength).peak;
+
+            for (int i = run.stepAt; i < stepLength; ++i)
+                if (std::abs ((double) r[i]) > loud && std::abs ((double) y[i] / r[i] - c.gainTo) > tolerance)
+                    lastAway = juce::jmax (lastAway, i);
+        }
+
+        return reachTime (lastAway, run.stepAt, stepLength);
+    }
+
+    // Before the step the gain is the old one (checks the set-up).
+    double largestGainErrorBeforeStep (const StepCase& c, const StepRun& run)
+    {
+        double error = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* y = run.stepped.getReadPointer (channel);
+            const auto* r = run.held.getReadPointer (channel);
+            const auto loud = 0.25 * roughnessOf (r, settleLength, run.stepAt).peak;
+
+            for (int i = settleLength; i < run.stepAt; ++i)
+                if (std::abs ((double) r[i]) > loud)
+                    error = juce::jmax (error, std::abs ((double) y[i] / r[i] - c.gainFrom));
+        }
+
+        return error;
+    }
+
+    // The stepped output y = h r, with r the held output and h the gain: its second difference is
+    // h r'' + (h' r) differences, at most H |r''| + 2 s (2 |r'| + |r|) when h moves at most at the
+    // slope s and turns at most by s. s is twice the slope of a straight glide of the length in
+    // 512-sample blocks, which leaves room for one that is not straight; a step of the gain at a
+    // block edge is far above it.
+    void expectNoStep (const StepCase& c, const StepRun& run, int blockSize)
+    {
+        const auto slope = 2.0 * std::abs (c.gainTo - c.gainFrom) / (c.glideBlocks * glideBlock);
+        const auto largestGain = juce::jmax (std::abs (c.gainFrom), std::abs (c.gainTo));
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto held = roughnessOf (run.held.getReadPointer (channel), settleLength, stepLength);
+            const auto stepped = roughnessOf (run.stepped.getReadPointer (channel), settleLength, stepLength);
+            const auto bound = largestGain * held.bend + slope * (2.0 * held.slope + held.peak) + 1.0e-6;
+
+            EXPECT_LE (stepped.bend, bound) << c.name << ", blocks " << blockSizeName (blockSize) << ", channel " << channel;
+        }
+    }
+
+    // Once the fade is over (a block of 512 after its length), input and output are one.
+    void expectInputOnceOver (const StepCase& c, const StepRun& run, int blockSize)
+    {
+        const auto over = run.stepAt + (c.glideBlocks + 1) * glideBlock;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* y = run.stepped.getReadPointer (channel);
+            const auto* x = run.input.getReadPointer (channel);
+            int differing = 0;
+
+            for (int i = over; i < stepLength; ++i)
+                differing += TestSignals::sameBits (y[i], x[i]) ? 0 : 1;
+
+            EXPECT_EQ (differing, 0) << c.name << ", blocks " << blockSizeName (blockSize) << ", channel " << channel;
+        }
+    }
+}
+
+// Dry, Wet, the delay's output Level and the bypass, stepped during a 220 Hz sine: the new value
+// is reached (within 1 % of the step) as soon as in 512-sample blocks, within one such block,
+// with no step at any block edge or at either end of the glide; the bypass then passes the
+// input bit for bit.
+TEST (GlideTime, ASteppedParameterGlidesForTheSameTimeAtEveryBlockSize)
+{
+    const auto gainBlocks = blocksFor (0.0004);
+    const auto bypassBlocks = blocksFor (0.0005);
+
+    // With feedback off and the dry level at 0, the output is the delay's one echo of the sine.
+    const StepCase cases[] = {
+        { "Dry 1 to 0", { { "output_wet", 0.0f } }, "output_dry", 1.0f, 0.0f, 1.0f, 1.0, 0.0, gainBlocks, false },
+        { "Wet 0 to 1", { { "output_dry", 0.0f }, { "delayshared_feedback", 0.0f } },
+          "output_wet", 0.0f, 1.0f, 1.0f, 0.0, 1.0, gainBlocks, false },
+        { "delay output Level 1 to 0.5", { { "output_dry", 0.0f }, { "delayshared_feedback", 0.0f } },
+          "delaymain_out", 1.0f, 0.5f, 1.0f, 1.0, levelGain (0.5f), gainBlocks, false },
+        // The processed sound is the dry signal at 0.18; the bypass crosses over to the input.
+        { "bypass on", { { "output_dry", 0.5f }, { "output_wet", 0.0f } },
+          "output_bypass", 0.0f, 1.0f, 0.0f, 1.0, 1.0 / levelGain (0.5f), bypassBlocks, true },
+    };
+
+    const int blockSizes[] = { glideBlock, 1, 64, 2048, largestHostBlock, randomHostBlocks };
+
+    for (const auto& c : cases)
+    {
+        int at512 = -1;
+
+        for (const auto blockSize : blockSizes)
+        {
+            const auto run = runStep (c, blockSize);
+            const auto reached = timeToReach (c, run);
+            const auto where = juce::String (c.name) + ", blocks " + blockSizeName (blockSize) + ": "
+                               + reachedText (reached, afterStep) + " (512: " + reachedText (at512, afterStep) + ")";
+
+            EXPECT_LT (largestGainErrorBeforeStep (c, run), 1.0e-4) << where;
+
+            if (blockSize == glideBlock)
+            {
+                at512 = reached;
+                EXPECT_GE (reached, (c.glideBlocks - 1) * glideBlock) << where;
+                EXPECT_LE (reached, c.glideBlocks * glideBlock) << where;
+            }
+            else
+            {
+                EXPECT_TRUE (reached >= 0 && std::abs (reached - at512) <= glideBlock) << where;
+            }
+
+            expectNoStep (c, run, blockSize);
+
+            if (c.passesInput)
+                expectInputOnceOver (c, run, blockSize);
+        }
+    }
+}
+
+namespace
+{
+    // A sine of a whole number of samples per period (200.45 Hz at 44.1 kHz).
+    constexpr int echoProbePeriod = 220;
+
+    // The phase of the output against the sine, sample by sample: the output demodulated at the
+    // sine's frequency and averaged over the period before each sample. An echo later by one
+    // sample turns it by -2 pi / period; it is unwrapped, so it counts whole turns.
+    std::vector<double> echoPhase (const float* output, int from, int to)
+    {
+        const auto w = juce::MathConstants<double>::twoPi / echoProbePeriod;
+        std::vector<std::complex<double>> terms ((size_t) (to - from));
+
+        for (int i = from; i < to; ++i)
+            terms[(size_t) (i - from)] = (double) output[i] * std::polar (1.0, -w * i);
+
+        std::vector<double> phase ((size_t) (to - from), 0.0);
+        std::complex<double> sum;
+        double previous = 0.0, turns = 0.0;
+
+        for (size_t i = 0; i < terms.size(); ++i)
+        {
+            sum += terms[i];
+
+            if (i >= echoProbePeriod)
+                sum -= terms[i - echoProbePeriod];
+
+            const auto wrapped = std::arg (sum);
+
+            if (i > 0)
+                turns += std::round ((previous - wrapped) / juce::MathConstants<double>::twoPi);
+
+            previous = wrapped;
+            phase[i] = wrapped + turns * juce::MathConstants<double>::twoPi;
+        }
+
+        return phase;
+    }
+}
+
+// Tempo sync on, the host's tempo from 120 to 90 bpm: the echo of a 1/16 dotted (22.5 / tempo
+// seconds) moves from 0.1875 s to 0.25 s and gets there (within 1 % of the move) as soon as in
+// 512-sample blocks, within one such block.
+TEST (GlideTime, AHostTempoChangeMovesTheSyncedEchoInTheSameTimeAtEveryBlockSize)
+{
+    constexpr int beforeChange = largestHostBlock;
+    constexpr int total = settleLength + beforeChange + 10 * largestHostBlock;
+
+    const auto w = juce::MathConstants<double>::twoPi / echoProbePeriod;
+    const auto move = -w * (22.5f / 90.0f - 22.5f / 120.0f) * glideRate;
+
+    // The delay-time ramp of 0.0008 s in 512-sample blocks, then the 1 Hz glide of the time:
+    // after the ramp, at most 4.6 of its time constants to 1 %.
+    const auto rampLength = blocksFor (0.0008) * glideBlock;
+    const auto glideToOnePercent = std::log (100.0) * glideRate / juce::MathConstants<double>::twoPi;
+
+    int at512 = -1;
+
+    for (const auto blockSize : { glideBlock, 64, largestHostBlock })
+    {
+        GlideHost host ({ { "output_dry", 0.0f }, { "delayshared_feedback", 0.0f } }, { "simple_timesync", 1.0f });
+        host.instance.setTempo (120.0);
+        auto audio = TestSignals::sine (total, glideRate / echoProbePeriod, glideRate, 0.3f);
+        int changeAt = -1;
+
+        renderInBlocks ({ std::pair { &host, &audio } }, 0, settleLength, HostBlockSizes (glideBlock), [] (int) {});
+        renderInBlocks ({ std::pair { &host, &audio } }, settleLength, total, HostBlockSizes (blockSize), [&] (int start)
+        {
+            if (changeAt < 0 && start >= settleLength + beforeChange)
+            {
+                changeAt = start;
+                host.instance.setTempo (90.0);
+            }
+        });
+
+        const auto phase = echoPhase (audio.getReadPointer (0), settleLength, total);
+        const auto at = [&] (int sample) { return phase[(size_t) (sample - settleLength)]; };
+        const auto before = at (changeAt - 1);
+        int lastAway = changeAt - 1;
+
+        for (int i = changeAt; i < total; ++i)
+            if (std::abs (at (i) - before - move) > 0.01 * std::abs (move))
+                lastAway = i;
+
+        const auto window = total - changeAt;
+        const auto reached = reachTime (lastAway, changeAt, total);
+        const auto where = "blocks " + juce::String (blockSize) + ": the echo's time " + reachedText (reached, window)
+                           + " (512: " + reachedText (at512, window) + ")";
+
+        EXPECT_LT (std::abs (before - at (settleLength + echoProbePeriod)), 1.0e-3 * std::abs (move)) << where;
+
+        if (blockSize == glideBlock)
+        {
+            at512 = reached;
+            EXPECT_GE (reached, rampLength) << where;
+            EXPECT_LE (reached, rampLength + glideToOnePercent) << where;
+        }
+        else
+        {
+            EXPECT_TRUE (reached >= 0 && std::abs (reached - at512) <= glideBlock) << where;
+        }
+    }
+}
