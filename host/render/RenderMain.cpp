@@ -211,20 +211,19 @@ namespace
     }
 
     // Runs silence through the plug-in, in blocks of the largest size, until every glide has
-    // settled; returns its length in seconds. Random block sizes start afresh afterwards, so the
-    // input is cut into blocks as it is without settling.
+    // settled; returns its length in seconds. The length does not depend on the block size, so
+    // the settled plug-in is the same whatever blocks the input comes in. Random block sizes
+    // start afresh afterwards, so the input is cut into blocks as it is without settling.
     double settle (Tavrel_freeAUInstance& instance, double sampleRate, juce::AudioBuffer<float>& block)
     {
-        const auto leastFrames = (juce::int64) std::ceil (RenderOptions::settleSeconds * sampleRate);
-        const auto leastBlocks = (juce::int64) std::ceil (sampleRate / RenderOptions::settleHertzPerBlock);
-        juce::int64 frames = 0;
+        const auto frames = RenderOptions::settleFrames (sampleRate);
 
-        for (juce::int64 blocks = 0; frames < leastFrames || blocks < leastBlocks; ++blocks)
+        for (juce::int64 done = 0; done < frames;)
         {
-            const auto n = block.getNumSamples();
+            const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), frames - done);
             block.clear();
             renderBlock (instance, block, n);
-            frames += n;
+            done += n;
         }
 
         return (double) frames / sampleRate;

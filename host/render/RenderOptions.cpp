@@ -48,9 +48,6 @@ juce::String RenderOptions::usage()
 
 juce::String RenderOptions::help()
 {
-    const auto rateForExample = 48000.0;
-    const auto exampleBlocks = (int) std::ceil (rateForExample / settleHertzPerBlock);
-
     return usage() + "\n\n"
            "Renders IN.wav (16, 24 or 32-bit integer or 32-bit float, mono or stereo), or a built-in demo signal of "
            "4 s, through the plug-in as a host would, writes OUT.wav (32-bit float stereo) and prints its levels.\n\n"
@@ -68,18 +65,22 @@ juce::String RenderOptions::help()
            "                     as its look-ahead, like the processed sound)\n"
            "  --raw-start        hear the plug-in's start-up: see below\n\n"
            "The state, the preset and then every --set are applied before the plug-in is prepared, as a host does "
-           "when it opens a session. Then, before the input starts, the plug-in runs on silence, in blocks of the "
-           "largest size, until every glide "
-           "has settled: for " + juce::String (settleSeconds, 0) + " s and at least one block per "
-           + juce::String (settleHertzPerBlock, 0) + " Hz of sample rate (" + juce::String (exampleBlocks)
-           + " blocks at 48 kHz), whichever is longer. That silence is not written, so the output is the settled "
-           "plug-in's from its first sample. With --raw-start the settings arrive after preparation and nothing "
+           "when it opens a session. Then, before the input starts, the plug-in runs on silence until every glide "
+           "has settled: for " + juce::String (settleSeconds, 0) + " s, whatever the block size, so renders in "
+           "different block sizes start from the same settled plug-in. That silence is not written, so the output "
+           "is the settled plug-in's from its first sample. With --raw-start the settings arrive after preparation and nothing "
            "settles first: the output starts with the plug-in's start-up glides.\n\n"
            "OUT.wav and the --save-state FILE are written to hidden temporary files beside them and put in place "
            "once the render is complete. A file they replace keeps its permissions, and its owner and group as far "
            "as the user rendering may set them; a read-only file is not replaced. Interrupted (Ctrl-C, SIGTERM, "
            "SIGHUP), the renderer removes its temporary files, leaves earlier outputs as they were and ends by the "
            "signal.";
+}
+
+juce::int64 RenderOptions::settleFrames (double sampleRate)
+{
+    const auto leastFrames = (juce::int64) std::ceil (settleSeconds * sampleRate);
+    return (leastFrames + settleStepSamples - 1) / settleStepSamples * settleStepSamples;
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& arguments,

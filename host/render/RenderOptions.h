@@ -20,11 +20,14 @@ struct RenderOptions
     static constexpr int largestRandomBlock = 4096;
     static constexpr int largestBlock = 8192;
 
-    // Before the input starts, the plug-in runs on silence for at least this long, and for at
-    // least one block per settleHertzPerBlock of sample rate, so that every glide has settled:
-    // the delay time's 1 Hz glide needs seconds, the per-block glides need blocks.
+    // Before the input starts, the plug-in runs on silence for at least this long, in whole glide
+    // steps of 512 samples, so that every glide has settled (the delay time's 1 Hz glide needs
+    // seconds) and the settled plug-in is the same whatever the block size.
     static constexpr double settleSeconds = 8.0;
-    static constexpr double settleHertzPerBlock = 100.0;
+    static constexpr int settleStepSamples = 512;
+
+    // The samples of silence that settle the plug-in at this rate.
+    static juce::int64 settleFrames (double sampleRate);
 
     std::optional<juce::File> input;
     juce::File output;

@@ -142,10 +142,43 @@ TEST_F (RenderTool, AnImpulseAtTheStartEchoesAsALaterOne)
     }
 }
 
+// The settling silence lasts as long at every block size, so a sound that counts samples from the
+// start (the lo-fi down-sampler's hold) comes out the same in any blocks.
+TEST_F (RenderTool, RendersInOtherBlockSizesStartFromTheSameSettledPlugIn)
+{
+    const juce::StringArray lofi { "--set", "lofi_onoff=1", "--set", "lofi_downsamp=0.6" };
+
+    const auto renderInBlocks = [&] (const juce::String& block)
+    {
+        const auto out = file ("demo-" + block + ".wav");
+        const auto run = render (RenderToolSupport::joined (lofi, { "--out", out.getFullPathName(), "--block", block }));
+        EXPECT_EQ (run.exitCode, 0) << block << ": " << run.output;
+        return readWav (out).audio;
+    };
+
+    const auto reference = renderInBlocks ("512");
+
+    for (const auto* block : { "4096", "random" })
+    {
+        const auto other = renderInBlocks (block);
+        ASSERT_EQ (other.getNumSamples(), reference.getNumSamples()) << block;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float largest = 0.0f;
+
+            for (int i = 0; i < other.getNumSamples(); ++i)
+                largest = juce::jmax (largest, std::abs (other.getSample (channel, i) - reference.getSample (channel, i)));
+
+            EXPECT_LT (largest, 1.0e-4f) << block << ", channel " << channel;
+        }
+    }
+}
+
 TEST_F (RenderTool, HelpSaysHowLongTheSilenceBeforeTheInputLasts)
 {
     const auto run = render ({ "--help" });
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("--raw-start")) << run.output;
-    EXPECT_TRUE (run.output.contains ("for 8 s and at least one block per 100 Hz of sample rate")) << run.output;
+    EXPECT_TRUE (run.output.contains ("for 8 s, whatever the block size")) << run.output;
 }
