@@ -23,9 +23,9 @@ namespace
     }
 
     // Through a symbolic link to the file it names; never over a folder, FIFO or device. JUCE
-    // writes other characters than ASCII as references, so what was kept of a file the reader
-    // took can come out larger than the reader takes: the settings of this program are then
-    // written alone.
+    // writes each character beyond ASCII as a reference, so what was kept of a file the reader
+    // took can come out larger than the reader takes: the settings of this program, whose preset
+    // folder is always a storable path, are then written alone.
     bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
     {
         auto text = root.toString (juce::XmlElement::TextFormat());
@@ -112,6 +112,7 @@ void PluginSettingState::loadSettings()
         writeSettingsFile (*root, file);
     }
 
+    // Any rewrite below stores the path as this program stores one.
     presetLocation = storablePresetLocation (root->getStringAttribute (presetLocationKey));
     root->setAttribute (presetLocationKey, presetLocation.toString());
 
