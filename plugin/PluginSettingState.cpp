@@ -10,11 +10,42 @@ namespace
     constexpr const char* widthKey = "window_width";
     constexpr const char* heightKey = "window_height";
 
-    // Through a symbolic link to the file it names; never over a folder, FIFO or device.
+    // The settings of this program alone, as the root holds them.
+    std::unique_ptr<juce::XmlElement> ownSettings (const juce::XmlElement& root)
+    {
+        auto own = std::make_unique<juce::XmlElement> (rootTag);
+
+        for (const auto* key : { presetLocationKey, widthKey, heightKey })
+            if (root.hasAttribute (key))
+                own->setAttribute (key, root.getStringAttribute (key));
+
+        return own;
+    }
+
+    // Through a symbolic link to the file it names; never over a folder, FIFO or device. JUCE
+    // writes each character beyond ASCII as a reference, so what was kept of a file the reader
+    // took can come out larger than the reader takes: the settings of this program, whose preset
+    // folder is always a storable path, are then written alone.
     bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
     {
-        const auto text = root.toString (juce::XmlElement::TextFormat());
+        auto text = root.toString (juce::XmlElement::TextFormat());
+
+        if ((size_t) text.getNumBytesAsUTF8() > PluginStateFormat::maxDocumentSize)
+            text = ownSettings (root)->toString (juce::XmlElement::TextFormat());
+
         return FileAccess::replaceRegularFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    // The preset folder as the file stores it: a path that cannot be stored gives way to the
+    // default folder, as in a new file.
+    juce::String storablePresetLocation (const juce::String& path)
+    {
+        const auto storable = PluginStateFormat::storablePath (path);
+
+        if (storable.isNotEmpty() || path.isEmpty())
+            return storable;
+
+        return PluginStateFormat::storablePath (PluginSettingState::getDefaultPresetFolder().getFullPathName());
     }
 
     juce::File settingsFileLocation()
@@ -38,7 +69,7 @@ juce::File PluginSettingState::getDefaultPresetFolder()
 std::unique_ptr<juce::XmlElement> PluginSettingState::createDefaultSettings() const
 {
     auto root = std::make_unique<juce::XmlElement> (rootTag);
-    root->setAttribute (presetLocationKey, getDefaultPresetFolder().getFullPathName());
+    root->setAttribute (presetLocationKey, storablePresetLocation (getDefaultPresetFolder().getFullPathName()));
     root->setAttribute (widthKey, defaultWindowWidth);
     root->setAttribute (heightKey, defaultWindowHeight);
     return root;
@@ -64,7 +95,7 @@ void PluginSettingState::saveSettings()
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> (rootTag);
 
-    root->setAttribute (presetLocationKey, presetLocation.toString());
+    root->setAttribute (presetLocationKey, storablePresetLocation (presetLocation.toString()));
     root->setAttribute (widthKey, windowWidth);
     root->setAttribute (heightKey, windowHeight);
     writeSettingsFile (*root, file);
@@ -81,7 +112,9 @@ void PluginSettingState::loadSettings()
         writeSettingsFile (*root, file);
     }
 
-    presetLocation = root->getStringAttribute (presetLocationKey);
+    // Any rewrite below stores the path as this program stores one.
+    presetLocation = storablePresetLocation (root->getStringAttribute (presetLocationKey));
+    root->setAttribute (presetLocationKey, presetLocation.toString());
 
     // Only a positive whole number is a width: anything else ("1e9", "824.5", one beyond int)
     // counts as missing, rather than as the number its first digits or its magnitude suggest.

@@ -12,7 +12,8 @@
     not well-formed is written afresh with the defaults; a stored window size is brought within
     the editor's limits and onto its aspect ratio. Only a regular file is read or written (a
     symbolic link is written through); anything else at the path is left alone and the defaults
-    are used.
+    are used. What is written reads again: a preset folder whose path cannot be stored (see
+    PluginStateFormat::storablePath) is stored, and read, as the default folder.
 */
 class PluginSettingState
 {
@@ -24,7 +25,8 @@ public:
     juce::File getSettingsFile();
 
     // Writes presetLocation, windowWidth and windowHeight into the settings file, keeping any
-    // other attributes and children it has; a missing or unreadable file is written afresh.
+    // other attributes and children it has unless the file would then be too large to read; a
+    // missing or unreadable file is written afresh.
     void saveSettings();
 
     // The start-up read: the preset folder and the window size from the settings file.

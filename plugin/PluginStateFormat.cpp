@@ -44,6 +44,45 @@ namespace
 
     constexpr juce::juce_wchar replacementCharacter = 0xFFFD;
 
+    using DecodedValues = std::vector<StrictXmlChecker::DecodedValue>;
+
+    // The document with the decoded values left empty, for JUCE's parser.
+    juce::String textWithoutValues (const char* bytes, size_t numBytes, const DecodedValues& values)
+    {
+        juce::MemoryOutputStream text (numBytes);
+        size_t copied = 0;
+
+        for (const auto& value : values)
+        {
+            text.write (bytes + copied, value.begin - copied);
+            copied = value.end;
+        }
+
+        text.write (bytes + copied, numBytes - copied);
+        return text.toUTF8();
+    }
+
+    // Sets each decoded value on its element, counting the elements in the document's order as
+    // the check counted start tags. Recursion as deep as the check lets elements nest.
+    void setDecodedValues (juce::XmlElement& element, size_t& elementsPassed, DecodedValues::const_iterator& next,
+                           DecodedValues::const_iterator end)
+    {
+        for (; next != end && next->element == elementsPassed; ++next)
+            element.setAttribute (juce::String::fromUTF8 (next->name.data(), (int) next->name.size()),
+                                  juce::String::fromUTF8 (next->text.data(), (int) next->text.size()));
+
+        ++elementsPassed;
+
+        for (auto* child : element.getChildIterator())
+        {
+            if (next == end)
+                return;
+
+            if (! child->isTextElement())
+                setDecodedValues (*child, elementsPassed, next, end);
+        }
+    }
+
     void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
     {
         const auto bytes = juce::ByteOrder::swapIfBigEndian (value);
@@ -104,16 +143,21 @@ std::unique_ptr<juce::XmlElement> PluginStateFormat::parseXml (const void* data,
         numBytes -= 3;
     }
 
+    DecodedValues decodedValues;
+
     if (numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
-        || ! StrictXmlChecker::isWellFormed (bytes, numBytes))
+        || ! StrictXmlChecker::isWellFormed (bytes, numBytes, decodedValues))
         return nullptr;
 
-    juce::XmlDocument document (juce::String::fromUTF8 (bytes, (int) numBytes));
+    juce::XmlDocument document (textWithoutValues (bytes, numBytes, decodedValues));
     auto element = document.getDocumentElement();
 
-    if (document.getLastParseError().isNotEmpty())
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
         return nullptr;
 
+    size_t elementsPassed = 0;
+    auto next = decodedValues.cbegin();
+    setDecodedValues (*element, elementsPassed, next, decodedValues.cend());
     return element;
 }
 

@@ -11,7 +11,8 @@
     Everything read from outside goes through parseXml, which takes only well-formed documents
     (StrictXmlChecker): no document type declarations or entity definitions, valid UTF-8, bounded
     nesting and attribute counts. So no file or host blob can make the reader expand entities,
-    recurse without end, run out of stack or take a damaged document for a whole one. Numbers
+    recurse without end, run out of stack or take a damaged document for a whole one. It reads a
+    document in time in proportion to its size, however many references a value holds. Numbers
     from outside are read by parseNumber or parseWholeNumber, which take only text that is
     wholly a finite number of their kind.
 */

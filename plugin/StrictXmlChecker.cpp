@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -72,6 +73,23 @@ namespace
         return length;
     }
 
+    // The UTF-8 of a code point, as JUCE's strings hold it.
+    void appendUtf8 (std::string& text, char32_t c)
+    {
+        if (c < 0x80)
+        {
+            text += (char) c;
+            return;
+        }
+
+        constexpr unsigned char leadBits[] = { 0, 0xC0, 0xE0, 0xF0 };
+        const auto extraBytes = c < 0x800 ? 1 : (c < 0x10000 ? 2 : 3);
+        text += (char) (leadBits[extraBytes] | (c >> (6 * extraBytes)));
+
+        for (auto shift = 6 * (extraBytes - 1); shift >= 0; shift -= 6)
+            text += (char) (0x80 | ((c >> shift) & 0x3F));
+    }
+
     int digitValue (char c, bool hexadecimal) noexcept
     {
         if (c >= '0' && c <= '9')
@@ -96,7 +114,10 @@ namespace
     class Checker
     {
     public:
-        Checker (const char* text, size_t numBytes) : p (text), end (text + numBytes) {}
+        Checker (const char* text, size_t numBytes, std::vector<StrictXmlChecker::DecodedValue>* decodedValuesToGive = nullptr)
+            : documentStart (text), p (text), end (text + numBytes), decodedValues (decodedValuesToGive)
+        {
+        }
 
         bool document()
         {
@@ -181,11 +202,11 @@ namespace
             return true;
         }
 
-        // "&lt;", "&gt;", "&amp;", "&apos;", "&quot;" or a character reference. A reference may
-        // name any character but NUL, since JUCE writes every character it does not write
-        // literally (control characters among them) as a decimal reference. The digit limits
-        // cover every character; JUCE's parser misreads longer forms.
-        bool reference() noexcept
+        // "&lt;", "&gt;", "&amp;", "&apos;", "&quot;" or a character reference, and the character
+        // it stands for. A reference may name any character but NUL, since JUCE writes every
+        // character it does not write literally (control characters among them) as a decimal
+        // reference. The digit limits cover every character; JUCE's parser misreads longer forms.
+        bool reference (char32_t& c) noexcept
         {
             ++p;
 
@@ -195,8 +216,8 @@ namespace
                 const auto hexadecimal = p < end && *p == 'x';
                 p += hexadecimal ? 1 : 0;
                 const auto maxDigits = hexadecimal ? 6 : 7;
-                char32_t value = 0;
                 int digits = 0;
+                c = 0;
 
                 for (; p < end && *p != ';'; ++p)
                 {
@@ -205,10 +226,10 @@ namespace
                     if (digit < 0 || ++digits > maxDigits)
                         return false;
 
-                    value = value * (hexadecimal ? 16 : 10) + (char32_t) digit;
+                    c = c * (hexadecimal ? 16 : 10) + (char32_t) digit;
                 }
 
-                return skip (";") && digits > 0 && value != 0 && value <= 0x10FFFF;
+                return skip (";") && digits > 0 && c != 0 && c <= 0x10FFFF;
             }
 
             std::string_view entity;
@@ -216,15 +237,59 @@ namespace
             if (! name (entity) || ! skip (";"))
                 return false;
 
-            return entity == "lt" || entity == "gt" || entity == "amp" || entity == "apos" || entity == "quot";
+            constexpr std::pair<std::string_view, char> predefined[] = {
+                { "lt", '<' }, { "gt", '>' }, { "amp", '&' }, { "apos", '\'' }, { "quot", '"' }
+            };
+
+            for (const auto& [entityName, character] : predefined)
+                if (entity == entityName)
+                {
+                    c = (char32_t) character;
+                    return true;
+                }
+
+            return false;
         }
 
-        bool attributeValue() noexcept
+        bool reference() noexcept
+        {
+            char32_t c = 0;
+            return reference (c);
+        }
+
+        // The text of a well-formed attribute value, without its quotes, as it reads.
+        std::string decodedText()
+        {
+            std::string text;
+            text.reserve ((size_t) (end - p));
+
+            while (p != end)
+            {
+                const auto* ampersand = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
+                const auto* runEnd = ampersand != nullptr ? ampersand : end;
+                text.append (p, runEnd);
+                p = runEnd;
+
+                if (p != end)
+                {
+                    char32_t c = 0;
+                    reference (c);
+                    appendUtf8 (text, c);
+                }
+            }
+
+            return text;
+        }
+
+        // Moves past a quoted value; `value` is its text between the quotes.
+        bool attributeValue (std::string_view& value, int& references) noexcept
         {
             if (p == end || (*p != '"' && *p != '\''))
                 return false;
 
             const auto quote = *p++;
+            const auto* valueStart = p;
+            references = 0;
 
             for (;;)
             {
@@ -233,18 +298,33 @@ namespace
 
                 if (*p == quote)
                 {
-                    ++p;
+                    value = std::string_view (valueStart, (size_t) (p++ - valueStart));
                     return true;
                 }
+
+                if (*p == '&')
+                    ++references;
 
                 if (! (*p == '&' ? reference() : character()))
                     return false;
             }
         }
 
+        // A value that JUCE's parser would read slowly is decoded here, for the caller to set.
+        void noteValue (std::string_view attribute, std::string_view value, int references)
+        {
+            if (decodedValues == nullptr || references <= StrictXmlChecker::maxReferencesLeftToJuce)
+                return;
+
+            decodedValues->push_back ({ startTags - 1, attribute, (size_t) (value.data() - documentStart),
+                                        (size_t) (value.data() - documentStart) + value.size(),
+                                        Checker (value.data(), value.size()).decodedText() });
+        }
+
         bool startTag (bool& selfClosing, std::string_view& tag)
         {
             ++p;
+            ++startTags;
 
             if (! name (tag) || ! noteName (tag))
                 return false;
@@ -278,10 +358,13 @@ namespace
                     return false;
 
                 skipSpace();
+                std::string_view value;
+                int references = 0;
 
-                if (! attributeValue() || ! noteName (attribute))
+                if (! attributeValue (value, references) || ! noteName (attribute))
                     return false;
 
+                noteValue (attribute, value, references);
                 attributeNames.push_back (attribute);
             }
 
@@ -508,8 +591,11 @@ namespace
             return true;
         }
 
+        const char* const documentStart;
         const char* p;
         const char* const end;
+        std::vector<StrictXmlChecker::DecodedValue>* const decodedValues;
+        size_t startTags = 0;
         std::vector<std::string_view> attributeNames;
         std::vector<std::string_view> distinctNames;
     };
@@ -518,4 +604,10 @@ namespace
 bool StrictXmlChecker::isWellFormed (const char* text, size_t numBytes)
 {
     return text != nullptr && Checker (text, numBytes).document();
+}
+
+bool StrictXmlChecker::isWellFormed (const char* text, size_t numBytes, std::vector<DecodedValue>& decodedValues)
+{
+    decodedValues.clear();
+    return text != nullptr && Checker (text, numBytes, &decodedValues).document();
 }

@@ -2,6 +2,7 @@
 // reads the same.
 
 #include "FuzzSupport.h"
+#include "plugin/PluginStateFormat.h"
 
 #include <cstdint>
 
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto maximumWidth = (int) (PluginSettingState::designWidth * PluginSettingState::maximumScale);
     FuzzSupport::require (first.windowWidth >= minimumWidth && first.windowWidth <= maximumWidth, "a window width out of limits");
     FuzzSupport::require (first.windowHeight > 0, "a window height below 1");
+    FuzzSupport::require (PluginStateFormat::parseXmlFile (file) != nullptr, "saved settings that the reader refuses");
 
     PluginSettingState second;
     second.loadSettings();

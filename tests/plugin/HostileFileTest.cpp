@@ -359,17 +359,6 @@ namespace
         return text;
     }
 
-    std::string repeated (const std::string& text, size_t count)
-    {
-        std::string result;
-        result.reserve (text.size() * count);
-
-        while (count-- > 0)
-            result += text;
-
-        return result;
-    }
-
     // The processor's state saved one way (as the host's block or as the editor writes a preset
     // file) and loaded the same way into another processor.
     Tavrel_freeAudioProcessor::LoadResult saveAndLoad (Tavrel_freeAudioProcessor& source, Route route,

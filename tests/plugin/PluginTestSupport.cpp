@@ -84,6 +84,17 @@ namespace PluginTestSupport
         return block;
     }
 
+    std::string repeated (const std::string& text, size_t count)
+    {
+        std::string result;
+        result.reserve (text.size() * count);
+
+        while (count-- > 0)
+            result += text;
+
+        return result;
+    }
+
     // Every test runs with HOME in a temporary folder; tests that look at the settings file
     // make their own.
     class TemporaryHomeForAllTests : public testing::Environment

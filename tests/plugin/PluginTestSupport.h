@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Helpers shared by the plug-in core tests.
@@ -53,5 +54,8 @@ namespace PluginTestSupport
     std::vector<float> allNormalisedValues (Tavrel_freeAudioProcessor& processor);
 
     juce::MemoryBlock stateOf (Tavrel_freeAudioProcessor& processor);
+
+    // The text `count` times over.
+    std::string repeated (const std::string& text, size_t count);
     juce::MemoryBlock fileContents (const juce::File& file);
 }

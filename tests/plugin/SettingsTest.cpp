@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "plugin/PluginStateFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,57 @@ TEST (Settings, AFolderWhereTheFileShouldBeDoesNotStopThePlugin)
 
     EXPECT_EQ (processor.windowWidth, 824);
     EXPECT_TRUE (home.getSettingsFile().isDirectory());
+}
+
+// JUCE writes every character beyond ASCII as a reference ("&#233;" for the two bytes of "é") and
+// a file name's bytes that are not UTF-8 as characters XML cannot carry ("&#2097151;"): what the
+// plug-in writes must still be a file its reader takes, or the next start would lose the window
+// size with it. A path that cannot be stored gives way to the default folder; what cannot be kept
+// of a file without making it too large to read is dropped.
+TEST (Settings, WrittenFilesReadBackWithTheWindowSize)
+{
+    const auto storedPathLength = 32768;
+    const auto longestStoredPath = "/" + juce::String::repeatedString (juce::String::fromUTF8 ("\xF4\x8F\xBF\xBF"), storedPathLength - 1);
+    const auto tooLargeOnceWritten = juce::String::repeatedString (juce::String::fromUTF8 ("\xC3\xA9"), (int) PluginStateFormat::maxDocumentSize / 3);
+
+    struct Case
+    {
+        const char* name;
+        juce::String location, extra, children; // in the file at the start
+        juce::String chosenFolder;              // then chosen, if any
+        juce::String expectedLocation;          // empty for the default folder
+    };
+
+    const Case cases[] = {
+        { "a chosen folder whose name is not UTF-8", "/p", {}, {}, juce::String::fromUTF8 ("/presets/Lead \xF7\xBF\xBF\xBF"), {} },
+        { "a chosen path longer than a path is stored", "/p", {}, {}, "/" + juce::String::repeatedString ("a", storedPathLength), {} },
+        { "a chosen path of the characters written longest, as long as stored", "/p", {}, {}, longestStoredPath, longestStoredPath },
+        { "a stored path far longer than a path is stored", tooLargeOnceWritten, {}, {}, {}, {} },
+        { "another attribute that comes out too large", "/p", " extra=\"" + tooLargeOnceWritten + "\"", {}, {}, "/p" },
+        { "text that comes out too large", "/p", {}, tooLargeOnceWritten, {}, "/p" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedTemporaryHome home;
+        writeSettings (home, "<TAVRELFREE presetLocation=\"" + c.location + "\" window_width=\"1236\" window_height=\"588\""
+                                 + c.extra + ">" + c.children + "</TAVRELFREE>");
+        {
+            Tavrel_freeAudioProcessor processor;
+
+            if (c.chosenFolder.isNotEmpty())
+            {
+                processor.presetLocation = c.chosenFolder;
+                processor.saveSettings();
+            }
+        }
+
+        EXPECT_NE (PluginStateFormat::parseXmlFile (home.getSettingsFile()), nullptr) << c.name;
+
+        Tavrel_freeAudioProcessor reopened;
+        EXPECT_EQ (reopened.windowWidth, 1236) << c.name;
+        EXPECT_EQ (reopened.windowHeight, 588) << c.name;
+        EXPECT_TRUE (reopened.presetLocation.toString() == (c.expectedLocation.isEmpty() ? defaultPresetFolder (home) : c.expectedLocation))
+            << c.name;
+    }
 }

@@ -1,11 +1,15 @@
+#include "PluginTestSupport.h"
 #include "plugin/PluginStateFormat.h"
 #include "plugin/StrictXmlChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -222,4 +226,94 @@ TEST (StrictNumbers, WholeNumbersAreDecimalDigitsWithinInt)
 
     for (const auto* text : rejected)
         EXPECT_FALSE (PluginStateFormat::parseWholeNumber (text).has_value()) << text;
+}
+
+namespace
+{
+    using PluginTestSupport::repeated;
+
+    constexpr auto manyReferences = StrictXmlChecker::maxReferencesLeftToJuce + 1;
+}
+
+// Values of many references are decoded by the check and set after JUCE's parser has read the
+// rest: the elements come out as JUCE's parser alone makes them, attribute order included.
+TEST (StrictXml, ValuesOfManyReferencesReadAsJucesParserReadsThem)
+{
+    // Twelve references of every kind, eleven times.
+    const auto every = repeated ("\xC3\xA9&#233;x&#x10FFFF;&lt;&gt;&quot;&apos;&amp;&#1;&#10;&#13;\t&#xD800;&#xFFFE;", 11);
+    const auto amps = [] (size_t count) { return repeated ("&amp;", count); };
+
+    struct Case
+    {
+        const char* name;
+        std::string document;
+        size_t decodedByTheCheck;
+    };
+
+    const Case cases[] = {
+        { "every kind of reference among literal text", "<a x=\"" + every + "\"/>", 1 },
+        { "as many references as JUCE's parser is left", "<a x=\"" + amps (manyReferences - 1) + "\"/>", 0 },
+        { "one more", "<a x=\"" + amps (manyReferences) + "\"/>", 1 },
+        { "single quotes", "<a x='\"" + every + "\"'/>", 1 },
+        { "the last of many attributes", "<a a=\"1\" b=\"2\" c=\"3\" x=\"" + every + "\"/>", 1 },
+        { "between plain ones", "<a a=\"1\" x=\"" + every + "\" b=\"2\" y=\"" + amps (manyReferences) + "\" c=\"3\"/>", 2 },
+        { "in elements among text, comments and CDATA",
+          "<r a=\"plain\"><!-- <c x=\"1\"/> -->text &amp; more<b x=\"" + every + "\" y=\"plain\"/>"
+          "<![CDATA[<c x=\"&amp;\">]]><c/><d><e w=\"" + amps (manyReferences) + "\"/></d>tail &#233;"
+          "<f v=\"" + every + "\">" + every + "</f></r>",
+          3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<StrictXmlChecker::DecodedValue> decoded;
+        ASSERT_TRUE (StrictXmlChecker::isWellFormed (c.document.data(), c.document.size(), decoded)) << c.name;
+        EXPECT_EQ (decoded.size(), c.decodedByTheCheck) << c.name;
+
+        const auto text = juce::String::fromUTF8 (c.document.data(), (int) c.document.size());
+        const auto read = PluginStateFormat::parseXml (text);
+        const auto juces = juce::parseXML (text);
+        ASSERT_NE (read, nullptr) << c.name;
+        ASSERT_NE (juces, nullptr) << c.name;
+        EXPECT_TRUE (read->isEquivalentTo (juces.get(), false)) << c.name;
+    }
+}
+
+// A document of references in one attribute value or in text costs time in proportion to its
+// size: eight times the references take about eight times as long, where JUCE's parser alone
+// took about fifty times as long in a value (41 s for a preset name of 174,000 "&#233;").
+TEST (StrictXml, ReadingTimeGrowsLinearlyWithTheReferences)
+{
+    const auto secondsToRead = [] (const std::string& document)
+    {
+        auto fastest = std::numeric_limits<double>::max();
+
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const auto element = PluginStateFormat::parseXml (document.data(), document.size());
+            fastest = std::min (fastest, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            EXPECT_NE (element, nullptr);
+        }
+
+        return fastest;
+    };
+
+    const auto largest = PluginStateFormat::maxDocumentSize;
+    const std::string references[] = { "&#233;", "&#1;", "&amp;", "&#x10FFFF;" };
+
+    for (const auto& reference : references)
+        for (const auto inText : { false, true })
+        {
+            // A preset name or the text in a state, of references up to `size` bytes.
+            const auto document = [&] (size_t size)
+            {
+                const auto filling = repeated (reference, (size - 100) / reference.size());
+                return inText ? "<TAVRELFREE presetName=\"Preset\">" + filling + "</TAVRELFREE>"
+                              : "<TAVRELFREE presetName=\"" + filling + "\"/>";
+            };
+
+            const auto ratio = secondsToRead (document (largest)) / secondsToRead (document (largest / 8));
+            EXPECT_LT (ratio, 16.0) << reference << (inText ? " in text" : " in a value");
+        }
 }
