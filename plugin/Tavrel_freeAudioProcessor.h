@@ -14,11 +14,11 @@
 /** The plug-in as the host sees it: a stereo effect with 35 automatable parameters.
 
     Owns the engine and runs it in place on every block under its own lock, crosses over from
-    the processed sound to the input and back when the bypass parameter changes, passes every parameter change to the
-    engine, groups changes into undo steps, reports the limiter's look-ahead as its latency (and
-    delays the input by it through either bypass, so the timing never changes), and
-    saves and restores the plug-in state (the host's binary block and preset files share one XML
-    element).
+    the processed sound to the input and back when the bypass parameter changes, passes every
+    parameter change to the engine, groups changes into undo steps, reports the limiter's
+    look-ahead as its latency (and delays the input by it through either bypass, so the timing
+    never changes), and saves and restores the plug-in state (the host's binary block and preset
+    files share one XML element).
 */
 class Tavrel_freeAudioProcessor : public juce::AudioProcessor,
                                   public VekParamBase,
