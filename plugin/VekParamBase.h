@@ -22,9 +22,9 @@
     Undo steps: changes that follow one another by less than 50 ms form one step, and a control's
     gesture, from press to release, keeps its step open however long it lasts. Loads, snapshot
     recalls and resets are steps of their own (OwnUndoStep), which also hold the preset's name
-    and paths, the snapshots and the active one as they change them. The parameter state records changes
-    into its tree, and so into the undo manager, only on its own timer, so closing a step first
-    records what it has not yet.
+    and paths, the snapshots and the active one as they change them. The parameter state
+    records changes into its tree, and so into the undo manager, only on its own timer, so
+    closing a step first records what it has not yet.
 */
 class VekParamBase : public juce::MultiTimer,
                      public juce::AudioProcessorValueTreeState::Listener,
