@@ -450,6 +450,30 @@ void Tavrel_freeAudioProcessor::setPresetName (const juce::String& name)
     editorState.setPresetName (name);
 }
 
+UndoableStateChange::State Tavrel_freeAudioProcessor::readUndoableState() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return { presetName.toString(), currentPresetPath, failedPresetPath, snapshotTree.createCopy(),
+             snapshot_index.toString().getIntValue() };
+}
+
+void Tavrel_freeAudioProcessor::restoreUndoableState (const UndoableStateChange::State& state)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    if (snapshot_index.toString().getIntValue() != state.snapshotIndex)
+        setSnapshotIndex (state.snapshotIndex);
+
+    if (! snapshotTree.isEquivalentTo (state.snapshots))
+        snapshotTree = state.snapshots.createCopy();
+
+    if (presetName.toString() != state.presetName)
+        setPresetName (state.presetName);
+
+    currentPresetPath = state.presetPath;
+    failedPresetPath = state.failedPresetPath;
+}
+
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)
 {
     const auto state = PluginStateFormat::readBlock (data, sizeInBytes);

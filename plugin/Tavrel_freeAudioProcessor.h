@@ -70,6 +70,9 @@ public:
     // Any thread; the editor learns of the new name through editorState.
     void setPresetName (const juce::String& name);
 
+    UndoableStateChange::State readUndoableState() const override;
+    void restoreUndoableState (const UndoableStateChange::State& state) override;
+
     // setStateInformation with its outcome.
     LoadResult restoreState (const void* data, int sizeInBytes);
 

@@ -273,12 +273,32 @@ void VekParamBase::endOpenGestures()
                 parameter->endChangeGesture();
 }
 
-VekParamBase::OwnUndoStep::OwnUndoStep (VekParamBase& ownerToUse) : owner (ownerToUse), lock (owner.stateLock)
+void VekParamBase::recordStateChange (UndoableStateChange::State before)
 {
+    auto after = readUndoableState();
+
+    if (after != before)
+        undoManager->perform (new UndoableStateChange ([this] (const auto& state) { restoreUndoableState (state); },
+                                                       std::move (before), std::move (after)));
+}
+
+VekParamBase::OwnUndoStep::OwnUndoStep (VekParamBase& ownerToUse)
+    : owner (ownerToUse), lock (owner.stateLock), outermost (owner.ownUndoStepDepth++ == 0)
+{
+    if (! outermost)
+        return;
+
     owner.closeUndoStep();
+    before = owner.readUndoableState();
 }
 
 VekParamBase::OwnUndoStep::~OwnUndoStep()
 {
+    --owner.ownUndoStepDepth;
+
+    if (! outermost)
+        return;
+
+    owner.recordStateChange (std::move (before));
     owner.closeUndoStep();
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/EditorStateHandOver.h"
 #include "plugin/ParameterTable.h"
+#include "plugin/UndoableStateChange.h"
 #include "plugin/VekAB_CompareHandler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,9 +21,10 @@
 
     Undo steps: changes that follow one another by less than 50 ms form one step, and a control's
     gesture, from press to release, keeps its step open however long it lasts. Loads, snapshot
-    recalls and resets are steps of their own (OwnUndoStep). The parameter state records changes
-    into its tree, and so into the undo manager, only on its own timer, so closing a step first
-    records what it has not yet.
+    recalls and resets are steps of their own (OwnUndoStep), which also hold the preset's name
+    and paths, the snapshots and the active one as they change them. The parameter state
+    records changes into its tree, and so into the undo manager, only on its own timer, so
+    closing a step first records what it has not yet.
 */
 class VekParamBase : public juce::MultiTimer,
                      public juce::AudioProcessorValueTreeState::Listener,
@@ -78,7 +80,9 @@ public:
 
     /** While it lives, holds stateLock and makes the parameter writes made meanwhile an undo step
         of their own: the changes before it are closed into theirs first, and its own are closed
-        when it ends. For loads, snapshot recalls and resets. */
+        when it ends, together with what it changed of the undoable state (the name, paths and
+        snapshots). One made while another lives is part of that one's step. For loads, snapshot
+        recalls and resets. */
     class OwnUndoStep
     {
     public:
@@ -88,6 +92,8 @@ public:
     private:
         VekParamBase& owner;
         const juce::ScopedLock lock;
+        const bool outermost;
+        UndoableStateChange::State before;
 
         JUCE_DECLARE_NON_COPYABLE (OwnUndoStep)
     };
@@ -133,6 +139,11 @@ public:
     // What the editor shows of the preset name, the active snapshot and the output lock.
     EditorStateHandOver editorState;
 
+    // What an undo step holds besides the parameter values, read and put back under stateLock.
+    // Putting it back changes only what differs and starts no undo step.
+    virtual UndoableStateChange::State readUndoableState() const = 0;
+    virtual void restoreUndoableState (const UndoableStateChange::State& state) = 0;
+
 protected:
     // Builds the two snapshots from the defaults; called once the parameters exist.
     void createSnapshotTree();
@@ -158,9 +169,15 @@ private:
     // Records the changes the parameter state has not recorded yet and begins a new step.
     void closeUndoStep();
 
+    // Adds to the current step what it changed of the undoable state since `before`, if anything.
+    void recordStateChange (UndoableStateChange::State before);
+
     // From the parameters, on the thread of the gesture (the message thread for the editor's).
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // OwnUndoSteps alive, under stateLock.
+    int ownUndoStepDepth = 0;
 
     // Written on any thread.
     std::atomic<bool> undoStepOpen { false };

@@ -382,7 +382,8 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
     juce::String failure;
 
     {
-        const juce::ScopedLock lock (plugin.stateLock);
+        // The preset's path belongs to the load's undo step.
+        const VekParamBase::OwnUndoStep step (plugin);
 
         // A file that is no plug-in state stays the current preset; one that cannot be read or
         // is not well-formed XML does not, but steps go on from its place.

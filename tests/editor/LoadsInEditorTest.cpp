@@ -141,10 +141,11 @@ TEST_F (LoadsInEditor, PresetsAndUndoShowTheNameTheyLeaveAndKeepTheLock)
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "output_wet"), 0.8f) << "locked: the default stays";
     endUndoStep();
 
-    // Undo takes back the preset's values; the name and the lock are no parameters.
+    // Undo takes back the preset's values and its name; the lock is no part of a load.
     click (editor->guiMain->undoButton);
+    MessageLoop::drain();
     EXPECT_EQ (normalisedValue (*processor, "lofi_onoff"), 0.0f);
-    EXPECT_EQ (shownName(), "Quiet");
+    EXPECT_EQ (shownName(), "Preset");
     EXPECT_TRUE (lockToggle().getToggleState());
     EXPECT_TRUE (processorLocked());
 

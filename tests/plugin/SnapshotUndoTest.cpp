@@ -359,6 +359,60 @@ TEST (UndoGrouping, AStateLoadIsUndoneInOneStepAndClearsItsFlagsOnTime)
     EXPECT_EQ (allNormalisedValues (processor), before);
 }
 
+// A host's state load, on the host's thread, is undone and redone with the name, the path, both
+// snapshots and the active one it brought.
+TEST (UndoGrouping, AStateLoadIsUndoneWithItsNamePathAndSnapshots)
+{
+    UndoRig rig;
+    auto& processor = rig.processor;
+    processor.setPresetName ("Mine");
+    processor.currentPresetPath = "/presets/Mine.vekpreset";
+    processor.setParameterValue (1, 0.4f);
+    rig.clock.advance (50);
+    processor.switchSnapshot (1);
+    processor.setParameterValue (1, 0.8f);
+    rig.clock.advance (50);
+
+    const auto before = processor.createStateXml();
+    const auto* loaded = "<TAVRELFREE pluginVersion=\"112\" presetName=\"Song\" lastPresetFolder=\"/presets/Song.vekpreset\""
+                         " snapshot_index=\"0\" input_drive=\"0.25\"><snapshot><snap_a input_drive=\"0.25\"/>"
+                         "<snap_b input_drive=\"0.75\"/></snapshot></TAVRELFREE>";
+    const auto element = juce::parseXML (loaded);
+    juce::MemoryBlock block;
+    PluginStateFormat::writeBlock (*element, block);
+    std::thread ([&] { processor.setStateInformation (block.getData(), (int) block.getSize()); }).join();
+    const auto after = processor.createStateXml();
+    ASSERT_EQ (after.getStringAttribute ("presetName"), "Song");
+    rig.clock.advance (50);
+
+    struct Case
+    {
+        const char* name;
+        bool (Tavrel_freeAudioProcessor::*step)();
+        const juce::XmlElement& expected;
+        const char* presetName;
+        float inGain, snapA, snapB;
+        int selection;
+    };
+
+    const Case cases[] = { { "undo", &Tavrel_freeAudioProcessor::undo, before, "Mine", 0.8f, 0.4f, 0.0f, 1 },
+                           { "redo", &Tavrel_freeAudioProcessor::redo, after, "Song", 0.25f, 0.25f, 0.75f, 0 } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE ((processor.*c.step)()) << c.name;
+        const auto state = processor.createStateXml();
+        EXPECT_TRUE (state.isEquivalentTo (&c.expected, false)) << c.name << ": " << state.toString().toStdString();
+
+        EXPECT_EQ (processor.presetName.toString(), c.presetName) << c.name;
+        EXPECT_EQ (processor.editorState.read().presetName, c.presetName) << c.name;
+        EXPECT_EQ (processor.editorState.read().snapshotIndex, c.selection) << c.name;
+        EXPECT_FLOAT_EQ (normalisedValue (processor, "input_drive"), c.inGain) << c.name;
+        EXPECT_FLOAT_EQ ((float) snapshotValue (processor, "snap_a", "input_drive"), c.snapA) << c.name;
+        EXPECT_FLOAT_EQ ((float) snapshotValue (processor, "snap_b", "input_drive"), c.snapB) << c.name;
+    }
+}
+
 TEST (UndoGrouping, EveryLoadRestartsTheBusyTime)
 {
     UndoRig rig;
