@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
