@@ -2,6 +2,7 @@
 
 #include "plugin/FileAccess.h"
 #include "plugin/PluginStateFormat.h"
+#include "plugin/SettingsFileLock.h"
 
 namespace
 {
@@ -48,15 +49,9 @@ namespace
         return PluginStateFormat::storablePath (PluginSettingState::getDefaultPresetFolder().getFullPathName());
     }
 
-    juce::File settingsFileLocation()
+    juce::File lockFileBeside (const juce::File& settingsFile)
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                .getChildFile ("VEK-Plugins");
-
-        if (! folder.exists())
-            folder.createDirectory();
-
-        return folder.getChildFile ("Tavrel_free.settings");
+        return settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
     }
 }
 
@@ -77,40 +72,73 @@ std::unique_ptr<juce::XmlElement> PluginSettingState::createDefaultSettings() co
 
 juce::File PluginSettingState::getSettingsFile()
 {
-    const auto file = settingsFileLocation();
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("VEK-Plugins");
 
-    if (! file.exists())
-        writeSettingsFile (*createDefaultSettings(), file);
+    if (! folder.exists())
+        folder.createDirectory();
 
-    return file;
+    return folder.getChildFile ("Tavrel_free.settings");
 }
 
-// Written from the members even when the file went missing or became unreadable, so nothing the
-// user chose is replaced by a default.
+juce::File PluginSettingState::getSettingsLockFile()
+{
+    return lockFileBeside (getSettingsFile());
+}
+
+// Only what this instance changed goes into the file as it is now, so a setting that another
+// instance saved meanwhile stays. A file gone missing or unreadable is written from the members
+// alone, so nothing the user chose is replaced by a default.
 void PluginSettingState::saveSettings()
 {
-    const auto file = settingsFileLocation();
-    auto root = PluginStateFormat::parseXmlFile (file);
+    const auto file = getSettingsFile();
+    const SettingsFileLock lock (lockFileBeside (file));
 
-    if (root == nullptr)
+    if (! lock.isHeld())
+        return;
+
+    auto root = PluginStateFormat::parseXmlFile (file);
+    const auto writeAll = root == nullptr;
+    const auto locationChanged = writeAll || savedPresetLocation != presetLocation.toString();
+    const auto sizeChanged = writeAll || savedWindowSize != std::make_pair (windowWidth, windowHeight);
+
+    if (! locationChanged && ! sizeChanged)
+        return;
+
+    if (writeAll)
         root = std::make_unique<juce::XmlElement> (rootTag);
 
-    root->setAttribute (presetLocationKey, storablePresetLocation (presetLocation.toString()));
-    root->setAttribute (widthKey, windowWidth);
-    root->setAttribute (heightKey, windowHeight);
-    writeSettingsFile (*root, file);
+    if (locationChanged)
+        root->setAttribute (presetLocationKey, storablePresetLocation (presetLocation.toString()));
+
+    if (sizeChanged)
+    {
+        root->setAttribute (widthKey, windowWidth);
+        root->setAttribute (heightKey, windowHeight);
+    }
+
+    if (writeSettingsFile (*root, file))
+        rememberSavedSettings();
 }
 
+void PluginSettingState::choosePresetLocation (const juce::String& folder)
+{
+    presetLocation = folder;
+    savedPresetLocation.reset();
+    saveSettings();
+}
+
+// Read, and put right where needed, under the lock, so no other instance's save falls between.
+// Without the lock the file is still read (it is only ever replaced whole), but left as it is.
 void PluginSettingState::loadSettings()
 {
     const auto file = getSettingsFile();
+    const SettingsFileLock lock (lockFileBeside (file));
     auto root = PluginStateFormat::parseXmlFile (file);
+    auto rewrite = root == nullptr;
 
-    if (root == nullptr)
-    {
+    if (rewrite)
         root = createDefaultSettings();
-        writeSettingsFile (*root, file);
-    }
 
     // Any rewrite below stores the path as this program stores one.
     presetLocation = storablePresetLocation (root->getStringAttribute (presetLocationKey));
@@ -125,7 +153,7 @@ void PluginSettingState::loadSettings()
         width = defaultWindowWidth;
         root->setAttribute (widthKey, defaultWindowWidth);
         root->setAttribute (heightKey, defaultWindowHeight);
-        writeSettingsFile (*root, file);
+        rewrite = true;
     }
 
     const auto [limitedWidth, limitedHeight] = windowSizeWithinLimits (width);
@@ -134,8 +162,21 @@ void PluginSettingState::loadSettings()
     {
         windowWidth = limitedWidth;
         windowHeight = limitedHeight;
-        saveSettings();
+        root->setAttribute (widthKey, windowWidth);
+        root->setAttribute (heightKey, windowHeight);
+        rewrite = true;
     }
+
+    if (rewrite && lock.isHeld())
+        writeSettingsFile (*root, file);
+
+    rememberSavedSettings();
+}
+
+void PluginSettingState::rememberSavedSettings()
+{
+    savedPresetLocation = presetLocation.toString();
+    savedWindowSize = std::make_pair (windowWidth, windowHeight);
 }
 
 std::pair<int, int> PluginSettingState::windowSizeWithinLimits (int width) const

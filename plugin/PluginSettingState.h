@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 /** The user's settings (preset folder, editor window size), kept in a small XML file that every
@@ -14,6 +15,11 @@
     symbolic link is written through); anything else at the path is left alone and the defaults
     are used. What is written reads again: a preset folder whose path cannot be stored (see
     PluginStateFormat::storablePath) is stored, and read, as the default folder.
+
+    Instances read the file when they start and keep their own values from then on. A save
+    writes only the settings this instance changed since, into the file as it then is, under
+    SettingsFileLock: a setting that another instance, in this process or another, saved
+    meanwhile stays.
 */
 class PluginSettingState
 {
@@ -21,15 +27,24 @@ public:
     PluginSettingState() = default;
     virtual ~PluginSettingState() = default;
 
-    // The settings file; creates its folder and a default file when they are missing.
-    juce::File getSettingsFile();
+    // The settings file; creates its folder when it is missing.
+    static juce::File getSettingsFile();
 
-    // Writes presetLocation, windowWidth and windowHeight into the settings file, keeping any
-    // other attributes and children it has unless the file would then be too large to read; a
-    // missing or unreadable file is written afresh.
+    // The file beside it that whoever rewrites the settings file locks (flock) meanwhile.
+    static juce::File getSettingsLockFile();
+
+    // Writes presetLocation, and windowWidth with windowHeight, into the settings file where they
+    // differ from what this instance last read or wrote, keeping everything else the file holds
+    // unless it would then be too large to read; a missing or unreadable file is written afresh
+    // from the members. Nothing is written when the lock cannot be had in time.
     void saveSettings();
 
-    // The start-up read: the preset folder and the window size from the settings file.
+    // Makes the folder this instance's preset folder and saves it as the user's choice, even
+    // when this instance had it already and another has saved another since.
+    void choosePresetLocation (const juce::String& folder);
+
+    // The start-up read: the preset folder and the window size from the settings file, which is
+    // written with the defaults when it is missing or unreadable.
     void loadSettings();
 
     // Where presets live unless the user chooses another folder (created when first needed).
@@ -60,6 +75,12 @@ public:
 private:
     std::unique_ptr<juce::XmlElement> createDefaultSettings() const;
     std::pair<int, int> windowSizeWithinLimits (int width) const;
+    void rememberSavedSettings();
+
+    // The values as this instance last read or wrote them; none until then, or when a setting
+    // is to be written whatever its value.
+    std::optional<juce::String> savedPresetLocation;
+    std::optional<std::pair<int, int>> savedWindowSize;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingState)
 };

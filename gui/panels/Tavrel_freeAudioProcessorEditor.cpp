@@ -542,8 +542,7 @@ void Tavrel_freeAudioProcessorEditor::choosePresetFolder()
                                 if (editor == nullptr || folder == juce::File())
                                     return;
 
-                                editor->pluginProcessor->presetLocation = folder.getFullPathName();
-                                editor->pluginProcessor->saveSettings();
+                                editor->pluginProcessor->choosePresetLocation (folder.getFullPathName());
                             });
 }
 

@@ -39,6 +39,7 @@ public:
 
     const juce::File& getFolder() const { return folder; }
     juce::File getSettingsFile() const  { return folder.getChildFile (".config/VEK-Plugins/Tavrel_free.settings"); }
+    juce::File getDefaultPresetFolder() const  { return folder.getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free"); }
 
 private:
     juce::String previousHome;

@@ -530,6 +530,24 @@ TEST_F (PresetSave, ChoosingThePresetFolder)
     chosen.deleteRecursively();
 }
 
+// Chosen again after another instance saved another folder, the folder this editor shows is the
+// one the next instance opens on.
+TEST_F (PresetSave, ChoosingAgainTheFolderShownAfterAnotherInstanceChoseOne)
+{
+    const auto shown = presetFolder();
+    {
+        Tavrel_freeAudioProcessor other;
+        other.choosePresetLocation ("/presets/other");
+    }
+
+    editor->handleMenuResult (VekMainMenuHandler::setPresetFolderItem);
+    desktop->answerChooser (shown);
+    EXPECT_EQ (presetFolder(), shown);
+
+    Tavrel_freeAudioProcessor next;
+    EXPECT_EQ (next.presetLocation.toString(), shown.getFullPathName());
+}
+
 TEST_F (PresetSave, OpeningThePresetFolder)
 {
     // The default folder is made when first needed.

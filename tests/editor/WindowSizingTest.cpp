@@ -168,6 +168,24 @@ TEST_F (WindowSizing, CornerDragKeepsTheRatioAndLimitsAndIsStoredHalfASecondLate
     EXPECT_EQ (editor->getBounds(), size);
 }
 
+// The editor's instance was opened before another chose a preset folder: its resize stores the
+// size and leaves the other's folder for the next instance.
+TEST_F (WindowSizing, AResizeKeepsThePresetFolderAnotherInstanceChose)
+{
+    {
+        Tavrel_freeAudioProcessor other;
+        other.choosePresetLocation ("/presets/other");
+    }
+
+    dragCorner ({ 200.0f, 100.0f });
+    const auto size = editor->getBounds();
+    EXPECT_TRUE (eventuallyStored (size));
+
+    Tavrel_freeAudioProcessor next;
+    EXPECT_EQ (next.presetLocation.toString(), "/presets/other");
+    EXPECT_EQ (next.windowWidth, size.getWidth());
+}
+
 TEST_F (WindowSizing, AResizeEndingAtTheStoredWidthWritesNothing)
 {
     const auto file = home.getSettingsFile();

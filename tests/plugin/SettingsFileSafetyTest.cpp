@@ -243,5 +243,6 @@ TEST (SettingsFileSafety, AReadOnlySettingsFileIsReadButNotReplaced)
 
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (FileAttributes::of (file).mode, 0444u);
-    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file is left";
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 2)
+        << "the file and its lock file: no temporary file is left";
 }
