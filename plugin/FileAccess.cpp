@@ -31,6 +31,11 @@ namespace
         return slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
     }
 
+    std::string nameOf (const std::string& path)
+    {
+        return path.substr (path.find_last_of ('/') + 1);
+    }
+
     // The start of a file name, cut where a character begins so the result stays valid UTF-8.
     std::string prefixOf (const std::string& name, size_t maxBytes)
     {
@@ -83,21 +88,19 @@ namespace
         return contents;
     }
 
-    // A new, empty file beside the target, opened for writing, to be renamed over it; -1 with
-    // errno set on failure. Created exclusively, so nothing already there is overwritten or
+    // A new, empty file in the target's folder, opened for writing, to be renamed over it; -1
+    // with errno set on failure. Created exclusively, so nothing already there is overwritten or
     // written through. Its name is hidden, unique and short whatever the length of the target's
     // name, which may itself be as long as the system allows.
-    int createTemporaryBeside (const std::string& targetPath, mode_t mode, std::string& temporaryPath)
+    int createTemporaryBeside (int folder, const std::string& targetName, mode_t mode, std::string& temporaryName)
     {
-        const auto folder = folderOf (targetPath);
-        const auto name = targetPath.substr (targetPath.find_last_of ('/') + 1);
         juce::Random random;
 
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            temporaryPath = folder + "/." + prefixOf (name, temporaryNamePrefixBytes) + ".tmp-"
+            temporaryName = "." + prefixOf (targetName, temporaryNamePrefixBytes) + ".tmp-"
                             + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16).toStdString();
-            const auto fd = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            const auto fd = ::openat (folder, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 
             if (fd >= 0 || errno != EEXIST)
                 return fd;
@@ -106,10 +109,19 @@ namespace
         return -1;
     }
 
-    // Why the file at the path may not be replaced, or nothing when it may. The system lets root
-    // write anything; a file that no one may write is left alone all the same.
-    std::optional<juce::String> whyNotReplaceable (const std::string& path, const struct stat& info)
+    // Why the file of that name in the folder may not be replaced, or nothing when it may or is
+    // missing; `found` then holds what it is, if it exists. The system lets root write anything;
+    // a file that no one may write is left alone all the same.
+    std::optional<juce::String> whyNotReplaceable (int folder, const std::string& name, std::optional<struct stat>& found)
     {
+        struct stat info {};
+        found.reset();
+
+        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? std::nullopt : std::optional<juce::String> (FileAccess::describeError (errno));
+
+        found = info;
+
         if (S_ISDIR (info.st_mode))
             return juce::String ("it is a folder");
 
@@ -119,7 +131,7 @@ namespace
         if ((info.st_mode & 0222) == 0)
             return juce::String ("it is read-only");
 
-        if (::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0)
+        if (::faccessat (folder, name.c_str(), W_OK, AT_EACCESS) == 0)
             return std::nullopt;
 
         return errno == EACCES ? juce::String ("it is read-only") : FileAccess::describeError (errno);
@@ -183,13 +195,13 @@ std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& 
     return readOpenFile (input.fd, (size_t) info.st_size, failure);
 }
 
-std::optional<std::string> FileAccess::followLinks (std::string path)
+std::optional<std::string> FileAccess::followLinks (std::string path, const std::function<bool (const std::string&)>& stopAt)
 {
     for (int i = 0; i < maxLinksFollowed; ++i)
     {
         struct stat info {};
 
-        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        if ((stopAt && stopAt (path)) || ::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
             return path;
 
         char target[4096];
@@ -258,8 +270,9 @@ bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, s
 }
 
 //==============================================================================
-FileAccess::Replacement::Replacement (std::string targetPathIn, std::string temporaryPathIn, int descriptorIn)
-    : targetPath (std::move (targetPathIn)), temporaryPath (std::move (temporaryPathIn)), descriptor (descriptorIn)
+FileAccess::Replacement::Replacement (int folderIn, std::string targetNameIn, std::string temporaryNameIn, int descriptorIn, bool replacingIn)
+    : folder (folderIn), targetName (std::move (targetNameIn)), temporaryName (std::move (temporaryNameIn)),
+      descriptor (descriptorIn), replacing (replacingIn)
 {
 }
 
@@ -269,7 +282,9 @@ FileAccess::Replacement::~Replacement()
         ::close (descriptor);
 
     if (! committed)
-        ::unlink (temporaryPath.c_str());
+        ::unlinkat (folder, temporaryName.c_str(), 0);
+
+    ::close (folder);
 }
 
 std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const std::string& path, juce::String& failure)
@@ -285,27 +300,33 @@ std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const s
     if (! target.has_value())
         return fail (describeError (errno));
 
-    struct stat old {};
-    const auto exists = ::stat (target->c_str(), &old) == 0;
+    // Names that stand for a folder itself.
+    const auto name = nameOf (*target);
 
-    if (const auto reason = exists ? whyNotReplaceable (*target, old) : std::nullopt)
+    if (name.empty() || name == "." || name == "..")
+        return fail ("it is a folder");
+
+    FileDescriptor folder (::open (folderOf (*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+    if (folder.fd < 0)
+        return fail (errno == ENOENT || errno == ENOTDIR ? juce::String ("its folder does not exist") : describeError (errno));
+
+    std::optional<struct stat> old;
+
+    if (const auto reason = whyNotReplaceable (folder.fd, name, old))
         return fail (*reason);
 
-    struct stat folder {};
-
-    if (::stat (folderOf (*target).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
-        return fail ("its folder does not exist");
-
     // Private until it has the old file's owner and mode, so no one else can open it meanwhile.
-    std::string temporaryPath;
-    const auto fd = createTemporaryBeside (*target, exists ? 0600 : 0666, temporaryPath);
+    std::string temporaryName;
+    const auto fd = createTemporaryBeside (folder.fd, name, old.has_value() ? 0600 : 0666, temporaryName);
 
     if (fd < 0)
         return fail (describeError (errno));
 
-    std::unique_ptr<Replacement> replacement (new Replacement (*target, temporaryPath, fd));
+    std::unique_ptr<Replacement> replacement (new Replacement (folder.fd, name, temporaryName, fd, old.has_value()));
+    folder.fd = -1;
 
-    if (exists && ! takeOwnershipAndMode (fd, old))
+    if (old.has_value() && ! takeOwnershipAndMode (fd, *old))
         return fail (describeError (errno));
 
     return replacement;
@@ -320,8 +341,26 @@ bool FileAccess::Replacement::write (const void* data, size_t numBytes, juce::St
     return false;
 }
 
-bool FileAccess::Replacement::commit (juce::String& failure)
+bool FileAccess::Replacement::finishWriting (juce::String& failure)
 {
+    if (finished)
+        return true;
+
+    // The old file as it is now: made read-only, or given another mode, while this was written.
+    std::optional<struct stat> old;
+
+    if (const auto reason = whyNotReplaceable (folder, targetName, old))
+    {
+        failure = *reason;
+        return false;
+    }
+
+    if (old.has_value() && ! takeOwnershipAndMode (descriptor, *old))
+    {
+        failure = describeError (errno);
+        return false;
+    }
+
     // On disk before the rename, so a crash leaves the old file or the whole new one.
     const auto synced = ::fsync (descriptor) == 0;
     const auto syncError = errno;
@@ -335,7 +374,25 @@ bool FileAccess::Replacement::commit (juce::String& failure)
         return false;
     }
 
-    if (::rename (temporaryPath.c_str(), targetPath.c_str()) != 0)
+    finished = true;
+    return true;
+}
+
+bool FileAccess::Replacement::commit (juce::String& failure)
+{
+    if (! finishWriting (failure))
+        return false;
+
+    // Checked once more, since the data may have taken long to reach the disk.
+    std::optional<struct stat> old;
+
+    if (const auto reason = whyNotReplaceable (folder, targetName, old))
+    {
+        failure = *reason;
+        return false;
+    }
+
+    if (::renameat (folder, temporaryName.c_str(), folder, targetName.c_str()) != 0)
     {
         failure = describeError (errno);
         return false;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,9 @@ struct FileAccess
 
     // The path a chain of symbolic links ends at (which need not exist), or nothing, with errno
     // set, when the chain is too long or a link cannot be read. Relative links are joined to
-    // their folder as text, so ".." in them means what it means to the system.
-    static std::optional<std::string> followLinks (std::string path);
+    // their folder as text, so ".." in them means what it means to the system. The chain ends
+    // early at a path for which `stopAt` is true.
+    static std::optional<std::string> followLinks (std::string path, const std::function<bool (const std::string&)>& stopAt = {});
 
     // Writes every byte, carrying on after interruptions; false with errno set on failure.
     static bool writeAll (int fd, const void* data, size_t numBytes);
@@ -48,7 +50,11 @@ struct FileAccess
         system lets this user set them (both as root, the group when the user belongs to it). It
         is a new file: other hard links to the old one keep the old contents. A file that this
         user has no permission to write is not replaced, and neither is one that no one may write
-        (0444), even by root, whom the system would let.
+        (0444), even by root, whom the system would let. Both are checked again, as the file is
+        then, when the new one is put in place.
+
+        The folder is held open from the start, so the temporary file is renamed or removed in it
+        wherever it moves meanwhile.
     */
     class Replacement
     {
@@ -63,17 +69,29 @@ struct FileAccess
 
         bool write (const void* data, size_t numBytes, juce::String& failure);
 
-        // Puts the new file in place, its data safely on disk first.
+        // Puts the new file's data safely on disk, with the old file's owner and mode as they are
+        // now; false, with `failure` set, when the old file may no longer be replaced.
+        bool finishWriting (juce::String& failure);
+
+        // Puts the new file in place, finishing its writing first if that is not done.
         bool commit (juce::String& failure);
 
-        const std::string& getTemporaryPath() const noexcept { return temporaryPath; }
+        // Whether a file was there to be replaced when this began.
+        bool replacesAFile() const noexcept { return replacing; }
+
+        // The temporary file, by its name in the folder opened at the start.
+        int getFolder() const noexcept { return folder; }
+        const std::string& getTemporaryName() const noexcept { return temporaryName; }
 
     private:
-        Replacement (std::string targetPath, std::string temporaryPath, int descriptor);
+        Replacement (int folder, std::string targetName, std::string temporaryName, int descriptor, bool replacing);
 
-        std::string targetPath;
-        std::string temporaryPath;
+        int folder;
+        std::string targetName;
+        std::string temporaryName;
         int descriptor;
+        bool replacing;
+        bool finished = false;
         bool committed = false;
 
         JUCE_DECLARE_NON_COPYABLE (Replacement)

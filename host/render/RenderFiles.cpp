@@ -2,8 +2,13 @@
 
 #include "RenderInterruption.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +23,50 @@ namespace RenderFiles
         {
             return "cannot write " + quoted (file) + ": " + reason;
         }
+
+        std::set<int>& givenDescriptors()
+        {
+            static std::set<int> numbers;
+            return numbers;
+        }
+
+        // The number N of a path that names one of this program's descriptors as
+        // /proc/self/fd/N does (where /dev/fd/N and /dev/stdout lead), or nothing.
+        std::optional<int> descriptorNamedBy (const std::string& path)
+        {
+            const auto slash = path.find_last_of ('/');
+            const auto name = path.substr (slash + 1);
+
+            if (slash == std::string::npos || name.empty() || name.size() > 9 || name.find_first_not_of ("0123456789") != std::string::npos)
+                return std::nullopt;
+
+            char folder[PATH_MAX];
+
+            if (realpath (path.substr (0, slash).c_str(), folder) == nullptr)
+                return std::nullopt;
+
+            const auto own = "/proc/" + std::to_string (getpid());
+            const std::string resolved (folder);
+
+            if (resolved != own + "/fd" && resolved != own + "/task/" + std::to_string (gettid()) + "/fd")
+                return std::nullopt;
+
+            return std::stoi (name);
+        }
+    }
+
+    void noteGivenDescriptors()
+    {
+        auto* listing = opendir ("/proc/self/fd");
+
+        if (listing == nullptr)
+            return;
+
+        while (const auto* entry = readdir (listing))
+            if (std::isdigit ((unsigned char) entry->d_name[0]) && std::atoi (entry->d_name) != dirfd (listing))
+                givenDescriptors().insert (std::atoi (entry->d_name));
+
+        closedir (listing);
     }
 
     //==============================================================================
@@ -120,11 +169,20 @@ namespace RenderFiles
     OutputFile::OutputFile (const juce::File& namedIn, int descriptorIn)
         : named (namedIn), descriptor (descriptorIn)
     {
+        struct stat mine {}, standard {};
+        intoStandardOutput = fstat (descriptor, &mine) == 0 && fstat (STDOUT_FILENO, &standard) == 0
+                             && mine.st_dev == standard.st_dev && mine.st_ino == standard.st_ino;
+
+        const auto held = RenderInterruption::hold();
+        interruptionNumber = RenderInterruption::addStream (named.getFullPathName());
     }
 
     OutputFile::OutputFile (const juce::File& namedIn, std::unique_ptr<FileAccess::Replacement> replacementIn)
         : named (namedIn), replacement (std::move (replacementIn))
     {
+        const auto held = RenderInterruption::hold();
+        interruptionNumber = RenderInterruption::addReplacement (named.getFullPathName(), replacement->getFolder(),
+                                                                 replacement->getTemporaryName(), replacement->replacesAFile());
     }
 
     OutputFile::~OutputFile()
@@ -135,8 +193,8 @@ namespace RenderFiles
         if (replacement != nullptr)
         {
             const auto held = RenderInterruption::hold();
-            RenderInterruption::removeTemporary (replacement->getTemporaryPath());
             replacement.reset();
+            RenderInterruption::abandoned (interruptionNumber);
         }
     }
 
@@ -148,17 +206,21 @@ namespace RenderFiles
             return nullptr;
         };
 
-        const auto target = FileAccess::followLinks (file.getFullPathName().toStdString());
+        const auto path = file.getFullPathName().toStdString();
+        const auto end = FileAccess::followLinks (path, [] (const std::string& link) { return descriptorNamedBy (link).has_value(); });
 
-        if (! target.has_value())
+        if (! end.has_value())
             return fail (FileAccess::describeError (errno));
+
+        if (const auto number = descriptorNamedBy (*end))
+            return intoGivenDescriptor (file, *number, error);
 
         // A device or a pipe is written into as it is; it cannot be replaced.
         struct stat info {};
 
-        if (stat (target->c_str(), &info) == 0 && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode))
+        if (stat (path.c_str(), &info) == 0 && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode))
         {
-            const auto descriptor = ::open (target->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 
             if (descriptor < 0)
                 return fail (FileAccess::describeError (errno));
@@ -166,15 +228,30 @@ namespace RenderFiles
             return std::unique_ptr<OutputFile> (new OutputFile (file, descriptor));
         }
 
+        // Held until the temporary file is listed, so an interruption never misses it.
         const auto held = RenderInterruption::hold();
         juce::String reason;
-        auto replacement = FileAccess::Replacement::begin (*target, reason);
+        auto replacement = FileAccess::Replacement::begin (path, reason);
 
         if (replacement == nullptr)
             return fail (reason);
 
-        RenderInterruption::addTemporary (replacement->getTemporaryPath());
         return std::unique_ptr<OutputFile> (new OutputFile (file, std::move (replacement)));
+    }
+
+    std::unique_ptr<OutputFile> OutputFile::intoGivenDescriptor (const juce::File& file, int number, juce::String& error)
+    {
+        const auto flags = givenDescriptors().count (number) != 0 ? fcntl (number, F_GETFL) : -1;
+        const auto copy = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY ? fcntl (number, F_DUPFD_CLOEXEC, 0) : -1;
+
+        if (copy >= 0)
+            return std::unique_ptr<OutputFile> (new OutputFile (file, copy));
+
+        const auto numberText = "descriptor " + juce::String (number);
+        error = writeFailure (file, flags < 0 ? numberText + " is not open"
+                                    : (flags & O_ACCMODE) == O_RDONLY ? numberText + " is open for reading only"
+                                                                      : FileAccess::describeError (errno));
+        return nullptr;
     }
 
     bool OutputFile::write (const void* data, size_t numBytes, juce::String& error)
@@ -189,29 +266,46 @@ namespace RenderFiles
         return written;
     }
 
+    bool OutputFile::finishWriting (juce::String& error)
+    {
+        juce::String reason;
+
+        if (replacement == nullptr || replacement->finishWriting (reason))
+            return true;
+
+        error = writeFailure (named, reason);
+        return false;
+    }
+
     bool OutputFile::commit (juce::String& error)
     {
+        const auto held = RenderInterruption::hold();
+
         if (replacement == nullptr)
         {
             const auto closed = close (descriptor) == 0;
             descriptor = -1;
 
             if (! closed)
+            {
                 error = writeFailure (named, FileAccess::describeError (errno));
-
-            return closed;
+                return false;
+            }
         }
-
-        const auto held = RenderInterruption::hold();
-        juce::String reason;
-
-        if (! replacement->commit (reason))
+        else
         {
-            error = writeFailure (named, reason);
-            return false;
+            juce::String reason;
+
+            if (! replacement->commit (reason))
+            {
+                error = writeFailure (named, reason);
+                return false;
+            }
+
+            replacement.reset();
         }
 
-        RenderInterruption::removeTemporary (replacement->getTemporaryPath());
+        RenderInterruption::completed (interruptionNumber);
         return true;
     }
 }

@@ -15,11 +15,18 @@
     claims. An output is written through symbolic links; a regular file (or a new one) is written
     to a temporary file beside it and put in place only when complete, keeping the old file's
     permissions, owner and group, while a device or a pipe is written into directly. A read-only
-    file is refused. The temporary files are removed when the renderer is interrupted. Every
-    message names the file the user gave.
+    file is refused. A name for one of the descriptors the program was given (/dev/stdout,
+    /dev/fd/N, /proc/self/fd/N, or a link to one) is written into that descriptor as it is,
+    whatever it leads to: a pipe, a socket, or a file, at its end when opened for appending. The
+    temporary files are removed when the renderer is interrupted. Every message names the file
+    the user gave.
 */
 namespace RenderFiles
 {
+    // Call first in main, before anything is opened: notes the descriptors the program was given,
+    // the only ones an output may name.
+    void noteGivenDescriptors();
+
     class InputFile
     {
     public:
@@ -59,16 +66,28 @@ namespace RenderFiles
 
         bool write (const void* data, size_t numBytes, juce::String& error);
 
-        // Puts a regular file in place (its data safely on disk first) or closes a device.
+        // Puts a regular file's data safely on disk and checks that the file it replaces may
+        // still be replaced; commit() does it too when not done.
+        bool finishWriting (juce::String& error);
+
+        // Puts a regular file in place or closes what is written into.
         bool commit (juce::String& error);
 
+        // Whether this is written into what the standard output leads to.
+        bool sharesStandardOutput() const noexcept { return intoStandardOutput; }
+
     private:
+        // Written into a copy of one of the descriptors the program was given.
+        static std::unique_ptr<OutputFile> intoGivenDescriptor (const juce::File& file, int number, juce::String& error);
+
         OutputFile (const juce::File& named, int descriptor);
         OutputFile (const juce::File& named, std::unique_ptr<FileAccess::Replacement> replacement);
 
         juce::File named;                                     // as the user gave it, for messages
-        int descriptor = -1;                                  // a device or a pipe, written into
+        int descriptor = -1;                                  // a device, a pipe or a descriptor, written into
         std::unique_ptr<FileAccess::Replacement> replacement; // a regular file, replaced when complete
+        bool intoStandardOutput = false;
+        int interruptionNumber = -1;                          // as RenderInterruption knows it
 
         JUCE_DECLARE_NON_COPYABLE (OutputFile)
     };

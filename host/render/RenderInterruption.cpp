@@ -1,9 +1,13 @@
 #include "RenderInterruption.h"
 
-#include <algorithm>
+#include "plugin/FileAccess.h"
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -22,9 +26,25 @@ namespace RenderInterruption
 
         constexpr Signal signals[] = { { SIGINT, "SIGINT" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } };
 
-        // A file system that stalls while the render holds the lock must not keep the program
-        // from ending: the clean-up then goes ahead without it.
-        constexpr auto longestWait = std::chrono::seconds (1);
+        // An output still being put in place after this long is announced as waited for.
+        constexpr auto noticeAfter = std::chrono::seconds (1);
+
+        enum class State
+        {
+            writing,
+            completed,
+            abandoned
+        };
+
+        struct Output
+        {
+            juce::String named;
+            bool stream;
+            bool replacing;
+            int folder;
+            std::string temporaryName;
+            State state;
+        };
 
         // Never destroyed: the signal thread may use them while the program exits.
         std::recursive_timed_mutex& mutex()
@@ -33,21 +53,55 @@ namespace RenderInterruption
             return *instance;
         }
 
-        std::vector<std::string>& temporaries()
+        std::vector<Output>& outputs()
         {
-            static auto* instance = new std::vector<std::string>();
+            static auto* instance = new std::vector<Output>();
             return *instance;
+        }
+
+        // Set by the signal thread as soon as a signal comes.
+        std::atomic<bool> interrupted { false };
+
+        // What became of an output, its temporary file removed first if it is still there.
+        juce::String fateOf (const Output& output)
+        {
+            if (output.stream)
+                return output.state == State::completed ? "written" : "cut short";
+
+            if (output.state == State::completed)
+                return output.replacing ? "replaced" : "written";
+
+            const juce::String fate (output.replacing ? "left as it was" : "removed");
+
+            if (output.state == State::abandoned || unlinkat (output.folder, output.temporaryName.c_str(), 0) == 0 || errno == ENOENT)
+                return fate;
+
+            return fate + ", but its unfinished copy '" + juce::String (output.temporaryName)
+                   + "' could not be removed: " + FileAccess::describeError (errno);
+        }
+
+        juce::String describeOutputs()
+        {
+            juce::StringArray fates;
+
+            for (const auto& output : outputs())
+                fates.add ("'" + output.named + "' " + fateOf (output));
+
+            return fates.isEmpty() ? juce::String ("; no output was opened") : ": " + fates.joinIntoString (", ");
         }
 
         [[noreturn]] void endBy (const Signal& signal)
         {
             Hold held (mutex(), std::defer_lock);
-            held.try_lock_for (longestWait);
 
-            for (const auto& path : temporaries())
-                unlink (path.c_str());
+            if (! held.try_lock_for (noticeAfter))
+            {
+                std::cerr << "tavrel-render: interrupted by " << signal.name << "; waiting for the file system to finish putting "
+                             "the outputs in place" << std::endl;
+                held.lock();
+            }
 
-            std::cerr << "tavrel-render: interrupted by " << signal.name << "; unfinished outputs removed" << std::endl;
+            std::cerr << "tavrel-render: interrupted by " << signal.name << describeOutputs() << std::endl;
 
             // Ended by the signal itself, as the shell that sent it expects.
             std::signal (signal.number, SIG_DFL);
@@ -66,9 +120,17 @@ namespace RenderInterruption
             while (sigwait (&awaited, &number) != 0)
                 continue;
 
+            interrupted = true;
+
             for (const auto& signal : signals)
                 if (signal.number == number)
                     endBy (signal);
+        }
+
+        int add (Output output)
+        {
+            outputs().push_back (std::move (output));
+            return (int) outputs().size() - 1;
         }
     }
 
@@ -89,19 +151,35 @@ namespace RenderInterruption
         std::thread (waitForSignal, awaited).detach();
     }
 
+    void waitIfInterrupted()
+    {
+        // The signals are blocked here, so this waits until the signal thread ends the program.
+        while (interrupted)
+            pause();
+    }
+
     Hold hold()
     {
         return Hold (mutex());
     }
 
-    void addTemporary (const std::string& path)
+    int addReplacement (const juce::String& named, int folder, const std::string& temporaryName, bool replacing)
     {
-        temporaries().push_back (path);
+        return add ({ named, false, replacing, folder, temporaryName, State::writing });
     }
 
-    void removeTemporary (const std::string& path)
+    int addStream (const juce::String& named)
     {
-        auto& paths = temporaries();
-        paths.erase (std::remove (paths.begin(), paths.end(), path), paths.end());
+        return add ({ named, true, false, -1, {}, State::writing });
+    }
+
+    void completed (int output)
+    {
+        outputs()[(size_t) output].state = State::completed;
+    }
+
+    void abandoned (int output)
+    {
+        outputs()[(size_t) output].state = State::abandoned;
     }
 }

@@ -283,21 +283,21 @@ namespace
         return juce::String (level, 6) + " (" + decibels + ")";
     }
 
-    void printSummary (const RenderOptions& options, double sampleRate, juce::int64 frames, juce::int64 blocks,
+    void printSummary (std::ostream& out, const RenderOptions& options, double sampleRate, juce::int64 frames, juce::int64 blocks,
                        double settledSeconds, const Levels& levels)
     {
         const auto blockText = options.randomBlocks ? juce::String ("of random sizes") : "of " + juce::String (options.blockSize) + " samples";
         const auto startText = options.rawStart ? juce::String (", raw start")
                                                 : ", after " + juce::String (settledSeconds, 3) + " s of silence to settle";
-        std::cout << "Rendered " << juce::String ((double) frames / sampleRate, 3) << " s at "
-                  << juce::String (sampleRate, 0) << " Hz in " << blocks << " blocks " << blockText << " to "
-                  << options.output.getFullPathName() << startText << "\n";
+        out << "Rendered " << juce::String ((double) frames / sampleRate, 3) << " s at "
+            << juce::String (sampleRate, 0) << " Hz in " << blocks << " blocks " << blockText << " to "
+            << options.output.getFullPathName() << startText << "\n";
 
         const char* names[] = { "left ", "right" };
 
         for (int channel = 0; channel < 2; ++channel)
-            std::cout << "  " << names[channel] << "  peak " << levelText (levels.peak (channel))
-                      << "   RMS " << levelText (levels.rms (channel)) << "\n";
+            out << "  " << names[channel] << "  peak " << levelText (levels.peak (channel))
+                << "   RMS " << levelText (levels.rms (channel)) << "\n";
     }
 
     int run (const juce::StringArray& arguments)
@@ -336,19 +336,25 @@ namespace
         if (stateOutput != nullptr)
             writeState (*instance, *stateOutput);
 
+        // Every output is checked and safely on disk before any is put in place.
         {
             const auto held = RenderInterruption::hold();
+            check (output->finishWriting (error), error);
+            check (stateOutput == nullptr || stateOutput->finishWriting (error), error);
             check (output->commit (error), error);
             check (stateOutput == nullptr || stateOutput->commit (error), error);
         }
 
-        printSummary (*options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
+        // Never mixed into an output written into the standard output.
+        const auto summaryToErrors = output->sharesStandardOutput() || (stateOutput != nullptr && stateOutput->sharesStandardOutput());
+        printSummary (summaryToErrors ? std::cerr : std::cout, *options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
         return 0;
     }
 }
 
 int main (int argc, char* argv[])
 {
+    RenderFiles::noteGivenDescriptors();
     RenderInterruption::install();
 
     // A closed pipe or a file-size limit then shows as a write error with its cause, instead of
@@ -362,9 +368,11 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    auto status = usageError;
+
     try
     {
-        return run (arguments);
+        status = run (arguments);
     }
     catch (const RenderFailure& failure)
     {
@@ -372,7 +380,8 @@ int main (int argc, char* argv[])
 
         if (arguments.isEmpty())
             std::cerr << RenderOptions::usage() << std::endl;
-
-        return usageError;
     }
+
+    RenderInterruption::waitIfInterrupted();
+    return status;
 }

@@ -7,8 +7,6 @@
 
 namespace
 {
-    constexpr int lowestRate = 8000;
-    constexpr int highestRate = 384000;
     constexpr double longestTail = 3600.0;
     constexpr double highestTempo = 999.0;
 
@@ -49,11 +47,13 @@ juce::String RenderOptions::usage()
 juce::String RenderOptions::help()
 {
     return usage() + "\n\n"
-           "Renders IN.wav (16, 24 or 32-bit integer or 32-bit float, mono or stereo), or a built-in demo signal of "
-           "4 s, through the plug-in as a host would, writes OUT.wav (32-bit float stereo) and prints its levels.\n\n"
+           "Renders IN.wav (16, 24 or 32-bit integer or 32-bit float, mono or stereo, at 8 to 768 kHz), or a built-in "
+           "demo signal of 4 s, through the plug-in as a host would, writes OUT.wav (32-bit float stereo, at the same "
+           "rate) and prints its levels.\n\n"
            "  --in IN.wav        the input; without it, the demo signal at --rate\n"
-           "  --out OUT.wav      the output; a symbolic link is written through, a device or pipe is written into\n"
-           "  --rate HZ          sample rate of the demo signal, a whole number from 8000 to 384000 (default 48000)\n"
+           "  --out OUT.wav      the output; a symbolic link is written through; a device, a named pipe, /dev/stdout or\n"
+           "                     /dev/fd/N is written into (see below)\n"
+           "  --rate HZ          sample rate of the demo signal, a whole number from 8000 to 768000 (default 48000)\n"
            "  --block N|random   block size, 1 to 8192 (default 512), or random sizes from 1 to 4096\n"
            "  --tail SECONDS     silence after the input, 0 to 3600\n"
            "  --state FILE       a plug-in state saved by --save-state or a host\n"
@@ -72,9 +72,17 @@ juce::String RenderOptions::help()
            "settles first: the output starts with the plug-in's start-up glides.\n\n"
            "OUT.wav and the --save-state FILE are written to hidden temporary files beside them and put in place "
            "once the render is complete. A file they replace keeps its permissions, and its owner and group as far "
-           "as the user rendering may set them; a read-only file is not replaced. Interrupted (Ctrl-C, SIGTERM, "
-           "SIGHUP), the renderer removes its temporary files, leaves earlier outputs as they were and ends by the "
-           "signal.";
+           "as the user rendering may set them; a read-only file is not replaced, also when it became read-only "
+           "during the render.\n\n"
+           "A device or a named pipe is written into as it is. So is the standard output (--out /dev/stdout) or "
+           "another descriptor the renderer was given (/dev/fd/N), whatever it leads to: a pipe, a socket, a "
+           "terminal or a file, which is written from where the descriptor stands, so `>> FILE` keeps what the "
+           "file held and adds the WAV after it. The WAV's header carries its final length from the start, so a "
+           "program reading a pipe gets a whole file; the summary then goes to the standard error.\n\n"
+           "Interrupted (Ctrl-C, SIGTERM, SIGHUP), the renderer removes its temporary files, leaves earlier outputs "
+           "as they were and ends by the signal, naming each output as replaced, left as it was or removed (a new "
+           "one, unfinished), or cut short (one written into). An output being put in place when the signal comes "
+           "is waited for, however long the file system takes, and named as it then is.";
 }
 
 juce::int64 RenderOptions::settleFrames (double sampleRate)
@@ -147,7 +155,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             const auto rate = PluginStateFormat::parseWholeNumber (*value);
 
             if (! rate.has_value() || *rate < lowestRate || *rate > highestRate)
-                return fail ("--rate must be a whole number of Hz from 8000 to 384000, not '" + *value + "'");
+                return fail ("--rate must be a whole number of Hz from " + juce::String (lowestRate) + " to " + juce::String (highestRate)
+                             + ", not '" + *value + "'");
 
             options.sampleRate = *rate;
             rateGiven = true;

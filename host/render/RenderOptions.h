@@ -16,6 +16,8 @@
 struct RenderOptions
 {
     static constexpr double defaultRate = 48000.0;
+    static constexpr int lowestRate = 8000;
+    static constexpr int highestRate = 768000;
     static constexpr int defaultBlockSize = 512;
     static constexpr int largestRandomBlock = 4096;
     static constexpr int largestBlock = 8192;

@@ -1,5 +1,7 @@
 #include "WavReader.h"
 
+#include "RenderOptions.h"
+
 #include <cstring>
 
 namespace
@@ -12,8 +14,6 @@ namespace
     constexpr juce::int64 longestFormatChunkRead = 40;
     constexpr juce::uint32 sizeInDs64 = 0xffffffff;
     constexpr int framesPerRead = 4096;
-    constexpr double lowestRate = 8000.0;
-    constexpr double highestRate = 384000.0;
 
     // Integer samples are read left-justified in 32 bits and scaled by 2^-31.
     constexpr float integerScale = 1.0f / 2147483648.0f;
@@ -158,9 +158,9 @@ namespace
         if (format.bytesPerFrame != format.channels * format.bytesPerSample)
             return "the file is damaged: its frame size does not match its channels and sample size";
 
-        if (! (format.sampleRate >= lowestRate && format.sampleRate <= highestRate))
-            return "its sample rate of " + juce::String (format.sampleRate, 0)
-                 + " Hz is out of range; the plug-in runs from 8000 to 384000 Hz";
+        if (! (format.sampleRate >= RenderOptions::lowestRate && format.sampleRate <= RenderOptions::highestRate))
+            return "its sample rate of " + juce::String (format.sampleRate, 0) + " Hz is out of range; the plug-in runs from "
+                 + juce::String (RenderOptions::lowestRate) + " to " + juce::String (RenderOptions::highestRate) + " Hz";
 
         return {};
     }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+using RenderToolSupport::contentsOf;
 using RenderToolSupport::RenderTool;
 using RenderToolSupport::RunningRender;
 
@@ -49,13 +50,6 @@ namespace
     void makeLink (const juce::File& link, const char* relativeTarget)
     {
         ASSERT_EQ (symlink (relativeTarget, link.getFullPathName().toRawUTF8()), 0);
-    }
-
-    juce::MemoryBlock contentsOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
     }
 
     // Everything a pipe delivers while a render writes into it, read on a thread of its own.

@@ -1,10 +1,12 @@
 #include "RenderToolSupport.h"
+#include "StallingOutputFolder.h"
 
 #include <csignal>
 #include <sys/stat.h>
 
 using RenderToolSupport::RenderTool;
 using RenderToolSupport::RunningRender;
+using RenderToolSupport::waitForTemporaryFile;
 
 namespace
 {
@@ -27,19 +29,10 @@ namespace
         return lines.joinIntoString ("\n");
     }
 
-    bool waitForTemporaryFile (const juce::File& folder, const juce::String& namePrefix)
+    // What the message of an interrupted render must say of an output, from what is on disk.
+    juce::String fateOnDisk (const juce::File& output, const juce::String& earlierContent)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-
-        while (juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (! folder.findChildFiles (juce::File::findFiles, false, namePrefix + "*").isEmpty())
-                return true;
-
-            juce::Thread::sleep (1);
-        }
-
-        return false;
+        return "'" + output.getFullPathName() + "' " + (output.loadFileAsString() == earlierContent ? "left as it was" : "replaced");
     }
 }
 
@@ -85,6 +78,55 @@ TEST_F (RenderTool, AnInterruptedRenderLeavesTheFolderAsItWas)
 
         EXPECT_EQ (run.exitCode, 128 + c.signal) << what << ": ended by the signal\n" << run.output;
         EXPECT_TRUE (run.output.contains ("interrupted by " + juce::String (c.name))) << what << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("'" + wav.getFullPathName() + "' left as it was")) << what << ": " << run.output;
+        EXPECT_FALSE (run.output.contains ("replaced")) << what << ": " << run.output;
         EXPECT_EQ (describeFolder (folder, "render.log"), before) << what;
+    }
+}
+
+// Interrupted while the file system stalls in putting the outputs in place, far longer than any
+// wait of the renderer's own, the message still says what became of each output: what is on disk
+// when the renderer has ended.
+TEST_F (RenderTool, AnInterruptionWhileOutputsArePutInPlaceSaysWhatIsOnDisk)
+{
+    constexpr int stallMilliseconds = 10000;
+    using Stalled = StallingOutputFolder::Stalled;
+
+    struct Case
+    {
+        const char* name;
+        Stalled what;
+        const char* stalledName;
+    };
+
+    const Case cases[] = {
+        { "the rename onto the WAV stalls", Stalled::renameOnto, "mix.wav" },
+        { "the rename onto the state stalls", Stalled::renameOnto, "mix.state" },
+        { "the fsync of the state stalls", Stalled::fsyncFor, "mix.state" },
+    };
+
+    for (const auto& c : cases)
+    {
+        StallingOutputFolder stalling (c.what, c.stalledName, stallMilliseconds);
+
+        if (const auto reason = stalling.whyNotMounted(); reason.isNotEmpty())
+            GTEST_SKIP() << reason;
+
+        const auto wav = stalling.folder().getChildFile ("mix.wav");
+        const auto state = stalling.folder().getChildFile ("mix.state");
+        // Written in place: JUCE's replaceWithText renames, and that rename would be the stalled one.
+        ASSERT_TRUE (wav.appendText ("the earlier render")) << c.name;
+        ASSERT_TRUE (state.appendText ("the earlier state")) << c.name;
+
+        RunningRender running ({ "--rate", "8000", "--out", wav.getFullPathName(), "--save-state", state.getFullPathName() },
+                               file ("render.log"));
+        ASSERT_TRUE (stalling.waitForStall (120000)) << c.name;
+        kill (running.getPid(), SIGINT);
+        const auto run = running.finish (120000);
+
+        EXPECT_EQ (run.exitCode, 128 + SIGINT) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (fateOnDisk (wav, "the earlier render"))) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (fateOnDisk (state, "the earlier state"))) << c.name << ": " << run.output;
+        EXPECT_EQ (stalling.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 2) << c.name << ": no temporary file left";
     }
 }

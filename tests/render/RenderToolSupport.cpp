@@ -23,7 +23,7 @@ namespace RenderToolSupport
     }
 
     RunningRender::RunningRender (const juce::StringArray& arguments, const juce::File& outputLog, std::optional<long> fileSizeLimit,
-                                  const std::optional<User>& user)
+                                  const std::optional<User>& user, const std::vector<GivenDescriptor>& given)
         : log (outputLog)
     {
         std::vector<std::string> words { TAVREL_RENDER };
@@ -41,6 +41,12 @@ namespace RenderToolSupport
         const auto logDescriptor = open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         EXPECT_GE (logDescriptor, 0);
 
+        // Moved out of the way first, so that no given number overwrites a source still to be given.
+        std::vector<GivenDescriptor> moved;
+
+        for (const auto& descriptor : given)
+            moved.push_back ({ descriptor.number, fcntl (descriptor.source, F_DUPFD_CLOEXEC, 100) });
+
         // Only calls that are safe between fork and exec happen in the child.
         pid = fork();
 
@@ -48,6 +54,9 @@ namespace RenderToolSupport
         {
             dup2 (logDescriptor, STDOUT_FILENO);
             dup2 (logDescriptor, STDERR_FILENO);
+
+            for (const auto& descriptor : moved)
+                dup2 (descriptor.source, descriptor.number);
 
             if (fileSizeLimit.has_value())
             {
@@ -67,6 +76,10 @@ namespace RenderToolSupport
         }
 
         close (logDescriptor);
+
+        for (const auto& descriptor : moved)
+            close (descriptor.source);
+
         EXPECT_GT (pid, 0);
     }
 
@@ -107,6 +120,40 @@ namespace RenderToolSupport
 
         pid = -1;
         return { exitCode, log.loadFileAsString() };
+    }
+
+    //==============================================================================
+    juce::MemoryBlock contentsOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    juce::String namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            names.add (entry.getFileName());
+
+        names.sort (false);
+        return names.joinIntoString (" ");
+    }
+
+    bool waitForTemporaryFile (const juce::File& folder, const juce::String& namePrefix)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (! folder.findChildFiles (juce::File::findFiles, false, namePrefix + "*").isEmpty())
+                return true;
+
+            juce::Thread::sleep (1);
+        }
+
+        return false;
     }
 
     //==============================================================================

@@ -26,13 +26,23 @@ namespace RenderToolSupport
         std::vector<gid_t> otherGroups;
     };
 
+    // A descriptor of the test handed to the renderer under another number, as a shell's
+    // redirection (`3>>file`, `| reader`) does.
+    struct GivenDescriptor
+    {
+        int number; // in the renderer
+        int source; // in the test
+    };
+
     // A renderer started in the background; its output goes to a file.
     class RunningRender
     {
     public:
-        // `fileSizeLimit`: the largest file, in bytes, the program may write.
+        // `fileSizeLimit`: the largest file, in bytes, the program may write. `given` may also
+        // take the place of its standard output.
         RunningRender (const juce::StringArray& arguments, const juce::File& outputLog,
-                       std::optional<long> fileSizeLimit = std::nullopt, const std::optional<User>& user = std::nullopt);
+                       std::optional<long> fileSizeLimit = std::nullopt, const std::optional<User>& user = std::nullopt,
+                       const std::vector<GivenDescriptor>& given = {});
         ~RunningRender();
 
         pid_t getPid() const noexcept { return pid; }
@@ -47,6 +57,14 @@ namespace RenderToolSupport
         pid_t pid = -1;
         juce::File log;
     };
+
+    juce::MemoryBlock contentsOf (const juce::File& file);
+
+    // The names in a folder, hidden ones too, sorted and joined by spaces.
+    juce::String namesIn (const juce::File& folder);
+
+    // Until a file whose name starts so is in the folder, for up to 20 s; whether one is.
+    bool waitForTemporaryFile (const juce::File& folder, const juce::String& namePrefix);
 
     // Two argument lists, one after the other.
     inline juce::StringArray joined (juce::StringArray first, const juce::StringArray& second)

@@ -36,6 +36,7 @@ TEST_F (RenderTool, BadCommandLinesFailWithOneLineAndWriteNothing)
         { "block too long", { "--out", out, "--block", "9000" } },
         { "block not whole", { "--out", out, "--block", "12.5" } },
         { "rate too low", { "--out", out, "--rate", "100" } },
+        { "rate too high", { "--out", out, "--rate", "768001" } },
         { "rate not whole", { "--out", out, "--rate", "44100.5" } },
         { "hexadecimal rate", { "--out", out, "--rate", "0x1p13" } },
         { "hexadecimal block", { "--out", out, "--block", "0x10" } },
@@ -97,6 +98,52 @@ TEST_F (RenderTool, ReadsEverySupportedWavFormatAndWritesFloatStereoAtTheSameRat
             for (int i = 0; i < 3000; i += 97)
                 EXPECT_EQ (written.audio.getSample (channel, i), source.audio.getSample (juce::jmin (channel, c.channels - 1), i))
                     << c.name << " channel " << channel << " sample " << i;
+    }
+}
+
+// Every rate a host can set, up to 768 kHz, renders, from a file or as the demo signal; a file
+// beyond that is refused with the range.
+TEST_F (RenderTool, RatesUpTo768kHzRenderAndHigherOnesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int rate;
+        bool fromFile;
+    };
+
+    const Case cases[] = {
+        { "a file at 705.6 kHz", 705600, true },
+        { "a file at 768 kHz", 768000, true },
+        { "the demo at 768 kHz", 768000, false },
+        { "a file at 800 kHz", 800000, true },
+    };
+
+    constexpr int fileFrames = 20000;
+    const auto input = file ("in.wav");
+    const auto output = file ("out.wav");
+
+    for (const auto& c : cases)
+    {
+        output.deleteFile();
+        writeWav (input, tone (2, fileFrames), c.rate, 24);
+        const auto run = render (c.fromFile ? juce::StringArray { "--in", input.getFullPathName(), "--out", output.getFullPathName() }
+                                            : juce::StringArray { "--rate", juce::String (c.rate), "--out", output.getFullPathName() });
+
+        if (c.rate > 768000)
+        {
+            EXPECT_EQ (run.output.trim(), "tavrel-render: error: cannot read '" + input.getFullPathName() + "': its sample rate of "
+                                              + juce::String (c.rate) + " Hz is out of range; the plug-in runs from 8000 to 768000 Hz")
+                << c.name;
+            EXPECT_FALSE (output.exists()) << c.name;
+            continue;
+        }
+
+        ASSERT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
+        const auto written = readWav (output);
+        EXPECT_EQ (written.rate, (double) c.rate) << c.name;
+        EXPECT_EQ (written.audio.getNumSamples(), c.fromFile ? fileFrames : 4 * c.rate) << c.name;
+        EXPECT_GT (written.audio.getMagnitude (0, written.audio.getNumSamples()), 0.01f) << c.name;
     }
 }
 

@@ -2,21 +2,8 @@
 
 #include "common/FileAttributes.h"
 
+using RenderToolSupport::namesIn;
 using RenderToolSupport::RenderTool;
-
-namespace
-{
-    juce::String namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-            names.add (entry.getFileName());
-
-        names.sort (false);
-        return names.joinIntoString (" ");
-    }
-}
 
 // A render onto earlier outputs keeps their permission bits, owner and group as far as the user
 // rendering may set them; a read-only output is refused and stays as it was. The outputs lie in a
