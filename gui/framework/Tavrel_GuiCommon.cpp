@@ -31,6 +31,16 @@ Tavrel_GuiCommon::Tavrel_GuiCommon()
 
 Tavrel_GuiCommon::~Tavrel_GuiCommon() = default;
 
+void Tavrel_GuiCommon::leaveKeysToHost (juce::Component& root)
+{
+    // The framework's buttons take the focus on a click and click again on Return.
+    root.setWantsKeyboardFocus (false);
+    root.setMouseClickGrabsKeyboardFocus (false);
+
+    for (auto* child : root.getChildren())
+        leaveKeysToHost (*child);
+}
+
 void Tavrel_GuiCommon::setKnobColours (juce::Slider& knob, const KnobColours& colours)
 {
     knob.setColour (juce::Slider::textBoxOutlineColourId, colours.outline);

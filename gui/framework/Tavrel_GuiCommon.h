@@ -85,6 +85,11 @@ public:
     void valueChanged (juce::Value&) override {}
     void handleAsyncUpdate() override {}
 
+    /** The component and every one inside it leave the keyboard to the host: none takes the
+        keyboard focus, from a click or otherwise, so no key switches a control and every key the
+        editor does not use goes on up to the host. Dialogs opened later keep their keys. */
+    static void leaveKeysToHost (juce::Component& root);
+
     static void setKnobColours (juce::Slider& knob, const KnobColours& colours);
     static void setButtonColours (juce::Button& button, const ButtonColours& colours);
 

@@ -48,6 +48,7 @@ Tavrel_freeAudioProcessorEditor::Tavrel_freeAudioProcessorEditor (Tavrel_freeAud
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent> (this, &sizeConstrainer);
     addAndMakeVisible (*resizeCorner);
+    Tavrel_GuiCommon::leaveKeysToHost (*this);
 
     sizeConstrainer.setSizeLimits ((int) (designWidth * PluginSettingState::minimumScale),
                                    (int) (designHeight * PluginSettingState::minimumScale),

@@ -22,7 +22,8 @@
     another thread: the preset menu opens once its list is read, and a step waits for the list
     only when the one read last does not hold the current preset or the folders of the presets
     it steps between have changed since. A preset that fails to load leaves no current preset,
-    and steps go on from its place. Closing the editor never waits for the folder.
+    and steps go on from its place. Closing the editor never waits for the folder. No part of
+    the window takes the keyboard focus: keys belong to the host.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,
