@@ -492,11 +492,16 @@ Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (c
 
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::loadPresetFile (const juce::File& file)
 {
+    const auto preset = PluginStateFormat::parseXmlFile (file);
+    return loadPreset (preset.get());
+}
+
+Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::loadPreset (const juce::XmlElement* preset)
+{
     const juce::ScopedLock lock (stateLock);
 
     recalling = true;
-    const auto state = PluginStateFormat::parseXmlFile (file);
-    const auto result = readStateXml (state.get());
+    const auto result = readStateXml (preset);
 
     if (! result.accepted)
         recalling = false;

@@ -79,6 +79,9 @@ public:
     // Loads a preset file as the editor's preset menu does.
     LoadResult loadPresetFile (const juce::File& file);
 
+    // Loads a preset from its file's document element (nullptr: the file could not be read).
+    LoadResult loadPreset (const juce::XmlElement* preset);
+
     std::unique_ptr<Tavrel_MainEngine> engine;
 
 private:

@@ -282,7 +282,6 @@ private:
         {
             list.presetPaths.add (paths[preset]);
             list.presetNames.add (juce::File::createFileWithoutCheckingPath (paths[preset]).getFileNameWithoutExtension());
-            list.presetStamps.push_back (index);
         }
     }
 
@@ -318,12 +317,6 @@ bool PresetList::FolderStamp::isUnchanged() const
 bool PresetList::isUnchanged() const
 {
     return stampsTellChanges && std::all_of (stamps.begin(), stamps.end(), [] (const FolderStamp& stamp) { return stamp.isUnchanged(); });
-}
-
-bool PresetList::isFolderUnchanged (int position) const
-{
-    return stampsTellChanges && juce::isPositiveAndBelow (position, presetPaths.size())
-        && stamps[presetStamps[(size_t) position]].isUnchanged();
 }
 
 int PresetList::placeOf (const juce::String& path) const

@@ -48,10 +48,6 @@ public:
     // reading the folder again would give this list. Costs one status query per folder walked.
     bool isUnchanged() const;
 
-    // Whether the folder holding the preset at this position is the folder walked, with no entry
-    // added, removed or renamed since. Costs one status query.
-    bool isFolderUnchanged (int position) const;
-
     // Where a preset of this path stands in presetPaths, or would stand if it were listed: the
     // position of the first entry that does not come before it. -1 for a path outside the folder.
     int placeOf (const juce::String& path) const;
@@ -84,7 +80,6 @@ private:
     class Walk;
 
     std::vector<FolderStamp> stamps;
-    std::vector<size_t> presetStamps; // the stamp of each preset's folder, in presetPaths' order
 
     // False when a folder could not be stamped, or changed so shortly before the walk that a
     // later change might keep its time.

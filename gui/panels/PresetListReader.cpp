@@ -1,27 +1,9 @@
 #include "gui/panels/PresetListReader.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
-
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <vector>
-
-namespace
-{
-    // A program that holds this code itself has nothing to keep; a plug-in's library is marked
-    // never to be unloaded.
-    void keepThisCodeLoaded()
-    {
-        Dl_info info;
-
-        if (dladdr (reinterpret_cast<void*> (&keepThisCodeLoaded), &info) == 0 || info.dli_fname == nullptr)
-            return;
-
-        if (auto* library = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
-            dlclose (library);
-    }
-}
 
 struct PresetListReader::Shared : public std::enable_shared_from_this<Shared>
 {
@@ -36,8 +18,6 @@ struct PresetListReader::Shared : public std::enable_shared_from_this<Shared>
     // The reading thread: lists for the waiting requests, until none is left or the reader is gone.
     static void read (const std::shared_ptr<Shared>& self)
     {
-        pthread_setname_np (pthread_self(), "Tavrel presets");
-
         while (self->readNext())
         {
         }
@@ -131,29 +111,10 @@ PresetListReader::PresetListReader()
 PresetListReader::~PresetListReader()
 {
     std::vector<Shared::Request> dropped;
-    auto stillReading = false;
 
-    {
-        const juce::ScopedLock locked (shared->lock);
-        shared->closed = true;
-        std::swap (dropped, shared->requests);
-        stillReading = shared->reading;
-    }
-
-    if (! thread.joinable())
-        return;
-
-    // A thread done reading ends at once; one still reading may wait for the file system as long
-    // as it takes.
-    if (stillReading)
-    {
-        keepThisCodeLoaded();
-        thread.detach();
-    }
-    else
-    {
-        thread.join();
-    }
+    const juce::ScopedLock locked (shared->lock);
+    shared->closed = true;
+    std::swap (dropped, shared->requests);
 }
 
 void PresetListReader::request (const juce::String& folder, Answer answer)
@@ -166,14 +127,8 @@ void PresetListReader::request (const juce::String& folder, Answer answer)
         start = ! std::exchange (shared->reading, true);
     }
 
-    if (! start)
-        return;
-
-    // The thread before, if any, is done reading and ends at once.
-    if (thread.joinable())
-        thread.join();
-
-    thread = std::thread (Shared::read, shared);
+    if (start)
+        thread.start ("Tavrel presets", [reading = shared] { Shared::read (reading); });
 }
 
 std::shared_ptr<const PresetList> PresetListReader::lastListOf (const juce::String& folder) const

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "gui/panels/DiskThread.h"
 #include "gui/panels/PresetList.h"
 
 #include <juce_events/juce_events.h>
-
-#include <thread>
 
 /** Reads preset lists off the message thread, so that the message thread never waits for the
     disk, and keeps the last list read: while its folder is unchanged, a request is answered with
@@ -16,9 +15,7 @@
 
     Destroying the reader drops the answers not yet given and returns at once. A walk stuck in the
     file system (a stalled network share) is left to end on its own: it touches nothing but the
-    state it shares with the reader, drops its list, and its thread ends with it. The library
-    holding this code then stays loaded for the rest of the process, so that a host unloading the
-    plug-in meanwhile cannot pull the code from under that thread.
+    state it shares with the reader, drops its list, and its thread ends with it.
 */
 class PresetListReader
 {
@@ -42,7 +39,7 @@ private:
     struct Shared;
 
     std::shared_ptr<Shared> shared;
-    std::thread thread;
+    DiskThread thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetListReader)
 };

@@ -1,7 +1,8 @@
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 
 #include "gui/panels/PresetFiles.h"
-#include "plugin/PluginStateFormat.h"
+
+#include <optional>
 
 namespace
 {
@@ -336,31 +337,12 @@ void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next)
     if (stepOrigin().isEmpty() || folder.isEmpty())
         return;
 
-    // The list read last steps at once while it holds the preset stepped from and the folders of
-    // both presets are as they were read; the folder is looked at again for the next step. Any
-    // other list (a preset saved or a file removed or renamed since, or no list read yet) is
-    // brought up to date first.
-    if (const auto last = presetListReader.lastListOf (folder); last != nullptr && servesStepFrom (*last, next))
-    {
-        stepAndLoadPreset (next, *last);
-        presetListReader.request (folder, [editor = SafeEditor (this)] (const auto& list) {
-            if (editor != nullptr)
-                editor->presetPaths = list->presetPaths;
-        });
-        return;
-    }
-
+    // The reader looks whether the folder still matches the list read last, and reads it again
+    // when it does not.
     presetListReader.request (folder, [editor = SafeEditor (this), next] (const auto& list) {
         if (editor != nullptr)
             editor->stepAndLoadPreset (next, *list);
     });
-}
-
-bool Tavrel_freeAudioProcessorEditor::servesStepFrom (const PresetList& list, bool next) const
-{
-    const auto from = stepOrigin();
-    const auto at = list.presetPaths.indexOf (from);
-    return at >= 0 && list.isFolderUnchanged (at) && list.isFolderUnchanged (neighbourOf (next, from, list));
 }
 
 void Tavrel_freeAudioProcessorEditor::stepAndLoadPreset (bool next, const PresetList& list)
@@ -377,19 +359,36 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
         return;
 
     presetLoadAllowed = false;
+    presetLoadAllowedAt = juce::Time::getMillisecondCounter() + (juce::uint32) presetLoadGapMs;
+    startTimer (presetLoadTimer, presetLoadGapMs);
 
+    presetFileReader.read (PresetFiles::fileFromPath (paths[itemId - 1]), [editor = SafeEditor (this)] (const auto& preset) {
+        if (editor != nullptr)
+            editor->applyPreset (preset);
+    });
+}
+
+void Tavrel_freeAudioProcessorEditor::applyPreset (const PresetFileReader::Preset& preset)
+{
     auto& plugin = *pluginProcessor;
-    const auto file = PresetFiles::fileFromPath (paths[itemId - 1]);
-    juce::String failure;
+    const auto& file = preset.file;
+    const auto readable = preset.state != nullptr;
+    auto failure = preset.failure;
 
     {
-        // The preset's path belongs to the load's undo step.
-        const VekParamBase::OwnUndoStep step (plugin);
+        const juce::ScopedLock lock (plugin.stateLock);
+
+        // The preset's path belongs to the load's undo step. A file that loads nothing makes no
+        // step: undoing it would change nothing the user sees.
+        std::optional<VekParamBase::OwnUndoStep> step;
+        step.emplace (plugin);
+        const auto result = plugin.loadPreset (preset.state.get());
+
+        if (! result.accepted)
+            step.reset();
 
         // A file that is no plug-in state stays the current preset; one that cannot be read or
         // is not well-formed XML does not, but steps go on from its place.
-        const auto result = plugin.loadPresetFile (file);
-        const auto readable = result.accepted || PluginStateFormat::parseXmlFile (file, failure) != nullptr;
         plugin.currentPresetPath = readable ? file.getFullPathName() : juce::String();
         plugin.failedPresetPath = readable ? juce::String() : file.getFullPathName();
 
@@ -399,9 +398,6 @@ void Tavrel_freeAudioProcessorEditor::loadPreset (int itemId, const juce::String
         if (readable && ! result.accepted)
             failure = "it holds no preset of Tavrel_free";
     }
-
-    presetLoadAllowedAt = juce::Time::getMillisecondCounter() + (juce::uint32) presetLoadGapMs;
-    startTimer (presetLoadTimer, presetLoadGapMs);
 
     if (failure.isNotEmpty())
         services->showMessage (presetFailureMessage ("loaded from", file, failure), this);

@@ -2,6 +2,7 @@
 
 #include "gui/lookandfeel/SharedDefaultLookAndFeel.h"
 #include "gui/panels/EditorServices.h"
+#include "gui/panels/PresetFileReader.h"
 #include "gui/panels/Tavrel_GuiMain.h"
 #include "gui/panels/VekMainMenuHandler.h"
 #include "plugin/Tavrel_freeAudioProcessor.h"
@@ -18,12 +19,13 @@
     Menus, choosers and message boxes are asynchronous: their answers reach an editor only while
     it is still open. The preset button, the compare toggle and the lock toggle show the
     processor's preset name, snapshot and output lock however they change, on whatever thread:
-    the processor hands every change over to the message thread. The preset folder is read on
-    another thread: the preset menu opens once its list is read, and a step waits for the list
-    only when the one read last does not hold the current preset or the folders of the presets
-    it steps between have changed since. A preset that fails to load leaves no current preset,
-    and steps go on from its place. Closing the editor never waits for the folder. No part of
-    the window takes the keyboard focus: keys belong to the host.
+    the processor hands every change over to the message thread. The preset folder and the
+    preset files are read on other threads, so the message thread never waits for them: the
+    preset menu opens once its list is read, a step is taken once the folder is found unchanged
+    or read again, and a preset picked either way is loaded once its file is read, unless the
+    next pick came first. A preset that fails to load leaves no current preset, and steps go on
+    from its place. Closing the editor never waits for the folder and drops what is still being
+    read. No part of the window takes the keyboard focus: keys belong to the host.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,
@@ -73,6 +75,7 @@ public:
     const float designHeight = PluginSettingState::designHeight;
     bool presetLoadAllowed = true;
     Tavrel_freeAudioProcessor* const pluginProcessor;
+    PresetFileReader presetFileReader;
 
 private:
     // The processor's preset name, active snapshot and output lock, as its last change left them.
@@ -83,9 +86,9 @@ private:
     void compareClicked (juce::Button& button, bool isOn);
     void stepAndLoadPreset (bool next);
     void stepAndLoadPreset (bool next, const PresetList& list);
-    bool servesStepFrom (const PresetList& list, bool next) const;
     void showPresetMenu (const PresetList& list, juce::Button& presetButton);
     void loadPreset (int itemId, const juce::StringArray& paths);
+    void applyPreset (const PresetFileReader::Preset& preset);
 
     void saveToCurrentPreset();
     void saveChosenFile (const juce::File& chosen);

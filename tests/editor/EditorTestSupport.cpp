@@ -88,5 +88,15 @@ namespace EditorTest
         const auto index = editor->presetPaths.indexOf (file.getFullPathName());
         ASSERT_GE (index, 0) << file.getFullPathName() << " is not in the preset menu";
         editor->handleMenuResult (index + 1);
+        waitForPresetReads();
+    }
+
+    bool EditorFixture::presetReaderThreadsRun()
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "Tavrel presets")
+                return true;
+
+        return false;
     }
 }

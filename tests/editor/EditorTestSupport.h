@@ -91,7 +91,8 @@ namespace EditorTest
         juce::File writePresetFile (const juce::File& file, const juce::String& name,
                                     const std::map<juce::String, double>& values = {});
 
-        // Loads preset file `path` from the preset menu, as a click on it does.
+        // Loads preset file `path` from the preset menu, as a click on it does, and waits until
+        // the file is read.
         void loadFromMenu (const juce::File& file);
 
         // The preset menu of the folder, read on this thread.
@@ -101,11 +102,18 @@ namespace EditorTest
         }
 
         // Until the editor has its answers to what it asked of the disk (the preset menu's and
-        // the steps' lists).
-        void waitForPresetLists()
+        // the steps' lists, and the presets picked from them).
+        void waitForPresetReads()
         {
-            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! editor->presetListReader.isAnswering(); }));
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] {
+                return ! editor->presetListReader.isAnswering() && ! editor->presetFileReader.isReading();
+            }, hangGuardMs));
         }
+
+        // Whether a thread of this process reads preset folders or files.
+        static bool presetReaderThreadsRun();
+
+        static constexpr int hangGuardMs = 30000;
 
         // Until the processor has closed the current undo step.
         void endUndoStep()

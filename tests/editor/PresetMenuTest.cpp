@@ -41,7 +41,7 @@ namespace
         void step (bool next)
         {
             click (next ? editor->guiMain->presetNextButton : editor->guiMain->presetPrevButton);
-            waitForPresetLists();
+            waitForPresetReads();
         }
 
         juce::String loadedPreset()    { return processor->presetName.toString(); }
@@ -227,6 +227,7 @@ TEST_F (PresetMenu, FilesThatAreNoPresets)
         ASSERT_GT (id, 0) << c.name;
 
         editor->handleMenuResult (id);
+        waitForPresetReads();
         EXPECT_EQ (processor->currentPresetPath, c.currentPath) << c.name;
         EXPECT_EQ (loadedPreset(), "good") << c.name;
         EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f) << c.name;
@@ -452,13 +453,14 @@ TEST_F (PresetMenu, LoadsCloserThanTheGapAreDropped)
     // Within the gap: dropped, but the list is still read afresh.
     preset ("set/p0.vekpreset", "zero", 0.0);
     editor->buttonClicked (&editor->guiMain->presetNextButton);
-    waitForPresetLists();
+    waitForPresetReads();
     EXPECT_EQ (loadedPreset(), "two");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.2f);
     EXPECT_EQ (editor->presetPaths.size(), 4);
     EXPECT_FALSE (editor->presetLoadAllowed);
 
     editor->handleMenuResult (1);
+    waitForPresetReads();
     EXPECT_EQ (loadedPreset(), "two") << "menu loads are spaced too";
 
     waitForNextLoad();
@@ -557,7 +559,7 @@ TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
     EXPECT_TRUE (editor->presetListReader.isAnswering());
     EXPECT_EQ (loadedPreset(), "Preset");
 
-    waitForPresetLists();
+    waitForPresetReads();
     EXPECT_EQ (loadedPreset(), "two");
     ASSERT_NE (lastList(), nullptr);
     EXPECT_TRUE (lastList()->isCut());
@@ -588,10 +590,9 @@ TEST_F (PresetMenu, SteppingDoesNotReadAnUnchangedFolderAgain)
     const auto read = lastList();
     ASSERT_NE (read, nullptr);
 
-    // Taken at the click, from the list read before; the folder is looked at again afterwards.
-    editor->buttonClicked (&editor->guiMain->presetNextButton);
+    // The folder is looked at again, found unchanged, and the step taken from the list read before.
+    step (true);
     EXPECT_EQ (loadedPreset(), "three");
-    waitForPresetLists();
     EXPECT_EQ (lastList(), read) << "unchanged, so not read again";
 }
 

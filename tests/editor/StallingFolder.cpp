@@ -33,14 +33,19 @@ struct StallingFolder::FileSystem
         return 0;
     }
 
-    // A listing waits here: the stall time, or until released.
-    void stallListing()
+    // An operation of a kind that stalls waits here: the stall time, or until released.
+    void stallIfStalled (int operation)
     {
         std::unique_lock<std::mutex> locked (lock);
-        ++stalledListings;
+
+        if ((stalledOperations & operation) == 0)
+            return;
+
+        auto& stalled = operation == listings ? stalledListings : stalledLookups;
+        ++stalled;
         changed.notify_all();
         changed.wait_for (locked, stall, [this] { return released; });
-        --stalledListings;
+        --stalled;
     }
 
     const std::string fileName, content;
@@ -51,7 +56,8 @@ struct StallingFolder::FileSystem
     std::mutex lock;
     std::condition_variable changed;
     bool released = false;
-    int stalledListings = 0, openListings = 0;
+    int stalledOperations = listings;
+    int stalledListings = 0, stalledLookups = 0, openListings = 0;
 
 #if TAVREL_TEST_FUSE
     bool mount();
@@ -76,6 +82,7 @@ struct StallingFolder::FileSystem
 int StallingFolder::FileSystem::getAttributes (const char* path, struct stat* status, fuse_file_info*)
 {
     *status = {};
+    current().stallIfStalled (attributes);
 
     if (std::strcmp (path, "/") == 0)
     {
@@ -98,7 +105,7 @@ int StallingFolder::FileSystem::readFolder (const char* path, void* buffer, fuse
     if (std::strcmp (path, "/") != 0)
         return -ENOENT;
 
-    current().stallListing();
+    current().stallIfStalled (listings);
 
     for (const auto* name : { ".", "..", current().fileName.c_str() })
         fill (buffer, name, nullptr, 0, (fuse_fill_dir_flags) 0);
@@ -131,9 +138,11 @@ bool StallingFolder::FileSystem::mount()
     operations.releasedir = closeFolder;
     operations.read = readFile;
 
-    // A process that dies leaves the unmounting to fusermount3.
-    const char* arguments[] = { "tavrel-stalling-folder", "-o", "auto_unmount" };
-    fuse_args args = FUSE_ARGS_INIT (3, const_cast<char**> (arguments));
+    // A process that dies leaves the unmounting to fusermount3. The kernel keeps no attributes or
+    // names, so that each lookup reaches the file system and stalls when told to.
+    const char* arguments[] = { "tavrel-stalling-folder", "-o", "auto_unmount",
+                                "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0" };
+    fuse_args args = FUSE_ARGS_INIT (5, const_cast<char**> (arguments));
     fuse = fuse_new (&args, &operations, sizeof (operations), this);
     fuse_opt_free_args (&args);
 
@@ -231,4 +240,18 @@ void StallingFolder::release()
     const std::lock_guard<std::mutex> locked (fileSystem->lock);
     fileSystem->released = true;
     fileSystem->changed.notify_all();
+}
+
+void StallingFolder::stall (int operations)
+{
+    const std::lock_guard<std::mutex> locked (fileSystem->lock);
+    fileSystem->stalledOperations = operations;
+    fileSystem->released = false;
+}
+
+bool StallingFolder::waitForStall (int timeoutMilliseconds)
+{
+    std::unique_lock<std::mutex> locked (fileSystem->lock);
+    return fileSystem->changed.wait_for (locked, std::chrono::milliseconds (timeoutMilliseconds),
+                                         [this] { return fileSystem->stalledListings + fileSystem->stalledLookups > 0; });
 }

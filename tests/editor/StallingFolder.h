@@ -7,6 +7,8 @@
 /** A folder whose listing stalls, as on a network share that stopped answering: a FUSE file
     system mounted by this process, holding one file. Every listing of the folder waits the stall
     time (or until released) before it answers; looking up and reading the file answer at once.
+    Told so, looking up the attributes of the folder or the file stalls too (the kernel keeps no
+    attributes, so every status query, open and path lookup asks for them).
 
     Unmounted when destroyed, also after a failed test; the mount is made through fusermount3's
     automatic unmount, so a process that dies leaves no mount behind either.
@@ -14,6 +16,12 @@
 class StallingFolder
 {
 public:
+    enum Operations
+    {
+        listings = 1,
+        attributes = 2
+    };
+
     StallingFolder (const juce::String& fileName, const juce::String& fileContent, int stallMilliseconds);
     ~StallingFolder();
 
@@ -25,8 +33,16 @@ public:
     // Until a listing is under way and stalled, at most the given time; returns whether one is.
     bool waitForStalledListing (int timeoutMilliseconds);
 
-    // Ends the stall of the listings under way and of those to come.
+    // Ends the stall of the operations under way and of those to come.
     void release();
+
+    // From now on the given operations (a combination of Operations, 0 for none) stall, until
+    // released; at first, listings alone do.
+    void stall (int operations);
+
+    // Until an operation of any kind is under way and stalled, at most the given time; returns
+    // whether one is.
+    bool waitForStall (int timeoutMilliseconds);
 
 private:
     struct FileSystem;

@@ -151,6 +151,38 @@ TEST_F (UndoRestoresAll, AnUndoneLoadGivesBackTheNameAndPathSoSaveWritesThePrese
     EXPECT_DOUBLE_EQ (juce::parseXML (zulu)->getDoubleAttribute ("simple_delaytime"), (double) 0.28f);
 }
 
+// A preset that loads nothing changes nothing the user sees, so it is no step: the next Undo
+// takes back the load before it.
+TEST_F (UndoRestoresAll, APresetThatLoadsNothingIsNoUndoStep)
+{
+    const auto zulu = writePresetFile (presetFolder().getChildFile ("ZULU.vekpreset"), "ZULU",
+                                       { { "simple_delaytime", 0.28 }, { inGain, 0.3 } });
+    const auto broken = presetFolder().getChildFile ("broken.vekpreset");
+    ASSERT_TRUE (broken.replaceWithText ("<TAVRELFREE presetName=\"broken\""));
+    const auto foreign = presetFolder().getChildFile ("foreign.vekpreset");
+    ASSERT_TRUE (foreign.replaceWithText ("<OTHER presetName=\"foreign\"/>"));
+    const auto beforeZulu = held();
+
+    loadFromMenu (zulu);
+    const auto zuluLoaded = held();
+    ASSERT_EQ (zuluLoaded.name, "ZULU");
+
+    for (const auto& file : { broken, foreign })
+    {
+        editor->presetLoadAllowed = true;
+        loadFromMenu (file);
+        EXPECT_EQ (held().values, zuluLoaded.values) << file.getFileName();
+    }
+
+    EXPECT_EQ (desktop->messages.size(), 2);
+
+    clickUndo();
+    expectHeld (held(), beforeZulu, "after one Undo");
+
+    clickRedo();
+    expectHeld (held(), zuluLoaded, "after Redo");
+}
+
 TEST_F (UndoRestoresAll, AnUndoneCompareClickGivesBackTheSelectionSoTheNextClickLosesNoSnapshot)
 {
     holdAAndB();

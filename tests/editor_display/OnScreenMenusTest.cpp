@@ -102,7 +102,8 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
 
     press (menu, juce::KeyPress::downKey);
     press (menu, juce::KeyPress::returnKey);
-    pumpMessagesFor (100);
+    EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return editor->presetMenuResult != 0 && ! editor->presetFileReader.isReading(); },
+                                         hangGuardMs));
 
     EXPECT_EQ (processor->presetName.toString(), "shown");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f);

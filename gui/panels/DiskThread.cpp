@@ -1,0 +1,54 @@
+#include "gui/panels/DiskThread.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <utility>
+
+namespace
+{
+    // A program that holds this code itself has nothing to keep; a plug-in's library is marked
+    // never to be unloaded.
+    void keepThisCodeLoaded()
+    {
+        Dl_info info;
+
+        if (dladdr (reinterpret_cast<void*> (&keepThisCodeLoaded), &info) == 0 || info.dli_fname == nullptr)
+            return;
+
+        if (auto* library = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose (library);
+    }
+}
+
+DiskThread::~DiskThread()
+{
+    leave();
+}
+
+void DiskThread::start (const char* name, std::function<void()> work)
+{
+    leave();
+    done = std::make_shared<std::atomic<bool>> (false);
+
+    thread = std::thread ([name, work = std::move (work), finished = done] {
+        pthread_setname_np (pthread_self(), name);
+        work();
+        finished->store (true);
+    });
+}
+
+void DiskThread::leave()
+{
+    if (! thread.joinable())
+        return;
+
+    if (done->load())
+    {
+        thread.join();
+        return;
+    }
+
+    keepThisCodeLoaded();
+    thread.detach();
+}
