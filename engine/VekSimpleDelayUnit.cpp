@@ -2,6 +2,7 @@
 
 #include "engine/DelayTimeCurve.h"
 #include "engine/EngineCurves.h"
+#include "engine/EngineLimits.h"
 #include "engine/FilterMath.h"
 #include "engine/OnePoleKernel.h"
 #include "engine/SimdFloat.h"
@@ -209,8 +210,7 @@ void VekSimpleDelayUnit::computeDelayTime() noexcept
 //==============================================================================
 void VekSimpleDelayUnit::allocateDelayLines()
 {
-    // Capped so that no rate, however absurd, can overflow the length or exhaust memory.
-    constexpr double longestLine = lineSeconds * 768000.0;
+    constexpr double longestLine = lineSeconds * (double) EngineLimits::highestSampleRate;
     lineLength = (int) juce::jlimit (2.0, longestLine, std::floor ((double) (sampleRate * lineSeconds)));
     delayLines.setSize (2, lineLength + 1);
     clearDelayLines();
