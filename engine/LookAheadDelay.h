@@ -24,10 +24,6 @@ public:
     // The line's length in samples, a power of two at least two above the delay.
     int getCapacity() const noexcept { return capacity; }
 
-    // The shortest line that holds a delay of `samples`: a power of two from shortestLine to
-    // longestLine.
-    static int capacityFor (int samples) noexcept;
-
     // Silence, as if only silence had gone in.
     void clear() noexcept;
 
@@ -39,6 +35,10 @@ public:
     void write (const float* left, const float* right, int numSamples) noexcept;
 
 private:
+    // The shortest line that holds a delay of `samples`: a power of two from shortestLine to
+    // longestLine.
+    static int capacityFor (int samples) noexcept;
+
     void delayChannel (float* samples, float* channelLine, int numSamples) const noexcept;
     void copyIntoLine (float* channelLine, int position, const float* source, int numSamples) const noexcept;
     void copyOutOfLine (float* destination, const float* channelLine, int position, int numSamples) const noexcept;
