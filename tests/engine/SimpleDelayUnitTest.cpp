@@ -433,9 +433,9 @@ namespace
     }
 }
 
-// A sine through a time glide from a fraction of a sample onto a whole number of samples and back,
-// across some hundred whole numbers each way: no step on the way, in or out of the exact read,
-// and once the glide has arrived the output is the input exactly that many samples late.
+// A sine through a time glide from a fraction of a sample onto a whole number of samples and
+// back, across a few hundred whole numbers each way: no step on the way, in or out of the exact
+// read, and once the glide has arrived the output is the input exactly that many samples late.
 TEST (SimpleDelayUnit, GlideOntoAWholeNumberOfSamplesEndsInTheExactDelay)
 {
     for (const double rate : { 44100.0, 48000.0 })
@@ -470,7 +470,8 @@ TEST (SimpleDelayUnit, GlideOntoAWholeNumberOfSamplesEndsInTheExactDelay)
         }
 
         // A sine's second difference is at most amplitude x (2 pi f / rate)^2; the glide moves the
-        // pitch by a few per cent, and the interpolator moves its fraction unevenly: within 3 times that.
+        // pitch by a few per cent and the interpolator moves its fraction unevenly: within 3 times
+        // that. Resetting the interpolator's state at a switch would step by about the amplitude.
         const double smooth = 3.0 * amplitude * std::pow (juce::MathConstants<double>::twoPi * frequency / rate, 2.0);
         for (int ch = 0; ch < 2; ++ch)
         {
