@@ -9,4 +9,8 @@ namespace EngineLimits
 
     // The rate units are set up for until the host gives its own.
     constexpr float defaultSampleRate = 44100.0f;
+
+    // The highest rate a host sets. Buffers sized from the rate are sized for at most this rate,
+    // so that no rate, however absurd, can overflow a length or exhaust memory.
+    constexpr float highestSampleRate = 768000.0f;
 }

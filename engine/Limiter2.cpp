@@ -39,12 +39,16 @@ void Limiter2::setSampleRate (float rate)
     attackEnvelope.setSampleRate (rate);
     releaseEnvelope.setSampleRate (rate);
 
-    const int newHoldLength = juce::jlimit (1, LookAheadDelay::longestDelay, (int) (rate * lookAheadSeconds));
+    const int newHoldLength = juce::jmax (1, (int) (juce::jmin (rate, EngineLimits::highestSampleRate) * lookAheadSeconds));
 
     if (newHoldLength != holdLength)
     {
         holdLength = newHoldLength;
         lookAhead.setDelay (holdLength);
+        const auto queueLength = (size_t) lookAhead.getCapacity();
+        windowPeaks.resize (queueLength);
+        windowPositions.resize (queueLength);
+        queueMask = (int) queueLength - 1;
         reset();
     }
 }
@@ -147,6 +151,9 @@ void Limiter2::followEnvelope (int numSamples) noexcept
     float* gain = gainBuffer.getWritePointer (0);
     const AttackReleaseStep follow (attackEnvelope.coefficient, releaseEnvelope.coefficient);
     const auto windowLength = (std::uint32_t) holdLength + 1;
+    float* const peaks = windowPeaks.data();
+    std::uint32_t* const positions = windowPositions.data();
+    const int mask = queueMask;
     auto position = samplePosition;
     int front = windowFront;
     int back = windowBack;
@@ -157,17 +164,17 @@ void Limiter2::followEnvelope (int numSamples) noexcept
     {
         const float p = peak[i];
 
-        while (back != front && windowPeaks[(size_t) ((back - 1) & queueMask)] <= p)
-            back = (back - 1) & queueMask;
+        while (back != front && peaks[(back - 1) & mask] <= p)
+            back = (back - 1) & mask;
 
-        windowPeaks[(size_t) back] = p;
-        windowPositions[(size_t) back] = position;
-        back = (back + 1) & queueMask;
+        peaks[back] = p;
+        positions[back] = position;
+        back = (back + 1) & mask;
 
-        if (position - windowPositions[(size_t) front] >= windowLength)
-            front = (front + 1) & queueMask;
+        if (position - positions[front] >= windowLength)
+            front = (front + 1) & mask;
 
-        held = windowPeaks[(size_t) front];
+        held = peaks[front];
         env = follow.next (env, held);
         gain[i] = env;
     }

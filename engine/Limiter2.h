@@ -4,8 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 /** A time constant of the limiter's detector. */
 class EnvForLimiter
@@ -49,7 +49,7 @@ public:
     Limiter2();
 
     // Time constants follow the rate; so does the look-ahead, which is emptied when its length
-    // changes.
+    // changes. Sizes the look-ahead for the rate: call it in preparation, off the audio thread.
     void setSampleRate (float rate);
     void setAttackMs (float ms) { attackEnvelope.setTimeMs (ms); }
     void setReleaseMs (float ms) { releaseEnvelope.setTimeMs (ms); }
@@ -68,7 +68,6 @@ public:
     // gain it would have had. The audio itself is left alone.
     void follow (const float* left, const float* right, int numSamples) noexcept;
 
-    // The look-ahead at the longest supported rate (384 kHz) fits the delay line.
     static constexpr float lookAheadSeconds = 0.0050000004f;
 
     float sampleRate = 44100.0f;
@@ -93,14 +92,12 @@ private:
     void divideIntoGains (int numSamples) noexcept;
     void restoreNonFiniteState() noexcept;
 
-    // The window's queue never holds more entries than the delay line holds samples.
-    static constexpr int queueLength = LookAheadDelay::capacity;
-    static constexpr int queueMask = queueLength - 1;
-
     // The window's maximum as a queue of falling peaks: each entry is the largest of the window
-    // from its position on. At most holdLength + 1 entries are live, fewer than the queue holds.
-    std::array<float, queueLength> windowPeaks {};
-    std::array<std::uint32_t, queueLength> windowPositions {};
+    // from its position on. At most holdLength + 1 entries are live, fewer than the queue holds:
+    // it is as long as the look-ahead's line, a power of two.
+    std::vector<float> windowPeaks;
+    std::vector<std::uint32_t> windowPositions;
+    int queueMask = 0;
     int windowFront = 0;
     int windowBack = 0;
     std::uint32_t samplePosition = 0;

@@ -3,16 +3,34 @@
 #include <algorithm>
 
 LookAheadDelay::LookAheadDelay()
-    : line (2, capacity)
 {
-    line.clear();
+    setDelay (0);
 }
 
-void LookAheadDelay::setDelay (int samples) noexcept
+int LookAheadDelay::capacityFor (int samples) noexcept
 {
-    const int newDelay = juce::jlimit (0, longestDelay, samples);
+    int length = shortestLine;
 
-    if (newDelay != delay)
+    while (length - 2 < samples && length < longestLine)
+        length *= 2;
+
+    return length;
+}
+
+void LookAheadDelay::setDelay (int samples)
+{
+    const int newDelay = juce::jlimit (0, longestLine - 2, samples);
+    const int needed = capacityFor (newDelay);
+
+    if (needed > capacity)
+    {
+        capacity = needed;
+        mask = capacity - 1;
+        line.setSize (2, capacity);
+        delay = newDelay;
+        clear();
+    }
+    else if (newDelay != delay)
     {
         delay = newDelay;
         clear();
@@ -59,14 +77,14 @@ void LookAheadDelay::delayChannel (float* samples, float* channelLine, int numSa
     }
 }
 
-void LookAheadDelay::copyIntoLine (float* channelLine, int position, const float* source, int numSamples) noexcept
+void LookAheadDelay::copyIntoLine (float* channelLine, int position, const float* source, int numSamples) const noexcept
 {
     const int first = std::min (numSamples, capacity - position);
     std::copy (source, source + first, channelLine + position);
     std::copy (source + first, source + numSamples, channelLine);
 }
 
-void LookAheadDelay::copyOutOfLine (float* destination, const float* channelLine, int position, int numSamples) noexcept
+void LookAheadDelay::copyOutOfLine (float* destination, const float* channelLine, int position, int numSamples) const noexcept
 {
     const int first = std::min (numSamples, capacity - position);
     std::copy (channelLine + position, channelLine + position + first, destination);

@@ -4,22 +4,25 @@
 
 /** A stereo delay of a fixed number of samples, in place on blocks of any length.
 
-    The line is allocated once, long enough for the look-ahead at every supported rate, so
-    nothing is allocated when the delay changes or a block runs; indices wrap with a mask. A new
-    delay empties the line: what it held would come out at the wrong time.
+    The line is sized when the delay is set, which happens in preparation, off the audio thread:
+    a power of two at least two samples longer than the delay (indices wrap with a mask), never
+    shorter than it was. Nothing is allocated while a block runs. A new delay empties the line:
+    what it held would come out at the wrong time.
 */
 class LookAheadDelay
 {
 public:
-    static constexpr int capacity = 2048;
-    static constexpr int mask = capacity - 1;
-    static constexpr int longestDelay = capacity - 2;
-
     LookAheadDelay();
 
-    // 0 to longestDelay samples.
-    void setDelay (int samples) noexcept;
+    static constexpr int shortestLine = 2048;
+    static constexpr int longestLine = 1 << 24;
+
+    // 0 to longestLine - 2 samples; allocates when the line is too short for it.
+    void setDelay (int samples);
     int getDelay() const noexcept { return delay; }
+
+    // The line's length in samples, a power of two at least two above the delay.
+    int getCapacity() const noexcept { return capacity; }
 
     // Silence, as if only silence had gone in.
     void clear() noexcept;
@@ -32,11 +35,17 @@ public:
     void write (const float* left, const float* right, int numSamples) noexcept;
 
 private:
+    // The shortest line that holds a delay of `samples`: a power of two from shortestLine to
+    // longestLine.
+    static int capacityFor (int samples) noexcept;
+
     void delayChannel (float* samples, float* channelLine, int numSamples) const noexcept;
-    static void copyIntoLine (float* channelLine, int position, const float* source, int numSamples) noexcept;
-    static void copyOutOfLine (float* destination, const float* channelLine, int position, int numSamples) noexcept;
+    void copyIntoLine (float* channelLine, int position, const float* source, int numSamples) const noexcept;
+    void copyOutOfLine (float* destination, const float* channelLine, int position, int numSamples) const noexcept;
 
     juce::AudioBuffer<float> line;
+    int capacity = 0;
+    int mask = 0;
     int delay = 0;
     int writeIndex = 0;
 

@@ -2,6 +2,7 @@
 
 #include "engine/DelayTimeCurve.h"
 #include "engine/EngineCurves.h"
+#include "engine/EngineLimits.h"
 #include "engine/FilterMath.h"
 #include "engine/OnePoleKernel.h"
 #include "engine/SimdFloat.h"
@@ -34,7 +35,10 @@ namespace
     inline Float4 finiteOrZero (Float4 x) noexcept { return (x - x) == 0.0f ? x : Float4 {}; }
 
     // The ring positions a delay of d samples reads from: the sample whole (d) back and the one
-    // before it, with the allpass coefficient 1 minus the fractional part of d.
+    // before it, with the allpass coefficient 1 minus the fractional part of d. A whole number of
+    // samples is read as the fraction 1 of the sample before: its coefficient of 0 passes the
+    // older sample exactly, where a coefficient of 1 would put the allpass pole on the unit
+    // circle and let a tone at half the rate ring for ever.
     struct Taps
     {
         Int4 newer, older;
@@ -43,7 +47,9 @@ namespace
 
     inline Taps tapsFor (Float4 delaySamples, Int4 writeAt, int lineLength) noexcept
     {
-        const Int4 whole = truncateToInt4 (delaySamples);
+        const Int4 truncated = truncateToInt4 (delaySamples);
+        // A lane comparison gives -1 where true.
+        const Int4 whole = truncated + (toFloat4 (truncated) == delaySamples);
         const Int4 n = writeAt - whole;
         const Int4 newer = n + ((n < 0) & lineLength);
         const Int4 o = newer - 1;
@@ -204,8 +210,7 @@ void VekSimpleDelayUnit::computeDelayTime() noexcept
 //==============================================================================
 void VekSimpleDelayUnit::allocateDelayLines()
 {
-    // Capped so that no rate, however absurd, can overflow the length or exhaust memory.
-    constexpr double longestLine = lineSeconds * 768000.0;
+    constexpr double longestLine = lineSeconds * (double) EngineLimits::highestSampleRate;
     lineLength = (int) juce::jlimit (2.0, longestLine, std::floor ((double) (sampleRate * lineSeconds)));
     delayLines.setSize (2, lineLength + 1);
     clearDelayLines();
@@ -345,10 +350,11 @@ template <bool pingPong, typename Values>
 void VekSimpleDelayUnit::processRuns (float* left, float* right, int numSamples) noexcept
 {
     const PieceSettings& piece = currentPiece;
-    // Every read reaches at least shortestTime back, so a run of samples no longer than that
-    // never reads what the same run writes: each step below can then go over the whole run.
-    // Runs also end where the write position wraps, so each one writes consecutive samples.
-    const int longestRun = juce::jlimit (1, maxRunLength, juce::jmin ((int) (shortestTime * sampleRate), lineLength - 2));
+    // Every read reaches at least shortestTime back (a whole-number delay's newer tap one sample
+    // less), so a run of samples shorter than that never reads what the same run writes: each
+    // step below can then go over the whole run. Runs also end where the write position wraps,
+    // so each one writes consecutive samples.
+    const int longestRun = juce::jlimit (1, maxRunLength, juce::jmin ((int) (shortestTime * sampleRate) - 1, lineLength - 2));
     // Once the glide has arrived and the right factor rests, every sample of the piece has the
     // same delays: the reads are then consecutive samples from positions worked out once per run
     // (and runs also end where a read position wraps). Otherwise each sample's taps are found.

@@ -9,7 +9,8 @@
 /** The stereo delay: two 20-second lines read through a first-order allpass interpolator, with a
     1 Hz glide of the delay time, a right-channel time offset, ping-pong, feedback through a low
     cut, a high cut and a [7/6] Pade tanh saturator, cross-feedback, and a short dip of the
-    feedback gain whenever the delay time or the offset changes.
+    feedback gain whenever the delay time or the offset changes. A delay of a whole number of
+    samples is read exactly, so no state of the interpolator rings on after the sound has gone.
 
     Works in place and leaves the wet signal only. Settings glide in time, piece by piece: the
     feedback gains sample by sample, the delay time, the offset and the cutoffs once per piece

@@ -421,3 +421,68 @@ TEST (SimpleDelayUnit, ClearSilencesTheLines)
     // Silent but for what the 1e-25 state bias leaves.
     EXPECT_LT (silence.getMagnitude (0, silence.getNumSamples()), 1.0e-20f);
 }
+
+namespace
+{
+    // Whether a time of t seconds is a whole number of samples as the unit reads it: t x rate in
+    // float.
+    bool isWholeNumberOfSamples (float seconds, double rate)
+    {
+        const float d = seconds * (float) rate;
+        return d == std::floor (d);
+    }
+}
+
+// A sine through a time glide from a fraction of a sample onto a whole number of samples and
+// back, across a few hundred whole numbers each way: no step on the way, in or out of the exact
+// read, and once the glide has arrived the output is the input exactly that many samples late.
+TEST (SimpleDelayUnit, GlideOntoAWholeNumberOfSamplesEndsInTheExactDelay)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        const float wholeTime = rangeTimeInFloat (0, 0.0f);     // 30 ms
+        const float fractionalTime = rangeTimeInFloat (0, 0.1f);
+        ASSERT_TRUE (isWholeNumberOfSamples (wholeTime, rate)) << rate;
+        ASSERT_FALSE (isWholeNumberOfSamples (fractionalTime, rate)) << rate;
+
+        auto unit = makeUnit (rate, { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, 0.0f },
+                                      { Unit::delayTimeSetting, 0.1f } });
+        const int delay = EngineTest::wholeDelay (wholeTime, rate);
+        // The time changes at block starts, after the settling time and 7 s later.
+        const int blockSize = 256;
+        const int settle = (int) (settleSeconds * rate) / blockSize * blockSize;
+        const int there = settle + (int) (7.0 * rate) / blockSize * blockSize;
+        const int back = there + (int) (7.0 * rate) / blockSize * blockSize;
+        const double frequency = 1000.0;
+        const float amplitude = 0.5f;
+        const int length = back + (int) (3.0 * rate);
+        const auto input = EngineTest::sineBurst (length, frequency, rate, amplitude, 0, length);
+        auto buffer = input;
+        juce::AudioBuffer<float> modulation (2, blockSize);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            if (start == there || start == back)
+                unit->setParameter (Unit::delayTimeSetting, start == there ? 0.0f : 0.1f);
+
+            const int n = juce::jmin (blockSize, length - start);
+            unit->process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), modulation, false, false, n);
+        }
+
+        // A sine's second difference is at most amplitude x (2 pi f / rate)^2; the glide moves the
+        // pitch by a few per cent and the interpolator moves its fraction unevenly: within 3 times
+        // that. Resetting the interpolator's state at a switch would step by about the amplitude.
+        const double smooth = 3.0 * amplitude * std::pow (juce::MathConstants<double>::twoPi * frequency / rate, 2.0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double largestStep = 0.0;
+            for (int i = settle + 1; i + 1 < length; ++i)
+                largestStep = std::max (largestStep, std::abs ((double) buffer.getSample (ch, i + 1) - 2.0 * buffer.getSample (ch, i)
+                                                               + buffer.getSample (ch, i - 1)));
+            EXPECT_LT (largestStep, smooth) << rate << " Hz, channel " << ch;
+
+            for (int i = back - (int) rate; i < back; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i - delay)) << rate << " Hz, channel " << ch << ", sample " << i;
+        }
+    }
+}

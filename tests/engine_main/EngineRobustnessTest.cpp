@@ -83,7 +83,7 @@ TEST_P (EngineRecovery, FiniteAndSoundingAgainWithinOneDelayTime)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, EngineRecovery, ::testing::Values (8000.0, 44100.0, 96000.0, 192000.0, 384000.0),
+INSTANTIATE_TEST_SUITE_P (Rates, EngineRecovery, ::testing::Values (8000.0, 44100.0, 96000.0, 192000.0, 384000.0, 768000.0),
                           [] (const ::testing::TestParamInfo<double>& info) { return std::to_string ((int) info.param); });
 
 TEST (MainEngineRobustness, ProcessingNeverAllocates)

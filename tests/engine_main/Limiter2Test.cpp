@@ -56,8 +56,10 @@ TEST (Limiter2, EnvelopeCoefficientsFollowTimeAndRate)
 TEST (Limiter2, LookAheadIsFiveMillisecondsAtTheCurrentRate)
 {
     struct Case { float rate; int expected; };
+    // No host sets a rate above 768 kHz; a higher one gets the look-ahead of 768 kHz.
     const Case cases[] = { { 8000.0f, 40 }, { 44100.0f, 220 }, { 48000.0f, 240 }, { 96000.0f, 480 },
-                           { 192000.0f, 960 }, { 384000.0f, 1920 } };
+                           { 192000.0f, 960 }, { 384000.0f, 1920 }, { 705600.0f, 3528 }, { 768000.0f, 3840 },
+                           { 44100.0f, 220 }, { 3.0e38f, 3840 } };
     Limiter2 changing;
     for (const auto& c : cases)
     {
@@ -68,10 +70,14 @@ TEST (Limiter2, LookAheadIsFiveMillisecondsAtTheCurrentRate)
         EXPECT_EQ (changing.holdLength, c.expected) << c.rate << " after a rate change";
 
         // A quiet impulse leaves exactly one look-ahead later.
-        auto impulse = TestSignals::impulse (4096, 100, 0.25f);
-        runInBlocks (limiter, impulse, 512);
-        EXPECT_EQ (TestSignals::peakIndex (impulse.getReadPointer (0), 0, 4096), 100 + c.expected) << c.rate;
-        EXPECT_EQ (TestSignals::peakIndex (impulse.getReadPointer (1), 0, 4096), 100 + c.expected) << c.rate;
+        for (auto* l : { &limiter, &changing })
+        {
+            auto impulse = TestSignals::impulse (4096, 100, 0.25f);
+            runInBlocks (*l, impulse, 512);
+            const auto which = l == &limiter ? "" : " after a rate change";
+            EXPECT_EQ (TestSignals::peakIndex (impulse.getReadPointer (0), 0, 4096), 100 + c.expected) << c.rate << which;
+            EXPECT_EQ (TestSignals::peakIndex (impulse.getReadPointer (1), 0, 4096), 100 + c.expected) << c.rate << which;
+        }
     }
 }
 
@@ -169,7 +175,7 @@ TEST (Limiter2, NeverAboveFullScale)
         { "rising sine", [] (int i, double rate) { return (float) (i / rate) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate); } },
         { "noise", [&random] (int, double) { return 20.0f * (random.nextFloat() - 0.5f); } },
     };
-    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 705600.0, 768000.0 })
     {
         for (const auto& c : cases)
         {
