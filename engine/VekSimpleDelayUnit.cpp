@@ -33,6 +33,9 @@ namespace
     inline float finiteOrZero (float x) noexcept { return (x - x) == 0.0f ? x : 0.0f; }
     inline Float4 finiteOrZero (Float4 x) noexcept { return (x - x) == 0.0f ? x : Float4 {}; }
 
+    // A right time factor at rest within 1.0001 of 1 leaves the right time a copy of the left.
+    inline float restingOffsetFactor (float factor) noexcept { return factor > 1.0001f ? factor : 1.0f; }
+
     // The ring positions a delay of d samples reads from: the sample whole (d) back and the one
     // before it, with the allpass coefficient 1 minus the fractional part of d.
     struct Taps
@@ -295,12 +298,21 @@ void VekSimpleDelayUnit::takeFeedbackGains (int numSamples) noexcept
 }
 
 // The right time follows the left one times a factor that the smoother moves step by step, each
-// step a straight line from the previous step's factor to its own, sample by sample; a factor
-// that has come to rest within 1.0001 of 1 leaves the right time a copy of the left.
+// step a straight line from the previous step's factor to its own, sample by sample.
 void VekSimpleDelayUnit::takeOffsetFactors (int numSamples) noexcept
 {
     OnePoleSmoother& smoother = offsetSmoother;
     float* values = offsetFactorValues;
+
+    // At rest, every step to come ends where it starts.
+    if (smoother.stepEnd() == smoother.stepStart && smoother.value == smoother.stepStart)
+    {
+        smoother.advance (numSamples);
+        storeFloat4 (values, float4 (restingOffsetFactor (smoother.stepStart)));
+        currentPiece.offsetFactors = { values, 0 };
+        return;
+    }
+
     bool moving = false;
 
     for (int done = 0; done < numSamples;)
@@ -310,7 +322,7 @@ void VekSimpleDelayUnit::takeOffsetFactors (int numSamples) noexcept
 
         if (smoother.stepEnd() == start)
         {
-            std::fill (values + done, values + done + n, start > 1.0001f ? start : 1.0f);
+            std::fill (values + done, values + done + n, restingOffsetFactor (start));
         }
         else
         {
