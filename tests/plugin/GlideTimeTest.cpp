@@ -513,7 +513,7 @@ TEST (GlideTime, EveryBlockSizeGivesTheSoundOfBlocksOf512)
     {
         const auto reference = renderSettled (c.render, glideBlock);
 
-        // The echoes of the click, on the right as late as the offset makes them, and the sine.
+        // Both channels carry sound where they are compared: the click's echoes, or the sine.
         for (int channel = 0; channel < 2; ++channel)
             ASSERT_GT (reference.getMagnitude (channel, settleLength + largestHostBlock, length - largestHostBlock), 0.01f)
                 << c.name << ", channel " << channel;
