@@ -30,10 +30,12 @@ void Tavrel_InProc::syncSampleRate()
 void Tavrel_InProc::initialise()
 {
     setFilterRates (sampleRate);
-    levelRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
-    driveRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
-    levelRamp.setTarget (1.0f);
-    driveRamp.setTarget (1.0f);
+
+    for (auto* gain : gainGlides())
+    {
+        gain->glide.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
+        gain->glide.setTarget (1.0f);
+    }
 }
 
 void Tavrel_InProc::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -42,8 +44,9 @@ void Tavrel_InProc::prepareToPlay (double newSampleRate, int samplesPerBlock)
     {
         sampleRate = (float) newSampleRate;
         setFilterRates (sampleRate);
-        levelRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
-        driveRamp.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
+
+        for (auto* gain : gainGlides())
+            gain->glide.setLength (LinearGlide::lengthFor (sampleRate, gainRampSeconds));
     }
 
     maxBlockSize = samplesPerBlock;
@@ -57,23 +60,72 @@ bool Tavrel_InProc::startBlock (float peak, int numSamples) noexcept
     if (peak <= silenceThreshold && filtersAtRest())
     {
         clearFilterStates();
-        levelRamp.advance (2 * numSamples);
-        driveRamp.advance (2 * numSamples);
+
+        for (auto* gain : gainGlides())
+            passQuietly (*gain, numSamples);
+
         return false;
     }
 
     return true;
 }
 
-void Tavrel_InProc::startPiece (int numSamples) noexcept
+void Tavrel_InProc::startPiece (int numSamples, float peak) noexcept
 {
-    levelGains.take (levelRamp, numSamples);
-    driveGains.take (driveRamp, numSamples);
+    for (auto* gain : gainGlides())
+        takeGains (*gain, numSamples, peak <= silenceThreshold);
+}
+
+int Tavrel_InProc::samplesToStepEnd() const noexcept
+{
+    int samples = LinearGlide::stepSamples;
+
+    for (const auto* glide : { &level.glide, &drive.glide })
+        if (glide->isMoving())
+            samples = juce::jmin (samples, LinearGlide::stepSamples - glide->phase);
+
+    return samples;
+}
+
+// Through a block that passes untouched every step is quiet from its start on: each one that
+// ends in the block takes one more step at once.
+void Tavrel_InProc::passQuietly (GainGlide& gain, int numSamples) noexcept
+{
+    LinearGlide& glide = gain.glide;
+
+    for (int done = 0; done < numSamples && glide.isMoving();)
+    {
+        if (glide.phase == 0)
+            gain.quietStep = true;
+
+        const int n = juce::jmin (numSamples - done, LinearGlide::stepSamples - glide.phase);
+        glide.advance (n);
+        done += n;
+
+        if (glide.phase == 0 && gain.quietStep)
+            glide.advance (LinearGlide::stepSamples);
+    }
+}
+
+// The piece lies within one step of the glide (the engine cuts its pieces so), so the filters'
+// states at a step's start are those at the start of its first piece.
+void Tavrel_InProc::takeGains (GainGlide& gain, int numSamples, bool silent) noexcept
+{
+    LinearGlide& glide = gain.glide;
+
+    if (glide.isMoving() && glide.phase == 0)
+        gain.quietStep = filtersAtRest();
+
+    gain.quietStep = gain.quietStep && silent;
+    gain.gains.take (glide, numSamples);
+
+    if (glide.isMoving() && glide.phase == 0 && gain.quietStep)
+        glide.advance (LinearGlide::stepSamples);
 }
 
 LowCutThenHighCutStep Tavrel_InProc::filterStep() noexcept
 {
-    return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, driveGains.samples(), levelGains.samples() };
+    return { lowCutLeft, lowCutRight, highCutLeft, highCutRight, drive.gains.samples(), level.gains.samples() };
 }
 
 void Tavrel_InProc::parameterChanged (const juce::String& parameterID, float value)
@@ -86,9 +138,9 @@ void Tavrel_InProc::parameterChanged (const juce::String& parameterID, float val
     else if (parameterID == "input_lp")
         setCutoffs (highCutLeft, highCutRight, highCutFrequency (value));
     else if (parameterID == "input_drive")
-        EngineCurves::setFiniteTarget (driveRamp, driveGain (value));
+        EngineCurves::setFiniteTarget (drive.glide, driveGain (value));
     else if (parameterID == "input_level")
-        EngineCurves::setFiniteTarget (levelRamp, levelGain (value));
+        EngineCurves::setFiniteTarget (level.glide, levelGain (value));
 }
 
 void Tavrel_InProc::setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float hz) noexcept
@@ -103,6 +155,11 @@ void Tavrel_InProc::setCutoffs (OnePoleFilter& left, OnePoleFilter& right, float
 std::array<OnePoleFilter*, 4> Tavrel_InProc::filters() noexcept
 {
     return { &highCutLeft, &highCutRight, &lowCutLeft, &lowCutRight };
+}
+
+std::array<Tavrel_InProc::GainGlide*, 2> Tavrel_InProc::gainGlides() noexcept
+{
+    return { &level, &drive };
 }
 
 void Tavrel_InProc::setFilterRates (float rate) noexcept

@@ -13,10 +13,13 @@
     once the filters' tails have died away to that level too (their states then go to 0); until
     then it is filtered like any other, so no tail is cut at a block edge and the sound does not
     depend on the host's block size. Cutoffs apply from the next block on; the two gains glide
-    sample by sample, and through a silent block that passes untouched twice as fast.
+    sample by sample. A 512-sample step of a gain's glide that starts with the filters at rest
+    and whose samples are all silent counts twice, however the host cuts its blocks: so glides
+    run twice as fast through silence, and reach the sound that follows with the same value.
 
     The engine runs it in two halves: startBlock once per host block, then, piece by piece, the
     filters and gains as a per-sample step (over the piece, or inside the lo-fi unit's loop).
+    Pieces end where a step of a moving glide ends (samplesToStepEnd).
 */
 class Tavrel_InProc final : public VekFxProcessorBase
 {
@@ -32,8 +35,11 @@ public:
     // (both channels): the silence test. False when the block is silent and the filters are at
     // rest: the block then passes untouched.
     bool startBlock (float peak, int numSamples) noexcept;
-    // The gains of the next piece of a block that is filtered, at most LinearGlide::stepSamples.
-    void startPiece (int numSamples) noexcept;
+    // The gains of the next piece of a block that is filtered, given the piece's largest
+    // magnitude; at most samplesToStepEnd() samples.
+    void startPiece (int numSamples, float peak) noexcept;
+    // Samples until a step of a moving gain glide ends, at most LinearGlide::stepSamples.
+    int samplesToStepEnd() const noexcept;
     // The filters and gains of the piece started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
 
@@ -61,13 +67,25 @@ private:
     bool filtersAtRest() noexcept;
     void clearFilterStates() noexcept;
 
+    // A gain's glide, and whether the step under way has so far been silent from a start with
+    // the filters at rest.
+    struct GainGlide
+    {
+        LinearGlide glide;
+        PieceValues gains;
+        bool quietStep = false;
+    };
+
+    std::array<GainGlide*, 2> gainGlides() noexcept;
+    void passQuietly (GainGlide& gain, int numSamples) noexcept;
+    void takeGains (GainGlide& gain, int numSamples, bool silent) noexcept;
+
     OnePoleFilter highCutLeft { OnePoleFilter::Form::lowPass };
     OnePoleFilter highCutRight { OnePoleFilter::Form::lowPass };
     OnePoleFilter lowCutLeft { OnePoleFilter::Form::highPass };
     OnePoleFilter lowCutRight { OnePoleFilter::Form::highPass };
-    LinearGlide levelRamp;
-    LinearGlide driveRamp;
-    PieceValues levelGains, driveGains;
+    GainGlide level;
+    GainGlide drive;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_InProc)
 };

@@ -152,6 +152,13 @@ void Tavrel_MainEngine::setLimiterRate (float rate)
 {
     limiter.setSampleRate (rate);
     inputLookAhead.setDelay (limiter.holdLength);
+    delayCrossfades();
+}
+
+// A crossfade comes as late as the sound: one look-ahead while the limiter is on.
+void Tavrel_MainEngine::delayCrossfades() noexcept
+{
+    crossfadeShares.setDelay (limiterOn ? limiter.holdLength : 0);
 }
 
 // Nothing from the last time the limiter ran is replayed.
@@ -217,6 +224,8 @@ void Tavrel_MainEngine::applyOwnParameter (const juce::String& id, float v)
 
         if (switchingOn)
             emptyLookAheads();
+
+        delayCrossfades();
     }
 }
 
@@ -248,12 +257,21 @@ void Tavrel_MainEngine::process (juce::AudioBuffer<float>& buffer, int numSample
 
     // A bypass that starts after this block goes on from this input; a crossfade takes it in
     // piece by piece.
-    if (limiterOn && crossfade == nullptr)
-        inputLookAhead.write (left, right, n);
+    if (crossfade == nullptr)
+    {
+        crossfadeShares.rest (1.0f);
 
-    const bool inputFiltered = startBlock (left, right, n);
+        if (limiterOn)
+            inputLookAhead.write (left, right, n);
+    }
 
-    LinearGlide::forEachPiece (n, [&] (int start, int length)
+    // The first piece's dry copy gives its largest magnitude for the block's silence test.
+    const int firstPiece = pieceLength (n);
+    dryGains.take (dryGainRamp, firstPiece);
+    float peak = makeDryCopy (left, right, firstPiece);
+    const bool inputFiltered = startBlock (left, right, n, firstPiece, peak);
+
+    for (int start = 0, length = firstPiece; start < n; start += length, length = pieceLength (n - start))
     {
         float* pieceLeft = left + start;
         float* pieceRight = right + start;
@@ -261,20 +279,26 @@ void Tavrel_MainEngine::process (juce::AudioBuffer<float>& buffer, int numSample
         if (crossfade != nullptr)
             keepBypassed (pieceLeft, pieceRight, length);
 
-        // startBlock has made the first piece's dry copy.
         if (start > 0)
         {
             dryGains.take (dryGainRamp, length);
-            makeDryCopy (pieceLeft, pieceRight, length);
+            peak = makeDryCopy (pieceLeft, pieceRight, length);
         }
 
-        processPiece (pieceLeft, pieceRight, length, inputFiltered);
+        processPiece (pieceLeft, pieceRight, length, inputFiltered, peak);
 
         if (crossfade != nullptr)
             crossfadeWithBypassed (pieceLeft, pieceRight, length, *crossfade);
-    });
+    }
 
     updateMeters (left, right, n);
+}
+
+// At most LinearGlide::stepSamples, and no further than the end of a step of the input stage's
+// gain glides.
+int Tavrel_MainEngine::pieceLength (int samplesLeft) const noexcept
+{
+    return juce::jmin (samplesLeft, inputStage->samplesToStepEnd());
 }
 
 // The input passes as late as processing would make it; the limiter follows it, so processing
@@ -285,6 +309,7 @@ void Tavrel_MainEngine::processBypassed (juce::AudioBuffer<float>& buffer, int n
         return;
 
     applyPendingParameters();
+    crossfadeShares.rest (0.0f);
 
     if (! limiterOn)
         return;
@@ -299,13 +324,10 @@ void Tavrel_MainEngine::processBypassed (juce::AudioBuffer<float>& buffer, int n
 // What belongs to the host's block: the host tempo and the input stage's silence test, which
 // sees the largest magnitude of the whole block (the first piece's comes with its dry copy, the
 // rest's from a pass of its own). False when the input stage passes the block untouched.
-bool Tavrel_MainEngine::startBlock (float* left, float* right, int numSamples)
+bool Tavrel_MainEngine::startBlock (float* left, float* right, int numSamples, int firstPiece, float firstPeak)
 {
     delayStage->startBlock();
 
-    const int firstPiece = juce::jmin (numSamples, LinearGlide::stepSamples);
-    dryGains.take (dryGainRamp, firstPiece);
-    const float firstPeak = makeDryCopy (left, right, firstPiece);
     const int rest = numSamples - firstPiece;
     const float restPeak = juce::jmax (VectorOps::maxMagnitude (left + firstPiece, rest),
                                        VectorOps::maxMagnitude (right + firstPiece, rest));
@@ -313,12 +335,13 @@ bool Tavrel_MainEngine::startBlock (float* left, float* right, int numSamples)
     return inputStage->startBlock (juce::jmax (firstPeak, restPeak), numSamples);
 }
 
-// One piece of the block, whose dry copy is made: every other glide moves on by the piece, in
-// the order of the chain, then the wet path, the mix and the limiter.
-void Tavrel_MainEngine::processPiece (float* left, float* right, int numSamples, bool inputFiltered) noexcept
+// One piece of the block, whose dry copy is made and whose input has the largest magnitude
+// peak: every other glide moves on by the piece, in the order of the chain, then the wet path,
+// the mix and the limiter.
+void Tavrel_MainEngine::processPiece (float* left, float* right, int numSamples, bool inputFiltered, float peak) noexcept
 {
     if (inputFiltered)
-        inputStage->startPiece (numSamples);
+        inputStage->startPiece (numSamples, peak);
 
     // The wet path is halved on its way into the delay stage and doubled on its way out; the
     // stage folds both into its own gains.
@@ -461,21 +484,22 @@ void Tavrel_MainEngine::keepBypassed (const float* left, const float* right, int
 // Where the share has arrived at 1 or 0 the piece is the processed or the bypassed sound itself.
 void Tavrel_MainEngine::crossfadeWithBypassed (float* left, float* right, int numSamples, LinearGlide& processedShare) noexcept
 {
-    processedShares.take (processedShare, numSamples);
-    const SampleValues shares = processedShares.samples();
+    crossfadeShares.take (processedShare, numSamples);
+    const SampleValues shares = crossfadeShares.processed();
+    const SampleValues bypassedShares = crossfadeShares.bypassed();
 
-    const auto mix = [] (float processed, float bypassed, float share)
+    const auto mix = [] (float processed, float bypassed, float share, float bypassedShare)
     {
         if (share == 1.0f)
             return processed;
 
-        return share == 0.0f ? bypassed : processed * share + bypassed * (1.0f - share);
+        return share == 0.0f ? bypassed : processed * share + bypassed * bypassedShare;
     };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = mix (left[i], bypassedLeft[i], shares.at (i));
-        right[i] = mix (right[i], bypassedRight[i], shares.at (i));
+        left[i] = mix (left[i], bypassedLeft[i], shares.at (i), bypassedShares.at (i));
+        right[i] = mix (right[i], bypassedRight[i], shares.at (i), bypassedShares.at (i));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CrossfadeShares.h"
 #include "engine/Ducker.h"
 #include "engine/Limiter2.h"
 #include "engine/LinearGlide.h"
@@ -30,7 +31,11 @@ class Tavrel_PostFilterProc;
     late, so the plug-in's timing is the same bypassed or not. For that the engine keeps the
     latest input in a delay line of its own while the limiter runs, and the limiter follows the
     input through a bypass: whichever way the output switches, it goes on from the latest audio.
-    processCrossfaded mixes the processed block with that bypassed one, for a bypass that fades.
+    processCrossfaded mixes the processed block with that bypassed one, for a bypass that fades;
+    the mix, too, comes one look-ahead late (CrossfadeShares).
+
+    Pieces also end where a step of the input stage's gain glides ends, so that the stage tells
+    each step's silence from its own samples.
 
     Threads: parameterChanged may be called on any thread; it only stores the pair in the
     lock-free hand-over, which prepareToPlay, processEngine, processCrossfaded and
@@ -56,6 +61,11 @@ public:
     // processed x s + bypassed x (1 - s), s the glide's values, which move on by the block.
     void processCrossfaded (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples,
                             LinearGlide& processedShare);
+    // False once a crossfade by the glide is over: it has arrived and its last move is heard.
+    bool isCrossfadeMoving (const LinearGlide& processedShare) const noexcept
+    {
+        return crossfadeShares.isMoving (processedShare);
+    }
     void parameterChanged (const juce::String& parameterID, float value) override;
     void initialise() override;
     virtual void requestMeterUpdate();
@@ -93,11 +103,13 @@ private:
     void setRampLengths() noexcept;
     void setLimiterRate (float rate);
     void emptyLookAheads() noexcept;
+    void delayCrossfades() noexcept;
     void growWorkBuffers (int numSamples);
 
     void process (juce::AudioBuffer<float>& buffer, int numSamples, LinearGlide* crossfade);
-    bool startBlock (float* left, float* right, int numSamples);
-    void processPiece (float* left, float* right, int numSamples, bool inputFiltered) noexcept;
+    int pieceLength (int samplesLeft) const noexcept;
+    bool startBlock (float* left, float* right, int numSamples, int firstPiece, float firstPeak);
+    void processPiece (float* left, float* right, int numSamples, bool inputFiltered, float peak) noexcept;
     float makeDryCopy (const float* left, const float* right, int numSamples) noexcept;
     // Values: SteadyValue or SampleValues, as the gain rests or glides.
     template <typename Values>
@@ -121,12 +133,13 @@ private:
     Limiter2 limiter;
     // The engine's input as the limiter delays the output; bypassed blocks leave through it.
     LookAheadDelay inputLookAhead;
+    CrossfadeShares crossfadeShares;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> keyBuffer;
     LinearGlide dryGainRamp;
     LinearGlide wetGainRamp;
     // The values of the piece under way.
-    PieceValues dryGains, wetGains, processedShares;
+    PieceValues dryGains, wetGains;
     // A piece of the input as a bypass passes it, for a crossfade.
     alignas (16) float bypassedLeft[LinearGlide::stepSamples] {};
     alignas (16) float bypassedRight[LinearGlide::stepSamples] {};

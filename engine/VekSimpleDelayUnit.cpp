@@ -34,6 +34,9 @@ namespace
     inline float finiteOrZero (float x) noexcept { return (x - x) == 0.0f ? x : 0.0f; }
     inline Float4 finiteOrZero (Float4 x) noexcept { return (x - x) == 0.0f ? x : Float4 {}; }
 
+    // A right time factor at rest within 1.0001 of 1 leaves the right time a copy of the left.
+    inline float restingOffsetFactor (float factor) noexcept { return factor > 1.0001f ? factor : 1.0f; }
+
     // The ring positions a delay of d samples reads from: the sample whole (d) back and the one
     // before it, with the allpass coefficient 1 minus the fractional part of d. A whole number of
     // samples is read as the fraction 1 of the sample before: its coefficient of 0 passes the
@@ -61,6 +64,9 @@ VekSimpleDelayUnit::VekSimpleDelayUnit()
 {
     timeGlide.setCutoff (timeGlideCutoff);
     offsetSmoother.setSampleRate (sampleRate, 0.5 / delayTimeRampSeconds);
+    // The smoother's state starts at 0, towards its target 1; its first step starts from the
+    // factor 1 all the same.
+    offsetSmoother.stepStart = 1.0f;
     setRampLengths();
     delayTimeRamp.setTarget (0.5f);
     feedbackRamp.setTarget (0.5f);
@@ -272,14 +278,7 @@ void VekSimpleDelayUnit::startPiece (int numSamples, const Gains& gains) noexcep
         timeGlideTarget = piece.time;
     }
 
-    // The right time follows the left one times a factor that moves from the previous piece's
-    // factor to this one's across the piece; a factor resting at 1 leaves it a copy of the left.
-    const float factor = offsetSmoother.advance (numSamples);
-    const bool moving = factor > 1.0001f || factor != lastOffsetFactor;
-    piece.firstOffsetFactor = moving ? lastOffsetFactor : 1.0f;
-    piece.offsetFactorStep = moving && numSamples > 0 ? (factor - lastOffsetFactor) / (float) numSamples : 0.0f;
-    lastOffsetFactor = factor;
-
+    takeOffsetFactors (numSamples);
     takeFeedbackGains (numSamples);
     advanceFeedbackFilters (numSamples);
     piece.dip = dips.samples();
@@ -301,6 +300,52 @@ void VekSimpleDelayUnit::takeFeedbackGains (int numSamples) noexcept
     // The cross term carries the feedback gain a second time.
     crossFeedbacks.combine (feedbacks.samples(), crossAmounts.samples(), numSamples,
                             [] (float feedback, float cross) { return feedback * cross; });
+}
+
+// The right time follows the left one times a factor that the smoother moves step by step, each
+// step a straight line from the previous step's factor to its own, sample by sample.
+void VekSimpleDelayUnit::takeOffsetFactors (int numSamples) noexcept
+{
+    OnePoleSmoother& smoother = offsetSmoother;
+    float* values = offsetFactorValues;
+
+    // At rest, every step to come ends where it starts.
+    if (smoother.stepEnd() == smoother.stepStart && smoother.value == smoother.stepStart)
+    {
+        smoother.advance (numSamples);
+        storeFloat4 (values, float4 (restingOffsetFactor (smoother.stepStart)));
+        currentPiece.offsetFactors = { values, 0 };
+        return;
+    }
+
+    bool moving = false;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = juce::jmin (numSamples - done, LinearGlide::stepSamples - smoother.phase);
+        const float start = smoother.stepStart;
+
+        if (smoother.stepEnd() == start)
+        {
+            std::fill (values + done, values + done + n, restingOffsetFactor (start));
+        }
+        else
+        {
+            const float slope = smoother.stepSlope();
+
+            for (int i = 0; i < n; ++i)
+                values[done + i] = start + (float) (smoother.phase + i) * slope;
+
+            moving = true;
+        }
+
+        smoother.advance (n);
+        done += n;
+    }
+
+    const float last = values[juce::jmax (0, numSamples - 1)];
+    std::fill (values + numSamples, values + numSamples + 4, last);
+    currentPiece.offsetFactors = { values, moving ? -1 : 0 };
 }
 
 // A dip runs down to its depth and, once there, straight back up to 1 over as long again.
@@ -358,7 +403,7 @@ void VekSimpleDelayUnit::processRuns (float* left, float* right, int numSamples)
     // Once the glide has arrived and the right factor rests, every sample of the piece has the
     // same delays: the reads are then consecutive samples from positions worked out once per run
     // (and runs also end where a read position wraps). Otherwise each sample's taps are found.
-    const bool steady = timeGlideError == 0.0 && piece.offsetFactorStep == 0.0f;
+    const bool steady = timeGlideError == 0.0 && piece.offsetFactors.isSteady();
     const SteadyDelays delays = steady ? steadyDelays<pingPong> (piece) : SteadyDelays {};
 
     for (int done = 0; done < numSamples;)
@@ -392,7 +437,7 @@ template <bool pingPong>
 VekSimpleDelayUnit::SteadyDelays VekSimpleDelayUnit::steadyDelays (const PieceSettings& piece) const noexcept
 {
     const float timeL = clampNanSafe (piece.time, shortestTime, longestTime);
-    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (piece.time * piece.firstOffsetFactor, shortestTime, longestTime);
+    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (piece.time * piece.offsetFactors.at (0), shortestTime, longestTime);
     const float longestDelay = (float) (lineLength - 2);
     return { juce::jmin (timeL * sampleRate, longestDelay), juce::jmin (timeR * sampleRate, longestDelay) };
 }
@@ -436,7 +481,7 @@ void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offset, const P
     {
         const Float4 glided = loadFloat4 (run.glided + i);
         const Float4 timeL = clamp (glided, shortest, longest);
-        const Float4 factor = piece.firstOffsetFactor + toFloat4 (offset + i + laneIndices()) * piece.offsetFactorStep;
+        const Float4 factor = piece.offsetFactors.at4 (offset + i);
         const Float4 timeR = pingPong ? 2.0f * timeL : clamp (glided * factor, shortest, longest);
         const Int4 writeAt = writePosition + i + laneIndices();
         const Taps left = tapsFor (minOf (timeL * rate, longestDelay), writeAt, lineLength);

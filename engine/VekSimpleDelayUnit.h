@@ -91,7 +91,8 @@ private:
     struct PieceSettings
     {
         float time;
-        float firstOffsetFactor, offsetFactorStep;
+        // The right time factor of each sample.
+        SampleValues offsetFactors;
         SampleValues feedback, dip;
         SampleValues ownFeedback, crossFeedback;
         bool pingPong;
@@ -107,6 +108,7 @@ private:
     void advanceFeedbackFilters (int numSamples) noexcept;
     void takeFeedbackGains (int numSamples) noexcept;
     void takeDips (int numSamples) noexcept;
+    void takeOffsetFactors (int numSamples) noexcept;
 
     // A multiple of four: the steps below work on four samples at a time.
     static constexpr int maxRunLength = 128;
@@ -181,9 +183,12 @@ private:
     // The piece started last.
     PieceSettings currentPiece {};
 
-    // The right-channel time factor, advanced once per piece as once per 512 samples; its pole
+    // The right-channel time factor, moved on by each piece, one step per 512 samples; its pole
     // sits at 0.5 / delayTimeRampSeconds Hz.
     OnePoleSmoother offsetSmoother { 1.0f };
+    // The factors of the piece under way, and room for the group of four that findTaps reads
+    // past a piece's last sample.
+    alignas (16) float offsetFactorValues[LinearGlide::stepSamples + 4] {};
     LinearGlide delayTimeRamp;
     LinearGlide feedbackRamp;
     LinearGlide crossFeedbackRamp;
@@ -202,7 +207,6 @@ private:
     float timeGlideTarget = 0.0f;
     double timeGlideError = 0.0;
     float allpassState[2] = { 0.0f, 0.0f };
-    float lastOffsetFactor = 1.0f;
     int lineLength = 0;
     // Both lines are written at the same position.
     int writePosition = 0;

@@ -249,8 +249,8 @@ void Tavrel_freeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     const juce::ScopedLock lock (processLock);
     takePendingBypassChange();
 
-    // Once the fade has arrived, the processed sound or the input passes alone.
-    if (bypassEngaged && ! bypassRamp.isMoving())
+    // Once the fade is over, the processed sound or the input passes alone.
+    if (bypassEngaged && ! engine->isCrossfadeMoving (bypassRamp))
     {
         if (bypassRamp.target == 0.0f)
         {

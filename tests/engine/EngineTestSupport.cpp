@@ -134,11 +134,13 @@ void processBlock (Tavrel_InProc& stage, juce::AudioBuffer<float>& buffer, int n
     if (! stage.startBlock (peak, numSamples))
         return;
 
-    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    // In pieces as the engine cuts them: each within one step of the gains' glides.
+    for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
-        stage.startPiece (length);
+        length = juce::jmin (numSamples - offset, stage.samplesToStepEnd());
+        stage.startPiece (length, juce::jmax (buffer.getMagnitude (0, offset, length), buffer.getMagnitude (1, offset, length)));
         stage.filterStep().processBlock (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset), length);
-    });
+    }
 }
 
 void processBlock (Tavrel_DelayModeMainProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -169,6 +170,114 @@ TEST (InputStage, SilenceMovesTheGainGlidesTwiceAsFast)
         const auto afterSeven = outputAfter (7 * 512, blockSize);
         const double fraction = (2.0 * 7 * 512 + 11) / glideSamples;
         EXPECT_NEAR (afterSeven.getSample (0, 10) / settled.getSample (0, 10), fraction * fraction, 1.0e-4) << "blocks of " << blockSize;
+    }
+}
+
+// A step of a gain's glide counts twice when all its samples are silent and it starts with the
+// filters at rest, however the host's blocks cut it: a glide of the level that starts in silence
+// and runs into a sine, or that runs through a silence after a sound (whose tails the filters
+// carry for about 100 ms first), gives the output of 512-sample blocks at every block size,
+// fixed or changing.
+TEST (InputStage, AGlideThroughSilenceSoundsTheSameAtEveryBlockSize)
+{
+    constexpr double rate = 44100.0;
+    constexpr int length = 16384;
+    constexpr int randomSizes = 0;
+
+    struct Case
+    {
+        const char* name;
+        int silenceFrom, silenceTo; // the rest is a 1 kHz sine at 0.5
+    };
+
+    const Case cases[] = {
+        { "starts 50 ms before a sine", 0, 2205 },
+        { "runs through 125 ms of silence after a sine", 1500, 7000 },
+    };
+
+    const auto render = [&] (const Case& c, int blockSize)
+    {
+        auto stage = makeInputStage (rate, 8192);
+        juce::AudioBuffer<float> settle (2, 100 * 512);
+        settle.clear();
+        EngineTest::processInBlocks (*stage, settle, 512);
+        stage->parameterChanged ("input_level", 0.3f);
+
+        auto audio = EngineTest::sineBurst (length, 1000.0, rate, 0.5f, 0, length);
+        audio.clear (c.silenceFrom, c.silenceTo - c.silenceFrom);
+        juce::Random random (5);
+
+        for (int start = 0; start < length;)
+        {
+            const int size = blockSize != randomSizes ? blockSize : (int) std::exp2 (random.nextDouble() * 13.0);
+            const int n = juce::jmin (size, length - start);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, n);
+            EngineTest::processBlock (*stage, block, n);
+            start += n;
+        }
+
+        return audio;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = render (c, 512);
+
+        for (const int blockSize : { 1, 3, 64, 700, 4096, 8192, randomSizes })
+        {
+            const auto other = render (c, blockSize);
+            float largest = 0.0f;
+
+            for (int i = 0; i < length; ++i)
+                largest = juce::jmax (largest, std::abs (other.getSample (0, i) - reference.getSample (0, i)));
+
+            EXPECT_LT (largest, 1.0e-6f) << c.name << ", blocks of " << (blockSize == randomSizes ? juce::String ("random sizes") : juce::String (blockSize));
+        }
+    }
+}
+
+// While the filters still carry a sound's tail, silence is filtered like any sound, and a glide of
+// the level keeps its pace of one step per 512 samples: only a step that starts with the filters
+// at rest counts twice. The output is the held level's output times the glide's value, which runs
+// on one straight line from the step the glide starts with through the next two.
+TEST (InputStage, AGlideKeepsItsPaceThroughTheFiltersTail)
+{
+    constexpr double rate = 44100.0;
+    constexpr int tail = 3 * 512;
+
+    for (const int blockSize : { 64, 512, 4096 })
+    {
+        auto held = makeInputStage (rate, blockSize);
+        auto gliding = makeInputStage (rate, blockSize);
+        std::array<juce::AudioBuffer<float>, 2> outputs;
+
+        for (auto* stage : { held.get(), gliding.get() })
+        {
+            juce::AudioBuffer<float> settle (2, 100 * 512);
+            settle.clear();
+            EngineTest::processInBlocks (*stage, settle, 512);
+            auto sound = EngineTest::sineBurst (2048, 1000.0, rate, 0.5f, 0, 2048);
+            EngineTest::processInBlocks (*stage, sound, 512);
+        }
+
+        gliding->parameterChanged ("input_level", 0.3f);
+
+        for (size_t k = 0; k < 2; ++k)
+        {
+            outputs[k].setSize (2, tail);
+            outputs[k].clear();
+            EngineTest::processInBlocks (k == 0 ? *held : *gliding, outputs[k], blockSize);
+        }
+
+        const auto ratio = [&] (int i) { return (double) outputs[1].getSample (0, i) / outputs[0].getSample (0, i); };
+        ASSERT_GT (std::abs (outputs[0].getSample (0, tail - 1)), 1.0e-5f) << "blocks of " << blockSize;
+
+        // The glide's change per sample, from its first step.
+        const double perSample = (ratio (511) - ratio (0)) / 511.0;
+        ASSERT_LT (perSample, -1.0e-5) << "blocks of " << blockSize;
+
+        for (int i = 512; i < tail; ++i)
+            ASSERT_NEAR (ratio (i), ratio (0) + perSample * i, 1.0e-4) << "blocks of " << blockSize << ", sample " << i;
     }
 }
 

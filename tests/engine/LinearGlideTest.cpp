@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -196,21 +197,47 @@ TEST (LinearGlide, PieceValuesHoldOneValueWhileAGlideRests)
     EXPECT_NEAR (values.samples().at (299), 300.0f / (17.0f * step), 1.0e-6f);
 }
 
-// A smoother that moves piece by piece shrinks its distance to the target by b^(n / 512) over n
-// samples: the same over 512 samples in one piece or in eight, and exactly b in one.
-TEST (LinearGlide, ASmootherMovedByPiecesTakesTheTimeOfItsSteps)
+// A smoother moved piece by piece takes its steps every 512 samples, whatever the pieces: after
+// each step's end its state is the plain steps' own, bit for bit, so it comes to rest exactly
+// where they do (pieces shorter than 512 samples once stopped short of that: at 48 kHz the right
+// echo came 18 samples early in blocks of one sample). In between, its value lies on the straight
+// line between the two steps' ends.
+TEST (LinearGlide, ASmootherMovedByPiecesTakesTheStepsOfWholeOnes)
 {
-    OnePoleSmoother whole { 1.33f }, inPieces { 1.33f };
-    whole.setSampleRate (48000.0f, 625.0);
-    inPieces.setSampleRate (48000.0f, 625.0);
-    const double b = whole.b;
-    for (int k = 1; k <= 20; ++k)
+    const auto prepared = []
     {
-        whole.advance (step);
-        for (int piece = 0; piece < 8; ++piece)
-            inPieces.advance (step / 8);
-        const double expected = 1.33 * (1.0 - std::pow (b, k));
-        EXPECT_NEAR (whole.value, expected, 1.0e-5) << "step " << k;
-        EXPECT_NEAR (inPieces.value, expected, 1.0e-5) << "step " << k;
+        OnePoleSmoother smoother { 1.33f };
+        smoother.setSampleRate (48000.0f, 625.0);
+        return smoother;
+    };
+
+    // The plain steps until they no longer move the value: about 180 at this pole.
+    auto plain = prepared();
+    std::vector<float> ends { plain.value };
+    while (ends.size() < 2 || ends.back() != ends[ends.size() - 2])
+        ends.push_back (plain.next());
+    ASSERT_GT (ends.size(), 100u);
+    EXPECT_NEAR (ends.back(), 1.33f, 1.0e-6f);
+
+    const int totalSamples = ((int) ends.size() - 1) * step;
+
+    for (const int piece : { 1, 3, 64, 100, 511, step, 700 })
+    {
+        auto smoother = prepared();
+        int done = 0, notOnSteps = -1, offTheLine = -1;
+        for (; done + piece <= totalSamples && notOnSteps < 0 && offTheLine < 0; done += piece)
+        {
+            const float reached = smoother.advance (piece);
+            const int steps = (done + piece) / step, into = (done + piece) % step;
+            if (! sameBits (smoother.value, ends[(size_t) steps]))
+                notOnSteps = done + piece;
+            const double line = ends[(size_t) steps] + ((double) ends[(size_t) steps + 1] - ends[(size_t) steps]) * into / step;
+            if (std::abs (reached - line) > 1.0e-6)
+                offTheLine = done + piece;
+        }
+        EXPECT_EQ (notOnSteps, -1) << "pieces of " << piece;
+        EXPECT_EQ (offTheLine, -1) << "pieces of " << piece;
+        smoother.advance (totalSamples + step - done);
+        EXPECT_TRUE (sameBits (smoother.value, ends.back())) << "pieces of " << piece << ": " << smoother.value;
     }
 }

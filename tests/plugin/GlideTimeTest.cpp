@@ -443,3 +443,163 @@ TEST (GlideTime, AHostTempoChangeMovesTheSyncedEchoInTheSameTimeAtEveryBlockSize
         }
     }
 }
+
+namespace
+{
+    // A render that starts as the command-line renderer's does: the settings made before the
+    // plug-in is initialised, then silence until everything has settled, all in blocks of the
+    // size under test; at the first sample of the input (a block edge) `change`, if it names a
+    // parameter, and the input.
+    struct SettledRender
+    {
+        GlideSetting setting;
+        GlideSetting change;
+        const juce::AudioBuffer<float>& input;
+    };
+
+    juce::AudioBuffer<float> renderSettled (const SettledRender& r, int blockSize)
+    {
+        GlideHost host ({}, r.setting);
+        juce::AudioBuffer<float> audio (2, settleLength + r.input.getNumSamples());
+        audio.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            audio.copyFrom (channel, settleLength, r.input, channel, 0, r.input.getNumSamples());
+
+        const auto pair = { std::pair { &host, &audio } };
+        renderInBlocks (pair, 0, settleLength, HostBlockSizes (blockSize), [] (int) {});
+
+        if (r.change.id != nullptr)
+            host.set (r.change.id, r.change.value);
+
+        renderInBlocks (pair, settleLength, audio.getNumSamples(), HostBlockSizes (blockSize), [] (int) {});
+        return audio;
+    }
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int from)
+    {
+        float largest = 0.0f;
+
+        for (int i = from; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+        return largest;
+    }
+}
+
+// Every block size, fixed or changing, gives the sound of 512-sample blocks once settled, and
+// through a glide of the input level that starts in silence and runs into a sine: the right
+// channel's time offset at 0.5 and 1 (its smoother settles where it does in blocks of 512), and
+// the input stage's double step on silence (taken per 512-sample step of its glide, so the glide
+// meets the sine with the same value however the host cut the silence before it).
+TEST (GlideTime, EveryBlockSizeGivesTheSoundOfBlocksOf512)
+{
+    constexpr int length = 4 * largestHostBlock;
+    const auto click = TestSignals::impulse (length, 100, 0.5f);
+    auto toneAfterSilence = toneWithoutZeros (length);
+    toneAfterSilence.clear (0, (int) (0.05 * glideRate));
+
+    const struct Case
+    {
+        const char* name;
+        SettledRender render;
+    } cases[] = {
+        { "offset 0.5, a click", { { "simple_timeoffset", 0.5f }, {}, click } },
+        { "offset 1, a click", { { "simple_timeoffset", 1.0f }, {}, click } },
+        { "input level to 0.3 from 50 ms before a sine", { { "input_level", 1.0f }, { "input_level", 0.3f }, toneAfterSilence } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = renderSettled (c.render, glideBlock);
+
+        // Both channels carry sound where they are compared: the click's echoes, or the sine.
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_GT (reference.getMagnitude (channel, settleLength + largestHostBlock, length - largestHostBlock), 0.01f)
+                << c.name << ", channel " << channel;
+
+        for (const auto blockSize : { 1, 2, 3, 64, 4096, largestHostBlock, randomHostBlocks })
+        {
+            const auto other = renderSettled (c.render, blockSize);
+
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_LT (largestDifference (other, reference, channel, settleLength), 1.0e-5f)
+                    << c.name << ", blocks " << blockSizeName (blockSize) << ", channel " << channel;
+        }
+    }
+}
+
+// The bypass switched on and then off with the limiter on, Dry at 0.5 and Wet at 0 (the processed
+// sound is the input at 0.18), in blocks of each size: both sounds leave one look-ahead late, and
+// so does the crossover between them. The output is the limiter-off output one look-ahead late,
+// sample for sample, and no fade steps at either end: its second difference stays within what
+// a straight glide of the gain between 0.18 and 1 allows (see expectNoStep).
+TEST (GlideTime, TheBypassCrossesOverWithTheLimitersLookAhead)
+{
+    const auto lookAhead = (int) ((float) glideRate * 0.0050000004f);
+    const auto fade = blocksFor (0.0005) * glideBlock;
+    const auto processedGain = (double) levelGain (0.5f);
+    constexpr int onAfter = settleLength + largestHostBlock;
+    constexpr int offAfter = onAfter + 3 * largestHostBlock;
+    constexpr int total = offAfter + 4 * largestHostBlock;
+
+    const auto input = toneWithoutZeros (total);
+    const auto tone = roughnessOf (input.getReadPointer (0), 0, total);
+    const auto slope = 2.0 * (1.0 - processedGain) / fade;
+    const auto bound = tone.bend + slope * (2.0 * tone.slope + tone.peak) + 1.0e-6;
+
+    for (const auto blockSize : { 1, 64, glideBlock, largestHostBlock, randomHostBlocks })
+    {
+        const auto settings = { GlideSetting { "output_dry", 0.5f }, GlideSetting { "output_wet", 0.0f } };
+        GlideHost limited (settings, { "output_limit", 1.0f });
+        GlideHost unlimited (settings, { "output_limit", 0.0f });
+        auto withLimiter = input, withoutLimiter = input;
+        const auto pairs = { std::pair { &limited, &withLimiter }, std::pair { &unlimited, &withoutLimiter } };
+        int onAt = -1, offAt = -1;
+
+        renderInBlocks (pairs, 0, settleLength, HostBlockSizes (glideBlock), [] (int) {});
+        renderInBlocks (pairs, settleLength, total, HostBlockSizes (blockSize), [&] (int start)
+        {
+            const auto switchAt = [&] (int& at, int after, float value)
+            {
+                if (at >= 0 || start < after)
+                    return;
+
+                at = start;
+                limited.set ("output_bypass", value);
+                unlimited.set ("output_bypass", value);
+            };
+
+            switchAt (onAt, onAfter, 1.0f);
+            switchAt (offAt, offAfter, 0.0f);
+        });
+
+        const auto where = "blocks " + blockSizeName (blockSize);
+        ASSERT_LT (onAt + fade + lookAhead, offAt) << where;
+        ASSERT_LT (offAt + fade + lookAhead, total) << where;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* y = withLimiter.getReadPointer (channel);
+            const auto* late = withoutLimiter.getReadPointer (channel);
+            const auto* x = input.getReadPointer (channel);
+            const auto channelText = where + ", channel " + juce::String (channel);
+            int notAligned = -1, notInput = -1;
+
+            // At rest below its ceiling the limiter's gain lies within 1e-4 of 1.
+            for (int i = settleLength + lookAhead; i < total && notAligned < 0; ++i)
+                if (std::abs (y[i] - late[i - lookAhead]) > 1.0e-4f)
+                    notAligned = i;
+
+            // Bypassed, the input itself, one look-ahead late.
+            for (int i = onAt + fade + lookAhead; i < offAt + lookAhead && notInput < 0; ++i)
+                if (! TestSignals::sameBits (y[i], x[i - lookAhead]))
+                    notInput = i;
+
+            EXPECT_EQ (notAligned, -1) << channelText << ": on at " << onAt << ", off at " << offAt;
+            EXPECT_EQ (notInput, -1) << channelText << ": on at " << onAt << ", off at " << offAt;
+            EXPECT_LE (roughnessOf (y, settleLength, total).bend, bound) << channelText;
+            EXPECT_LE (roughnessOf (late, settleLength, total).bend, bound) << channelText << ", limiter off";
+        }
+    }
+}

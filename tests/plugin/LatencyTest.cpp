@@ -113,9 +113,17 @@ namespace
         BypassKind kind;
         int from, to;
 
-        // The blocks that pass the input, and the first block processed at full level again.
-        int fullyBypassedFrom (double rate) const { return from + (kind == BypassKind::parameter ? bypassFadeBlocks (rate) : 0); }
-        int unscaledFrom (double rate) const { return to + (kind == BypassKind::parameter ? bypassFadeBlocks (rate) : 0); }
+        // The first sample that passes the input alone, and the first processed at full level
+        // again. The parameter's fades take their length; while the limiter is on they leave
+        // `delay` (the look-ahead) late, as the sound does: 0 for the input's own samples.
+        int fullyBypassedFrom (double rate, int delay) const { return fadeEnd (from, rate, delay); }
+        int unscaledFrom (double rate, int delay) const { return fadeEnd (to, rate, delay); }
+
+        int fadeEnd (int block, double rate, int delay) const
+        {
+            const bool fades = kind == BypassKind::parameter;
+            return (block + (fades ? bypassFadeBlocks (rate) : 0)) * latencyBlockSize + (fades ? delay : 0);
+        }
     };
 
     // Runs the audio in blocks around a bypass; beforeBlock, if given, may change settings before
@@ -329,7 +337,7 @@ TEST (Latency, EitherBypassPassesTheInputExactlyTheReportedFigureLate)
                 // The default wet level makes every processed sample differ from the input.
                 setFromHost (*processor, "output_wet", 0.8f);
                 const BypassSpan span { kind, 4, 4 + bypassFadeBlocks (rate) + 8 };
-                const auto bypassedFrom = span.fullyBypassedFrom (rate) * latencyBlockSize;
+                const auto bypassedFrom = span.fullyBypassedFrom (rate, figure);
                 const auto impulseAt = bypassedFrom + 3 * latencyBlockSize + 17;
                 auto input = EngineHarness::noise ((span.to + 2) * latencyBlockSize, 0.1f, 21);
                 input.setSample (0, impulseAt, 0.9f);
@@ -359,9 +367,9 @@ TEST (Latency, LeavingEitherBypassPlaysNoAudioFromBeforeIt)
     {
         const auto processor = dryProcessor (rate, true);
         const BypassSpan span { kind, 8, 8 + bypassFadeBlocks (rate) + 8 };
-        const auto burstEnd = span.fullyBypassedFrom (rate) * latencyBlockSize;
+        const auto burstEnd = span.fullyBypassedFrom (rate, 0);
         const auto toneFrom = burstEnd + 2 * latencyBlockSize;
-        const auto total = (span.unscaledFrom (rate) + 4) * latencyBlockSize;
+        const auto total = span.unscaledFrom (rate, 0) + 4 * latencyBlockSize;
 
         auto input = TestSignals::sine (total, 440.0, rate, 0.25f);
         input.clear (burstEnd, toneFrom - burstEnd);
@@ -403,7 +411,7 @@ TEST (Latency, TheLimiterResumesAsIfItHadRunOnTheInputThroughTheBypass)
             // bypass begins and ends, then the tone again.
             const auto fade = bypassFadeBlocks (rate);
             const BypassSpan span { kind, 12, 12 + fade + 12 };
-            const auto total = (span.unscaledFrom (rate) + 24) * latencyBlockSize;
+            const auto total = span.unscaledFrom (rate, 0) + 24 * latencyBlockSize;
             auto input = TestSignals::sine (total, 440.0, rate, 0.3f);
             const auto loudFrom = 8 * latencyBlockSize, loudTo = (span.to + 4) * latencyBlockSize;
 
@@ -418,9 +426,8 @@ TEST (Latency, TheLimiterResumesAsIfItHadRunOnTheInputThroughTheBypass)
             for (int i = 0; i < total; ++i)
             {
                 const auto limited = reference.next (input.getSample (0, i), input.getSample (1, i));
-                const auto block = i / latencyBlockSize;
-                const bool bypassed = block >= span.fullyBypassedFrom (rate) && block < span.to;
-                const bool processed = block < span.from || block >= span.unscaledFrom (rate);
+                const bool bypassed = i >= span.fullyBypassedFrom (rate, figure) && i < span.to * latencyBlockSize;
+                const bool processed = i < span.from * latencyBlockSize || i >= span.unscaledFrom (rate, figure);
 
                 for (int channel = 0; channel < 2; ++channel)
                 {
