@@ -15,7 +15,10 @@
 class CrossfadeShares
 {
 public:
-    // The look-ahead while the limiter is on, 0 while it is off.
+    // Makes room for the longest delay it will be given, in preparation.
+    void reserve (int samples) { line.reserve (samples); }
+
+    // The look-ahead while the limiter is on, 0 while it is off; within what was reserved.
     void setDelay (int samples) noexcept { line.setDelay (samples); }
 
     // No fade runs: the sound passes processed (share 1) or bypassed (share 0).

@@ -17,20 +17,25 @@ int LookAheadDelay::capacityFor (int samples) noexcept
     return length;
 }
 
-void LookAheadDelay::setDelay (int samples)
+void LookAheadDelay::reserve (int samples)
 {
-    const int newDelay = juce::jlimit (0, longestLine - 2, samples);
-    const int needed = capacityFor (newDelay);
+    const int needed = capacityFor (juce::jlimit (0, longestLine - 2, samples));
 
     if (needed > capacity)
     {
         capacity = needed;
         mask = capacity - 1;
         line.setSize (2, capacity);
-        delay = newDelay;
         clear();
     }
-    else if (newDelay != delay)
+}
+
+void LookAheadDelay::setDelay (int samples)
+{
+    const int newDelay = juce::jlimit (0, longestLine - 2, samples);
+    reserve (newDelay);
+
+    if (newDelay != delay)
     {
         delay = newDelay;
         clear();

@@ -19,6 +19,10 @@ public:
 
     // 0 to longestLine - 2 samples; allocates when the line is too short for it.
     void setDelay (int samples);
+
+    // Makes the line long enough for a delay of `samples`, so that setting it later allocates
+    // nothing.
+    void reserve (int samples);
     int getDelay() const noexcept { return delay; }
 
     // The line's length in samples, a power of two at least two above the delay.

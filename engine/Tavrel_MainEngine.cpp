@@ -152,6 +152,7 @@ void Tavrel_MainEngine::setLimiterRate (float rate)
 {
     limiter.setSampleRate (rate);
     inputLookAhead.setDelay (limiter.holdLength);
+    crossfadeShares.reserve (limiter.holdLength);
     delayCrossfades();
 }
 

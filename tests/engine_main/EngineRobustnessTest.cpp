@@ -86,15 +86,9 @@ TEST_P (EngineRecovery, FiniteAndSoundingAgainWithinOneDelayTime)
 INSTANTIATE_TEST_SUITE_P (Rates, EngineRecovery, ::testing::Values (8000.0, 44100.0, 96000.0, 192000.0, 384000.0, 768000.0),
                           [] (const ::testing::TestParamInfo<double>& info) { return std::to_string ((int) info.param); });
 
+// At the highest rate too, where the limiter's look-ahead is longest.
 TEST (MainEngineRobustness, ProcessingNeverAllocates)
 {
-    auto engine = make (48000.0, 512, { { "simple_timepingpong", 1.0f }, { "simple_timesync", 1.0f } });
-    apply (*engine, everyStageOn);
-    const juce::String ids[] = { "output_wet", "simple_delaytime", "lofi_bitreduce", "ducker_attack", "output_limit" };
-    auto buffer = noise (200000, 0.5f, 14);
-    juce::Random random (15);
-    juce::MidiBuffer midi;
-
     int seenByCounter = 0;
     {
         AllocationCounter counter;
@@ -103,27 +97,38 @@ TEST (MainEngineRobustness, ProcessingNeverAllocates)
     }
     ASSERT_EQ (seenByCounter, 1);
 
-    int allocations = 0;
+    for (const double rate : { 48000.0, 768000.0 })
     {
-        AllocationCounter counter;
-        runInRandomBlocks (*engine, buffer, random);
-        for (int i = 0; i < 50; ++i)
+        auto engine = make (rate, 512, { { "simple_timepingpong", 1.0f }, { "simple_timesync", 1.0f } });
+        apply (*engine, everyStageOn);
+        engine->parameterChanged ("output_limit", 0.0f);
+        const juce::String ids[] = { "output_wet", "simple_delaytime", "lofi_bitreduce", "ducker_attack", "output_limit" };
+        auto buffer = noise (200000, 0.5f, 14);
+        juce::Random random (15);
+        juce::MidiBuffer midi;
+
+        int allocations = 0;
         {
-            for (const auto& id : ids)
-                engine->parameterChanged (id, random.nextFloat());
+            AllocationCounter counter;
+            runInRandomBlocks (*engine, buffer, random);
+            for (int i = 0; i < 50; ++i)
+            {
+                for (const auto& id : ids)
+                    engine->parameterChanged (id, random.nextFloat());
 
-            // Every third block is bypassed, a long one among them.
-            const int n = i == 25 || i == 26 ? 20000 : 1 + random.nextInt (4096);
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
+                // Every third block is bypassed, a long one among them.
+                const int n = i == 25 || i == 26 ? 20000 : 1 + random.nextInt (4096);
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, n);
 
-            if (i % 3 == 2)
-                engine->processBypassed (block, n);
-            else
-                engine->processEngine (block, midi, n);
+                if (i % 3 == 2)
+                    engine->processBypassed (block, n);
+                else
+                    engine->processEngine (block, midi, n);
+            }
+            allocations = counter.allocations();
         }
-        allocations = counter.allocations();
+        EXPECT_EQ (allocations, 0) << "at " << rate << " Hz";
     }
-    EXPECT_EQ (allocations, 0);
 }
 
 // A block longer than the work buffers runs in pieces, but every glide steps once for the whole
