@@ -551,7 +551,20 @@ void Tavrel_freeAudioProcessorEditor::openPresetFolder()
     createDefaultPresetFolderIfNeeded();
     const auto folder = PresetFiles::fileFromPath (presetFolderPath());
 
-    if (folder.isDirectory())
+    // The folder may be on a share that stopped answering: it is looked at off the message thread.
+    folderLookup.start ("Tavrel presets", [folder, editor = SafeEditor (this)] {
+        const auto found = folder.isDirectory();
+
+        juce::MessageManager::callAsync ([editor, folder, found] {
+            if (editor != nullptr)
+                editor->showPresetFolder (folder, found);
+        });
+    });
+}
+
+void Tavrel_freeAudioProcessorEditor::showPresetFolder (const juce::File& folder, bool found)
+{
+    if (found)
         services->openFolder (folder);
     else
         services->showMessage ("Preset folder not found", this);

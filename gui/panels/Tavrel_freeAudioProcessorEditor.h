@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/lookandfeel/SharedDefaultLookAndFeel.h"
+#include "gui/panels/DiskThread.h"
 #include "gui/panels/EditorServices.h"
 #include "gui/panels/PresetFileReader.h"
 #include "gui/panels/Tavrel_GuiMain.h"
@@ -99,6 +100,7 @@ private:
     void initializeAllParameters();
     void choosePresetFolder();
     void openPresetFolder();
+    void showPresetFolder (const juce::File& folder, bool found);
     void createDefaultPresetFolderIfNeeded();
 
     // Menus stay open after their target is gone until the mouse moves: the editor closes them.
@@ -120,6 +122,7 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> openMenus;
     juce::uint32 presetLoadAllowedAt = 0;
     bool presetMenuAwaited = false; // the preset menu's list is being read
+    DiskThread folderLookup;        // whether the folder to open is there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessorEditor)
 };

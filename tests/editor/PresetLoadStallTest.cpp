@@ -146,3 +146,47 @@ TEST_F (PresetLoadStall, APickOvertakenByALaterOneIsDropped)
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.75f);
     EXPECT_EQ (processor->currentPresetPath, local.getFullPathName());
 }
+
+// "Open Preset Folder" on a stalled folder: the menu's click returns at once, and the folder is
+// opened once it answers, or never when the editor closed meanwhile.
+TEST_F (PresetLoadStall, OpeningTheFolderReturnsAtOnceAndOpensItWhenItAnswers)
+{
+    for (const bool closeMeanwhile : { false, true })
+    {
+        StallingFolder stalling ("p.vekpreset", stalledPresetText(), folderStallMs);
+
+        if (stalling.whyNotMounted().isNotEmpty())
+            GTEST_SKIP() << "No FUSE file system can be mounted here, so no folder can stall: " << stalling.whyNotMounted();
+
+        if (editor == nullptr)
+            openEditor();
+
+        const auto opened = desktop->openedFolders.size();
+        processor->presetLocation = stalling.folder().getFullPathName();
+        stalling.stall (StallingFolder::attributes);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, clickLimitMs) << "closed meanwhile: " << closeMeanwhile;
+        ASSERT_TRUE (stalling.waitForStall (hangGuardMs)) << "the folder was not asked";
+        MessageLoop::drain();
+        EXPECT_EQ (desktop->openedFolders.size(), opened) << "opened before the folder answered";
+
+        if (closeMeanwhile)
+            closeEditor();
+
+        stalling.release();
+        waitForTheReadersToEnd();
+
+        if (closeMeanwhile)
+        {
+            EXPECT_EQ (desktop->openedFolders.size(), opened) << "opened after the close";
+        }
+        else
+        {
+            ASSERT_EQ (desktop->openedFolders.size(), opened + 1);
+            EXPECT_EQ (desktop->openedFolders.getLast(), stalling.folder());
+            EXPECT_TRUE (desktop->messages.isEmpty());
+        }
+    }
+}

@@ -550,9 +550,18 @@ TEST_F (PresetSave, ChoosingAgainTheFolderShownAfterAnotherInstanceChoseOne)
 
 TEST_F (PresetSave, OpeningThePresetFolder)
 {
+    // The folder is looked at off the message thread: until the editor opens it or says why not.
+    const auto openPresetFolder = [this] {
+        const auto answers = desktop->openedFolders.size() + desktop->messages.size();
+        editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+        EXPECT_TRUE (MessageLoop::pumpUntil ([this, answers] {
+            return desktop->openedFolders.size() + desktop->messages.size() > answers;
+        }, hangGuardMs));
+    };
+
     // The default folder is made when first needed.
     ASSERT_FALSE (presetFolder().exists());
-    editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+    openPresetFolder();
     ASSERT_EQ (desktop->openedFolders.size(), 1);
     EXPECT_EQ (desktop->openedFolders[0], presetFolder());
     EXPECT_TRUE (presetFolder().isDirectory());
@@ -561,13 +570,14 @@ TEST_F (PresetSave, OpeningThePresetFolder)
     const auto chosen = createUniqueTemporaryFolder ("tavrel-deleted-presets");
     processor->presetLocation = chosen.getFullPathName();
     chosen.deleteRecursively();
-    editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+    openPresetFolder();
     EXPECT_EQ (desktop->openedFolders.size(), 1);
     EXPECT_EQ (desktop->messages, juce::StringArray { "Preset folder not found" });
     EXPECT_FALSE (chosen.exists()) << "only the default folder is made";
 
     processor->presetLocation = "";
     editor->handleMenuResult (VekMainMenuHandler::openPresetFolderItem);
+    MessageLoop::drain();
     EXPECT_EQ (desktop->openedFolders.size(), 1);
     EXPECT_EQ (desktop->messages.size(), 1);
 }
