@@ -7,11 +7,20 @@ namespace
 {
     thread_local bool armed = false;
     thread_local int count = 0;
+    thread_local std::size_t byteCount = 0;
+
+    void note (std::size_t size)
+    {
+        if (armed)
+        {
+            ++count;
+            byteCount += size;
+        }
+    }
 
     void* allocate (std::size_t size)
     {
-        if (armed)
-            ++count;
+        note (size);
 
         if (void* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -21,16 +30,15 @@ namespace
 
     void* allocateOrNull (std::size_t size) noexcept
     {
-        if (armed)
-            ++count;
-
+        note (size);
         return std::malloc (size == 0 ? 1 : size);
     }
 }
 
-AllocationCounter::AllocationCounter() : countAtStart (count), wasArmed (armed) { armed = true; }
+AllocationCounter::AllocationCounter() : countAtStart (count), bytesAtStart (byteCount), wasArmed (armed) { armed = true; }
 AllocationCounter::~AllocationCounter() { armed = wasArmed; }
 int AllocationCounter::allocations() const { return count - countAtStart; }
+std::size_t AllocationCounter::bytes() const { return byteCount - bytesAtStart; }
 
 // Every ordinary form of new and delete goes through malloc and free, so they stay paired whatever
 // the sanitizer's own versions do.
