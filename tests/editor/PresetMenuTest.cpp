@@ -577,9 +577,10 @@ TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
     MessageLoop::drain();
     EXPECT_EQ (loadedPreset(), "two");
 
-    // The walk stops at the entry after the one at which the close asks it to.
+    // A walk asked to stop, as the close asks the walk under way, reads no further entry.
     int asked = 0;
-    EXPECT_EQ (PresetList::read (presetFolder().getFullPathName(), [&asked] { return ++asked > 100; }), nullptr);
+    EXPECT_TRUE (PresetList::read (presetFolder().getFullPathName(), [&asked] { return ++asked > 100; }) == nullptr)
+        << "the walk ran to its end";
     EXPECT_EQ (asked, 101);
 }
 
