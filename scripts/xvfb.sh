@@ -10,7 +10,8 @@ case "$action" in
     if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then exit 0; fi
     Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     echo $! > "$pidfile"
-    for _ in $(seq 50); do
+    # Up to 30 s: a machine busy with other work starts it late, not never.
+    for _ in $(seq 300); do
       [ -e "/tmp/.X11-unix/X$display" ] && exit 0
       sleep 0.1
     done

@@ -179,7 +179,7 @@ TEST (LevelMeter, FollowsTheEngineMeterValues)
             play (l, r);
             return std::abs (meter.levelLeft - expectedFill (l)) < 1.0e-3f
                 && std::abs (meter.levelRight - expectedFill (r)) < 1.0e-3f;
-        }, 5000);
+        });
     };
 
     EXPECT_TRUE (settlesOn (0.5f, 0.25f)) << meter.levelLeft << " " << meter.levelRight;

@@ -199,7 +199,7 @@ TEST (SectionBinding, TheLockToggleReportsOnlyClicksAndStartsSilently)
         auto element = rig.processor.createStateXml();
         element.setAttribute ("outLock", locked ? 1 : 0);
         rig.processor.readStateXml (&element);
-        MessageLoop::pumpFor (50);
+        MessageLoop::drain();
         EXPECT_EQ (lock.getToggleState(), ! locked);
     }
 }

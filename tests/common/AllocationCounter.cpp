@@ -17,17 +17,22 @@ namespace
 {
     thread_local bool armed = false;
     thread_local int count = 0;
+    thread_local std::size_t byteCount = 0;
 
-    void countOne() noexcept
+    void note (std::size_t size) noexcept
     {
         if (armed)
+        {
             ++count;
+            byteCount += size;
+        }
     }
 }
 
-AllocationCounter::AllocationCounter() : countAtStart (count), wasArmed (armed) { armed = true; }
+AllocationCounter::AllocationCounter() : countAtStart (count), bytesAtStart (byteCount), wasArmed (armed) { armed = true; }
 AllocationCounter::~AllocationCounter() { armed = wasArmed; }
 int AllocationCounter::allocations() const { return count - countAtStart; }
+std::size_t AllocationCounter::bytes() const { return byteCount - bytesAtStart; }
 
 #if TAVREL_SANITIZER_OWNS_MALLOC
 // The sanitizers replace malloc themselves: only operator new is counted there.
@@ -35,7 +40,7 @@ namespace
 {
     void* allocate (std::size_t size)
     {
-        countOne();
+        note (size);
 
         if (void* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -45,7 +50,7 @@ namespace
 
     void* allocateOrNull (std::size_t size) noexcept
     {
-        countOne();
+        note (size);
         return std::malloc (size == 0 ? 1 : size);
     }
 }
@@ -59,15 +64,15 @@ extern "C"
     void* __libc_realloc (void*, std::size_t);
     void* __libc_memalign (std::size_t, std::size_t);
 
-    void* malloc (std::size_t size) { countOne(); return __libc_malloc (size); }
-    void* calloc (std::size_t n, std::size_t size) { countOne(); return __libc_calloc (n, size); }
-    void* realloc (void* p, std::size_t size) { countOne(); return __libc_realloc (p, size); }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) { countOne(); return __libc_memalign (alignment, size); }
-    void* memalign (std::size_t alignment, std::size_t size) { countOne(); return __libc_memalign (alignment, size); }
+    void* malloc (std::size_t size) { note (size); return __libc_malloc (size); }
+    void* calloc (std::size_t n, std::size_t size) { note (n * size); return __libc_calloc (n, size); }
+    void* realloc (void* p, std::size_t size) { note (size); return __libc_realloc (p, size); }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) { note (size); return __libc_memalign (alignment, size); }
+    void* memalign (std::size_t alignment, std::size_t size) { note (size); return __libc_memalign (alignment, size); }
 
     int posix_memalign (void** p, std::size_t alignment, std::size_t size)
     {
-        countOne();
+        note (size);
         *p = __libc_memalign (alignment, size);
         return *p != nullptr ? 0 : ENOMEM;
     }

@@ -224,9 +224,12 @@ TEST (DelayContainer, AutomatingEveryParameterWhileOpenIsClean)
             auto container = build<Pellam_DelayPanel> (1002, 294, rig.state());
             container->setVisible (true);
 
+            // At least one round of automation between two paintings, however the threads are run.
             for (int i = 0; i < 5; ++i)
             {
+                const auto before = automation.rounds.load();
                 MessageLoop::pumpFor (5);
+                ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return automation.rounds.load() > before; }));
                 DrawingTest::snapshot (*container);
             }
         }

@@ -76,9 +76,9 @@ TEST_F (BottomSections, TheLockToggleSetsTheOutputLockThroughTheEditor)
     const auto preset = writePresetFile (presetFolder().getChildFile ("Wet.vekpreset"), "Wet",
                                          { { "output_wet", 0.1 }, { "lofi_onoff", 1.0 } });
     loadFromMenu (preset);
-    MessageLoop::pumpFor (50);
+    EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return editor->guiMain->lofiFxPanel->onOffButton.getToggleState(); }));
+    MessageLoop::drain();
     EXPECT_FLOAT_EQ ((float) editor->guiMain->outputPanel->wetKnob.getValue(), 0.8f);
-    EXPECT_TRUE (editor->guiMain->lofiFxPanel->onOffButton.getToggleState());
 }
 
 TEST_F (BottomSections, TheLimitButtonSwitchesTheLatencyTheHostIsTold)

@@ -101,9 +101,12 @@ TEST_F (DelaySectionInEditor, AutomatingEveryParameterWhileTheEditorIsOpenIsClea
 
         editor->setSize (1030, 490);
 
+        // At least one round of automation between two paintings, however the threads are run.
         for (int i = 0; i < 4; ++i)
         {
+            const auto before = rounds.load();
             MessageLoop::pumpFor (5);
+            EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return rounds.load() > before; }));
             DrawingTest::snapshot (*editor);
         }
 

@@ -108,6 +108,9 @@ TEST (EditorLifetime, OpeningAndClosingWhileAudioRunsAndTheHostAutomates)
         }
     });
 
+    // Both threads are under way before the first editor opens.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return blocks.load() > 0 && changes.load() > 0; }));
+
     for (int i = 0; i < 100; ++i)
     {
         auto editor = openEditorOf (processor);

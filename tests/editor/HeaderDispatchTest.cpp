@@ -78,7 +78,7 @@ TEST_F (HeaderDispatch, CompareSwitchesSnapshotsAndTurnsTheCopyDirection)
     EXPECT_EQ (snapshotValue ("snap_a", "input_level").getFloatValue(), 0.3f) << "A kept the live value";
 
     processor->setParameterValue (0, 0.6f);
-    pumpMessagesFor (60);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! processor->busyFlag; })) << "the click's busy time ends";
 
     click (view.compareButton);
     EXPECT_FALSE (view.compareButton.getToggleState());

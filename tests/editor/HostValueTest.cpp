@@ -43,7 +43,7 @@ namespace
     // ends the program: it cannot be released.
     void settle (const juce::String& what)
     {
-        finishesWithin (std::chrono::seconds (10), [] { MessageLoop::drain (2000); }, [what]
+        finishesWithin (std::chrono::seconds (60), [] { MessageLoop::drain(); }, [what]
         {
             std::fprintf (stderr, "the message loop does not return: %s\n", what.toRawUTF8());
             std::_Exit (1);

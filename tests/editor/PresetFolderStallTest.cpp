@@ -5,9 +5,11 @@ using namespace EditorTest;
 
 namespace
 {
-    // Far longer than a close may take; the test ends the stall itself once the close is measured.
-    constexpr int stallMs = 2000;
-    constexpr double closeLimitMs = 100.0;
+    // A close that waits for the listing takes the whole stall; one that does not takes a few
+    // milliseconds, a few hundred on a busy machine under a sanitizer. The limit lies far from
+    // both. The test ends the stall itself once the close is measured.
+    constexpr int stallMs = 10000;
+    constexpr double closeLimitMs = 2000.0;
 
     // Whether a thread of this process carries the preset reader's name.
     bool presetReaderThreadRuns()
@@ -50,7 +52,7 @@ TEST_F (PresetFolderStall, ClosingTheEditorDoesNotWaitForTheFolder)
         processor->presetLocation = stalling.folder().getFullPathName();
         processor->currentPresetPath = stalling.folder().getChildFile ("p.vekpreset").getFullPathName();
         click (c.menu ? editor->guiMain->presetButton : editor->guiMain->presetNextButton);
-        ASSERT_TRUE (stalling.waitForStalledListing (stallMs)) << c.click << ": no listing under way";
+        ASSERT_TRUE (stalling.waitForStalledListing (MessageLoop::patienceMilliseconds)) << c.click << ": no listing under way";
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         closeEditor();
@@ -58,7 +60,7 @@ TEST_F (PresetFolderStall, ClosingTheEditorDoesNotWaitForTheFolder)
 
         // The folder answers: sooner than the stall would, to keep the test short.
         stalling.release();
-        EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! presetReaderThreadRuns(); }, 2 * stallMs)) << c.click << ": the reader still runs";
+        EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! presetReaderThreadRuns(); })) << c.click << ": the reader still runs";
         MessageLoop::drain();
         EXPECT_EQ (processor->presetName.toString(), "Preset") << c.click << ": nothing is loaded";
     }

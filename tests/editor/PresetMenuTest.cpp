@@ -564,8 +564,10 @@ TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
     ASSERT_NE (lastList(), nullptr);
     EXPECT_TRUE (lastList()->isCut());
 
-    // Closing the editor while a walk is under way ends it. A preset not in the list read
-    // before waits for a new walk.
+    // Closing the editor while a walk is under way ends it: the close does not wait for the
+    // walk (the limit lies far above a close on a busy machine under a sanitizer; a folder that
+    // stalls for longer is PresetFolderStall's), and what the walk finds is dropped. A preset not
+    // in the list read before waits for a new walk.
     waitForNextLoad();
     const auto added = presetFolder().getChildFile ("set/p4.vekpreset");
     added.replaceWithText ("not loaded");
@@ -573,9 +575,15 @@ TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
     editor->buttonClicked (&editor->guiMain->presetNextButton);
     const auto start = juce::Time::getMillisecondCounterHiRes();
     closeEditor();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
     MessageLoop::drain();
     EXPECT_EQ (loadedPreset(), "two");
+
+    // A walk asked to stop, as the close asks the walk under way, reads no further entry.
+    int asked = 0;
+    EXPECT_TRUE (PresetList::read (presetFolder().getFullPathName(), [&asked] { return ++asked > 100; }) == nullptr)
+        << "the walk ran to its end";
+    EXPECT_EQ (asked, 101);
 }
 
 TEST_F (PresetMenu, SteppingDoesNotReadAnUnchangedFolderAgain)

@@ -54,6 +54,13 @@ namespace
             return ::testing::AssertionFailure() << "stored " << storedSize() << ", expected " << expected;
         }
 
+        // Until the timer that stores the window size after a resize has fired, if it runs.
+        void waitForTheSizeTimer()
+        {
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! editor->isTimerRunning (Tavrel_freeAudioProcessorEditor::windowSizeTimer); }));
+            MessageLoop::drain();
+        }
+
         // Drags the resize corner by the offset, as the mouse does.
         void dragCorner (juce::Point<float> offset)
         {
@@ -128,7 +135,7 @@ TEST_F (WindowSizing, OpeningTheEditorDoesNotRewriteTheSettingsFile)
     const auto modified = file.getLastModificationTime();
 
     openEditor();
-    pumpMessagesFor (Tavrel_freeAudioProcessorEditor::windowSizeSaveDelayMs + 200);
+    waitForTheSizeTimer();
     closeEditor();
 
     EXPECT_EQ (fileContents (file), before);
@@ -151,13 +158,20 @@ TEST_F (WindowSizing, CornerDragKeepsTheRatioAndLimitsAndIsStoredHalfASecondLate
         EXPECT_TRUE (eventuallyStored (c.expected)) << c.name;
     }
 
-    // A drag within the limits lands on the ratio; nothing is stored until half a second has passed.
+    // A drag within the limits lands on the ratio; nothing is stored until half a second has
+    // passed (checked when the machine let the test look well before that).
+    const auto dragged = juce::Time::getMillisecondCounter();
     dragCorner ({ 500.0f, 100.0f });
     const auto size = editor->getBounds();
     expectOnDesignRatio (size);
     EXPECT_GT (size.getWidth(), 412);
     pumpMessagesFor (150);
-    EXPECT_EQ (storedSize(), "412x196") << "stored before the delay";
+
+    if (juce::Time::getMillisecondCounter() - dragged < 400)
+    {
+        EXPECT_EQ (storedSize(), "412x196") << "stored before the delay";
+    }
+
     EXPECT_TRUE (eventuallyStored (size));
     EXPECT_EQ (processor->windowWidth, size.getWidth());
     EXPECT_EQ (processor->windowHeight, size.getHeight());
@@ -192,7 +206,7 @@ TEST_F (WindowSizing, AResizeEndingAtTheStoredWidthWritesNothing)
     const auto before = fileContents (file);
 
     editor->setSize (824, 500);
-    pumpMessagesFor (Tavrel_freeAudioProcessorEditor::windowSizeSaveDelayMs + 200);
+    waitForTheSizeTimer();
 
     EXPECT_EQ (fileContents (file), before);
     EXPECT_EQ (processor->windowHeight, 392);

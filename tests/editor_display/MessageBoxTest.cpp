@@ -98,7 +98,7 @@ TEST_F (MessageBoxes, AboutBoxNamesTheProductAndTheTrademarks)
         EXPECT_TRUE (messageOf (*alert).contains (part)) << part;
 
     buttonsOf (*alert)[0]->triggerClick();
-    pumpMessagesFor (150);
+    EXPECT_TRUE (MessageLoop::pumpUntil ([] { return openAlert() == nullptr; }));
 }
 
 TEST_F (MessageBoxes, ClosingTheEditorClosesItsMessageBoxes)

@@ -37,6 +37,7 @@ namespace
             juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 150.0f, 450.0f });
             editor->toFront (true);
             pumpMessagesFor (150);
+            EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Process::isForegroundProcess(); })) << "the program has no focus";
         }
 
         juce::Component& openMenu (juce::Button& button)
@@ -48,10 +49,17 @@ namespace
             return menu != nullptr ? *menu : *editor;
         }
 
+        // Until the menus are gone and what a choice in them does has been done.
+        static void waitUntilTheMenusClose()
+        {
+            EXPECT_TRUE (pumpMessagesUntil ([] { return topModal() == nullptr; })) << "a menu stays open";
+            MessageLoop::drain();
+        }
+
         static void dismissAll()
         {
             juce::PopupMenu::dismissAllActiveMenus();
-            pumpMessagesFor (100);
+            waitUntilTheMenusClose();
         }
     };
 }
@@ -66,9 +74,8 @@ TEST_F (OnScreen, MainMenuOpensAtItsSizeAndRunsTheChosenCommand)
     // From no selection, "up" reaches the last item: "About".
     press (menu, juce::KeyPress::upKey);
     press (menu, juce::KeyPress::returnKey);
-    pumpMessagesFor (100);
+    waitUntilTheMenusClose();
 
-    EXPECT_EQ (topModal(), nullptr);
     ASSERT_EQ (desktop->messages.size(), 1);
     EXPECT_TRUE (desktop->messages[0].contains ("Tavrel_free"));
     EXPECT_EQ (view.menuButton.getState(), juce::Button::buttonNormal);
@@ -79,9 +86,8 @@ TEST_F (OnScreen, DismissedMainMenuDoesNothing)
     auto& view = *editor->guiMain;
     auto& menu = openMenu (view.menuButton);
     press (menu, juce::KeyPress::escapeKey);
-    pumpMessagesFor (100);
+    waitUntilTheMenusClose();
 
-    EXPECT_EQ (topModal(), nullptr);
     EXPECT_TRUE (desktop->messages.isEmpty());
     EXPECT_EQ (desktop->openChoosers(), 0);
     EXPECT_EQ (view.menuButton.getState(), juce::Button::buttonNormal);
@@ -102,6 +108,7 @@ TEST_F (OnScreen, PresetMenuAnswersFromTheListItWasBuiltWith)
 
     press (menu, juce::KeyPress::downKey);
     press (menu, juce::KeyPress::returnKey);
+    waitUntilTheMenusClose();
     EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return editor->presetMenuResult != 0 && ! editor->presetFileReader.isReading(); },
                                          hangGuardMs));
 
@@ -121,9 +128,11 @@ TEST_F (OnScreen, ClicksWhileThePresetListIsReadOpenOneMenu)
 
     for (const auto& c : cases)
     {
+        // Once the list is read, every menu the clicks open is open.
         editor->buttonClicked (&view.presetButton);
         editor->buttonClicked (&c.secondClick);
-        pumpMessagesFor (300);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! editor->presetListReader.isAnswering() && topModal() != nullptr; })) << c.name;
+        MessageLoop::drain();
 
         ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << c.name;
         EXPECT_EQ (topModal()->getParentComponent() == editor.get(), c.presetMenuShown) << c.name;
@@ -134,7 +143,8 @@ TEST_F (OnScreen, ClicksWhileThePresetListIsReadOpenOneMenu)
 TEST_F (OnScreen, EmptyPresetMenuIsNotShown)
 {
     click (editor->guiMain->presetButton);
-    pumpMessagesFor (100);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return ! editor->presetListReader.isAnswering(); }));
+    MessageLoop::drain();
     EXPECT_EQ (topModal(), nullptr);
     EXPECT_TRUE (presetFolder().isDirectory()) << "the default preset folder is made when first needed";
 }
@@ -157,8 +167,7 @@ TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
         }
 
         closeEditor();
-        pumpMessagesFor (300);
-        EXPECT_EQ (topModal(), nullptr);
+        waitUntilTheMenusClose();
 
         if (openMenu != nullptr)
             press (*openMenu, juce::KeyPress::returnKey);

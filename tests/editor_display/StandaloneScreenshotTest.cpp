@@ -144,7 +144,7 @@ TEST_F (Standalone, OpensShowingTheEditorAtTheStoredSize)
 
     juce::Image editor;
     ::testing::AssertionResult seen = ::testing::AssertionFailure() << "no window titled Tavrel_free";
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
     // Wait until the window is there and drawn.
     while (juce::Time::getMillisecondCounter() < deadline && ! seen)

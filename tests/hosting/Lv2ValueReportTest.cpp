@@ -410,7 +410,7 @@ namespace
     // can release them.
     void idle (Instance& instance, const char* what)
     {
-        finishesWithin (std::chrono::seconds (10), [&]
+        finishesWithin (std::chrono::seconds (30), [&]
         {
             for (int i = 0; i < 10; ++i)
             {

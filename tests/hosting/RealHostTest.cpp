@@ -234,10 +234,13 @@ namespace
     };
 
     // Runs blocks of silence until the host shows the figure: the VST3 tells its host through a
-    // message, the LV2 through its latency port after a block.
+    // message, the LV2 through its latency port after a block. Gives up after 30 s, a guard
+    // against a hang: the plug-in's timer may come late on a busy machine.
     bool hostShowsLatency (Hosted& hosted, int figure)
     {
-        for (int round = 0; round < 50 && hosted.plugin->getLatencySamples() != figure; ++round)
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+
+        while (hosted.plugin->getLatencySamples() != figure && juce::Time::getMillisecondCounter() < end)
             hosted.processSilence();
 
         return hosted.plugin->getLatencySamples() == figure;

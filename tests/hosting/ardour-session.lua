@@ -76,7 +76,7 @@ local function expectedPlain (settings, row)
 end
 
 local function waitForProcessing ()
-	if not ARDOUR.LuaAPI.wait_for_process_callback (20, 5000) then
+	if not ARDOUR.LuaAPI.wait_for_process_callback (20, 30000) then
 		fail ("the engine processes no audio")
 	end
 end

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DrawingTestSupport.h"
+#include "common/MessageLoop.h"
 
 // A real window on the test display, with the pointer and keyboard driven through its peer; the
 // offscreen drawing helpers are shared with the offscreen suite.
@@ -13,7 +14,7 @@ namespace DisplayTest
 
     // Runs the message loop until the condition holds, then until no message waits; false if the
     // condition still does not hold after the time limit.
-    bool waitUntil (const std::function<bool()>& condition, int timeLimitMilliseconds = 5000);
+    bool waitUntil (const std::function<bool()>& condition, int timeLimitMilliseconds = MessageLoop::patienceMilliseconds);
 
     class Window
     {

@@ -61,9 +61,16 @@ TEST (HostThreadState, LoadsFromAHostThreadWhileTheMessageThreadWorksAndAnotherT
     });
 
     // The message thread's own work: timers, snapshot operations, undo and redo, preset loads.
-    const auto end = juce::Time::getMillisecondCounter() + 4000;
+    // For 4 s, and on until the host has loaded a few states however slowly its thread is run
+    // (for a while more at most, when the loads are stuck).
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto goOn = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return elapsed < 4000 || (loads.load() <= 10 && elapsed < 4000 + (juce::uint32) MessageLoop::patienceMilliseconds);
+    };
 
-    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    for (int i = 0; goOn(); ++i)
     {
         pumpMessagesFor (3);
 

@@ -149,7 +149,7 @@ TEST (HostileFiles, ADocumentJucesParserWouldNeverFinishIsRefusedAtOnce)
         Tavrel_freeAudioProcessor processor;
         Tavrel_freeAudioProcessor::LoadResult result;
 
-        const auto inTime = finishesWithin (std::chrono::seconds (5), [&] { result = load (processor, route, file); }, [&]
+        const auto inTime = finishesWithin (std::chrono::seconds (30), [&] { result = load (processor, route, file); }, [&]
         {
             std::fprintf (stderr, "loading %s as a %s does not end\n", file.getFullPathName().toRawUTF8(), nameOf (route));
             std::_Exit (1);
@@ -259,7 +259,7 @@ TEST (HostileFiles, PresetPathsThatAreNotRegularFilesAreRefusedAtOnce)
         Tavrel_freeAudioProcessor processor;
         Tavrel_freeAudioProcessor::LoadResult result;
 
-        const auto inTime = finishesWithin (std::chrono::seconds (5), [&] { result = processor.loadPresetFile (file); }, [&]
+        const auto inTime = finishesWithin (std::chrono::seconds (30), [&] { result = processor.loadPresetFile (file); }, [&]
         {
             // Release a reader blocked on the FIFO; nothing releases one reading a device.
             if (file == fifo)

@@ -27,9 +27,25 @@ namespace
         return (int) ((float) rate * 0.0050000004f);
     }
 
-    bool reportsSoon (Tavrel_freeAudioProcessor& processor, int figure)
+    // Whether the processor comes to report the figure to the host.
+    bool reports (Tavrel_freeAudioProcessor& processor, int figure)
     {
-        return pumpMessagesUntil ([&] { return processor.getLatencySamples() == figure; }, 1000);
+        return pumpMessagesUntil ([&] { return processor.getLatencySamples() == figure; });
+    }
+
+    // Runs the message loop until a timer of the latency report's interval, started now, has
+    // fired the given number of times: the report's own timer, which fires in the same turns, has
+    // then had its chances to report, however late the turns come.
+    void pumpTimerTurns (int turns)
+    {
+        struct Counting : juce::Timer
+        {
+            void timerCallback() override    { ++fired; }
+            int fired = 0;
+        } timer;
+
+        timer.startTimer (LatencyReport::timerIntervalMs);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return timer.fired >= turns; }));
     }
 
     // Every latency change that reaches a host's listener, and whether it came on the message
@@ -193,9 +209,9 @@ TEST (Latency, IsTheLookAheadAtTheCurrentRateWhileTheLimiterIsOnAndZeroWhileOff)
         EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (rate)) << rate;
 
         setFromHost (processor, "output_limit", 0.0f);
-        EXPECT_TRUE (reportsSoon (processor, 0)) << rate << ": " << processor.getLatencySamples();
+        EXPECT_TRUE (reports (processor, 0)) << rate << ": " << processor.getLatencySamples();
         setFromHost (processor, "output_limit", 1.0f);
-        EXPECT_TRUE (reportsSoon (processor, lookAheadAt (rate))) << rate << ": " << processor.getLatencySamples();
+        EXPECT_TRUE (reports (processor, lookAheadAt (rate))) << rate << ": " << processor.getLatencySamples();
 
         for (const auto figure : { lookAheadAt (rate), 0, lookAheadAt (rate) })
             if (heard.empty() || heard.back() != figure)
@@ -246,7 +262,7 @@ TEST (Latency, FollowsEveryWayTheLimiterIsSwitched)
             if (c.atOnce)
                 EXPECT_EQ (processor.getLatencySamples(), expected) << c.how << ", on " << on;
             else
-                EXPECT_TRUE (reportsSoon (processor, expected)) << c.how << ", on " << on << ": " << processor.getLatencySamples();
+                EXPECT_TRUE (reports (processor, expected)) << c.how << ", on " << on << ": " << processor.getLatencySamples();
         }
     }
 }
@@ -268,7 +284,7 @@ TEST (Latency, ASwitchOnTheAudioThreadReachesTheHostOnTheMessageThread)
     });
     audio.join();
 
-    EXPECT_TRUE (reportsSoon (processor, lookAheadAt (48000.0)));
+    EXPECT_TRUE (reports (processor, lookAheadAt (48000.0)));
 
     const juce::ScopedLock lock (listener.changesLock);
     EXPECT_FALSE (listener.figures.empty());
@@ -282,15 +298,15 @@ TEST (Latency, NeitherBypassChangesTheFigure)
     Tavrel_freeAudioProcessor processor;
     processor.prepareToPlay (48000.0, latencyBlockSize);
     setFromHost (processor, "output_limit", 1.0f);
-    ASSERT_TRUE (reportsSoon (processor, lookAheadAt (48000.0)));
+    ASSERT_TRUE (reports (processor, lookAheadAt (48000.0)));
 
     setFromHost (processor, "output_bypass", 1.0f);
     runBlocks (processor, silence (64 * latencyBlockSize));
-    pumpMessagesFor (3 * LatencyReport::timerIntervalMs);
+    pumpTimerTurns (3);
     EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (48000.0));
 
     setFromHost (processor, "output_bypass", 0.0f);
-    pumpMessagesFor (3 * LatencyReport::timerIntervalMs);
+    pumpTimerTurns (3);
     EXPECT_EQ (processor.getLatencySamples(), lookAheadAt (48000.0));
 }
 
@@ -309,7 +325,7 @@ TEST (Latency, TheOutputComesExactlyTheReportedFigureLate)
 
             // Long enough for the wet level's glide to reach silence.
             runBlocks (processor, silence (64 * latencyBlockSize));
-            ASSERT_TRUE (reportsSoon (processor, on ? lookAheadAt (rate) : 0)) << rate;
+            ASSERT_TRUE (reports (processor, on ? lookAheadAt (rate) : 0)) << rate;
 
             const auto out = runBlocks (processor, TestSignals::impulse (8 * latencyBlockSize, impulseAt, 0.5f));
 
@@ -331,7 +347,7 @@ TEST (Latency, EitherBypassPassesTheInputExactlyTheReportedFigureLate)
             for (const auto kind : { BypassKind::parameter, BypassKind::host })
             {
                 const auto processor = dryProcessor (rate, on);
-                ASSERT_TRUE (reportsSoon (*processor, on ? lookAheadAt (rate) : 0)) << rate;
+                ASSERT_TRUE (reports (*processor, on ? lookAheadAt (rate) : 0)) << rate;
                 const auto figure = processor->getLatencySamples();
 
                 // The default wet level makes every processed sample differ from the input.

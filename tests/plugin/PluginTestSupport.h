@@ -24,7 +24,8 @@ namespace PluginTestSupport
 
     // Runs the message loop until the condition holds; false if it still does not after the
     // time limit.
-    inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeLimitMilliseconds = 5000)
+    inline bool pumpMessagesUntil (const std::function<bool()>& condition,
+                                   int timeLimitMilliseconds = MessageLoop::patienceMilliseconds)
     {
         return MessageLoop::pumpUntil (condition, timeLimitMilliseconds);
     }

@@ -31,10 +31,30 @@ namespace
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
     }
 
+    // How long this thread is off the processor by its own choice (asleep, or waiting for the
+    // disk or a lock) while the work runs: the time that passes less the time the thread runs and
+    // the time it waits for a processor, as the kernel counts them. A machine busy with other work
+    // makes the thread wait for a processor, not sleep.
+    double secondsOffTheProcessorWhile (const std::function<void()>& work)
+    {
+        const auto scheduledSeconds = []
+        {
+            const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/thread-self/schedstat").loadFileAsString(), false);
+            EXPECT_GE (fields.size(), 2) << "the kernel tells no scheduling times";
+            return fields.size() < 2 ? 0.0 : (double) (fields[0].getLargeIntValue() + fields[1].getLargeIntValue()) * 1.0e-9;
+        };
+
+        const auto scheduledBefore = scheduledSeconds();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        work();
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) * 1.0e-3;
+        return elapsed - (scheduledSeconds() - scheduledBefore);
+    }
+
     // Builds a processor, failing (not hanging) when that does not end within seconds.
     void constructWithin (const juce::String& what, const std::function<void()>& releaseBlockedReader = {})
     {
-        const auto inTime = finishesWithin (std::chrono::seconds (5), [] { Tavrel_freeAudioProcessor processor; }, [&]
+        const auto inTime = finishesWithin (std::chrono::seconds (30), [] { Tavrel_freeAudioProcessor processor; }, [&]
         {
             if (releaseBlockedReader)
                 return releaseBlockedReader();
@@ -142,23 +162,10 @@ TEST (SettingsFileSafety, SavingAfterTheFileWasRemovedKeepsWhatTheUserChose)
 }
 
 // JUCE's file replacement retried a failed rename with pauses, which held up every construction
-// for about a second; hosts build many plug-ins at once.
-TEST (SettingsFileSafety, ConstructionIsQuickWhereTheSettingsCannotBeWritten)
+// for about a second; hosts build many plug-ins at once. What is measured is the time the
+// constructing thread sleeps or waits, which a machine busy with other work leaves as it is.
+TEST (SettingsFileSafety, ConstructionDoesNotPauseWhereTheSettingsCannotBeWritten)
 {
-    const auto secondsToConstruct = []
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        Tavrel_freeAudioProcessor processor;
-        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    };
-
-    double usual = 0.0;
-    {
-        ScopedTemporaryHome home;
-        secondsToConstruct();
-        usual = secondsToConstruct();
-    }
-
     struct Case
     {
         const char* name;
@@ -175,7 +182,7 @@ TEST (SettingsFileSafety, ConstructionIsQuickWhereTheSettingsCannotBeWritten)
         ScopedTemporaryHome home;
         ASSERT_TRUE (home.getFolder().getChildFile (c.blockedPath).create()) << c.name;
 
-        EXPECT_LT (secondsToConstruct(), usual + 0.4) << c.name;
+        EXPECT_LT (secondsOffTheProcessorWhile ([] { Tavrel_freeAudioProcessor processor; }), 0.25) << c.name;
         EXPECT_TRUE (home.getFolder().getChildFile (c.blockedPath).existsAsFile()) << c.name;
     }
 }

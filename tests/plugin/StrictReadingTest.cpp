@@ -1,11 +1,10 @@
 #include "PluginTestSupport.h"
+#include "common/AllocationCounter.h"
 #include "plugin/PluginStateFormat.h"
 #include "plugin/StrictXmlChecker.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -279,24 +278,19 @@ TEST (StrictXml, ValuesOfManyReferencesReadAsJucesParserReadsThem)
     }
 }
 
-// A document of references in one attribute value or in text costs time in proportion to its
-// size: eight times the references take about eight times as long, where JUCE's parser alone
-// took about fifty times as long in a value (41 s for a preset name of 174,000 "&#233;").
-TEST (StrictXml, ReadingTimeGrowsLinearlyWithTheReferences)
+// A document of references in one attribute value or in text is read with work in proportion to
+// its size, counted as the bytes allocated (what JUCE's parser copies): eight times the references
+// take about eight times the bytes, where JUCE's parser alone, which copies a value once for every
+// reference in it, took about 64 times the bytes in a value (and 41 s for a preset name of
+// 174,000 "&#233;"). The times are bench/StateBenchmark.cpp's.
+TEST (StrictXml, ReadingWorkGrowsLinearlyWithTheReferences)
 {
-    const auto secondsToRead = [] (const std::string& document)
+    const auto bytesAllocatedToRead = [] (const std::string& document)
     {
-        auto fastest = std::numeric_limits<double>::max();
-
-        for (int run = 0; run < 3; ++run)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            const auto element = PluginStateFormat::parseXml (document.data(), document.size());
-            fastest = std::min (fastest, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-            EXPECT_NE (element, nullptr);
-        }
-
-        return fastest;
+        const AllocationCounter counter;
+        const auto element = PluginStateFormat::parseXml (document.data(), document.size());
+        EXPECT_NE (element, nullptr);
+        return (double) counter.bytes();
     };
 
     const auto largest = PluginStateFormat::maxDocumentSize;
@@ -313,7 +307,7 @@ TEST (StrictXml, ReadingTimeGrowsLinearlyWithTheReferences)
                               : "<TAVRELFREE presetName=\"" + filling + "\"/>";
             };
 
-            const auto ratio = secondsToRead (document (largest)) / secondsToRead (document (largest / 8));
+            const auto ratio = bytesAllocatedToRead (document (largest)) / bytesAllocatedToRead (document (largest / 8));
             EXPECT_LT (ratio, 16.0) << reference << (inText ? " in text" : " in a value");
         }
 }

@@ -1,5 +1,6 @@
 #include "StressHarness.h"
 
+#include "common/MessageLoop.h"
 #include "common/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,12 @@ namespace StressHarness
         {
             std::atomic<bool> stop { false };
             std::atomic<int> threadsRunning { 0 };
+
+            // Counts the audio, automation and state threads once each has done the least the
+            // report asks of it, so that a slow machine runs longer instead of doing less.
+            std::atomic<int> threadsDoneWithTheirPart { 0 };
+            static constexpr int workerThreads = 3;
+
             Report report;
         };
 
@@ -84,7 +91,8 @@ namespace StressHarness
                     ++shared.report.blocks;
                 }
 
-                ++shared.report.runs;
+                if (++shared.report.runs == 2)
+                    ++shared.threadsDoneWithTheirPart;
             }
         }
 
@@ -103,7 +111,9 @@ namespace StressHarness
                         const auto pick = random.nextInt (4);
                         const auto value = pick == 0 ? 0.0f : pick == 1 ? 1.0f : random.nextFloat();
                         host.automate (random.nextInt (numParameters), value);
-                        ++shared.report.automations;
+
+                        if (++shared.report.automations == 1)
+                            ++shared.threadsDoneWithTheirPart;
                     }
 
                     sleepMilliseconds (2);
@@ -135,7 +145,10 @@ namespace StressHarness
                     {
                         const auto varied = host.variedState (random);
                         host.loadState (varied.isEmpty() || random.nextBool() ? slot : varied);
-                        ++shared.report.stateLoads;
+
+                        // A slot is loaded only once it holds a saved state: both have been done.
+                        if (++shared.report.stateLoads == 1)
+                            ++shared.threadsDoneWithTheirPart;
                     }
                 }
 
@@ -209,9 +222,18 @@ namespace StressHarness
                                   start (shared, [&] { automationThread (host, shared); }),
                                   start (shared, [&] { stateThread (host, shared); }) };
 
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (seconds * 1000.0);
+        // The given time, and on until every thread has done its part, for a while more at most.
+        const auto began = juce::Time::getMillisecondCounter();
+        const auto duration = (juce::uint32) (seconds * 1000.0);
+        const auto goOn = [&]
+        {
+            const auto elapsed = juce::Time::getMillisecondCounter() - began;
+            return elapsed < duration
+                || (shared.threadsDoneWithTheirPart < Shared::workerThreads
+                    && elapsed < duration + (juce::uint32) MessageLoop::patienceMilliseconds);
+        };
 
-        while (juce::Time::getMillisecondCounter() < end)
+        while (goOn())
         {
             pumpMessagesFor (2);
             host.messageThreadAction (random);
