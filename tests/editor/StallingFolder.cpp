@@ -1,13 +1,13 @@
 #include "StallingFolder.h"
 
+#include "common/FuseMount.h"
+
 #if TAVREL_TEST_FUSE
  #define FUSE_USE_VERSION 31
  #include <fuse.h>
 #endif
 
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +15,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 struct StallingFolder::FileSystem
 {
     FileSystem (const juce::String& name, const juce::String& fileContent, int stallMilliseconds)
         : fileName (name.toStdString()), content (fileContent.toStdString()), stall (stallMilliseconds),
-          mountPoint (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-stalling-folder", {}, false))
+          // The kernel keeps no attributes or names, so that each lookup reaches the file system
+          // and stalls when told to.
+          mount ("tavrel-stalling-folder", answer, this, "attr_timeout=0,entry_timeout=0,negative_timeout=0")
     {
     }
 
@@ -50,8 +51,6 @@ struct StallingFolder::FileSystem
 
     const std::string fileName, content;
     const std::chrono::milliseconds stall;
-    const juce::File mountPoint;
-    juce::String failure;
 
     std::mutex lock;
     std::condition_variable changed;
@@ -59,10 +58,13 @@ struct StallingFolder::FileSystem
     int stalledOperations = listings;
     int stalledListings = 0, stalledLookups = 0, openListings = 0;
 
-#if TAVREL_TEST_FUSE
-    bool mount();
-    void unmount();
+    // Last, so that it goes first, while what it answers with is still there.
+    FuseMount mount;
 
+    // Sets the functions below (none when built without libfuse3).
+    static void answer (fuse_operations& operations);
+
+#if TAVREL_TEST_FUSE
     // The file system's answers, on the thread of its loop.
     static FileSystem& current()    { return *static_cast<FileSystem*> (fuse_get_context()->private_data); }
     static bool isFile (const char* path)    { return path[0] == '/' && current().fileName == path + 1; }
@@ -72,9 +74,6 @@ struct StallingFolder::FileSystem
     static int openFolder (const char*, fuse_file_info*)    { return current().countListings (1); }
     static int closeFolder (const char*, fuse_file_info*)    { return current().countListings (-1); }
     static int readFile (const char* path, char* buffer, size_t size, off_t offset, fuse_file_info*);
-
-    struct fuse* fuse = nullptr;
-    std::thread loop;
 #endif
 };
 
@@ -128,104 +127,43 @@ int StallingFolder::FileSystem::readFile (const char* path, char* buffer, size_t
     return (int) count;
 }
 
-bool StallingFolder::FileSystem::mount()
+void StallingFolder::FileSystem::answer (fuse_operations& operations)
 {
-    fuse_operations operations {};
     operations.getattr = getAttributes;
     operations.readdir = readFolder;
     operations.open = openFile;
     operations.opendir = openFolder;
     operations.releasedir = closeFolder;
     operations.read = readFile;
-
-    // A process that dies leaves the unmounting to fusermount3. The kernel keeps no attributes or
-    // names, so that each lookup reaches the file system and stalls when told to.
-    const char* arguments[] = { "tavrel-stalling-folder", "-o", "auto_unmount",
-                                "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0" };
-    fuse_args args = FUSE_ARGS_INIT (5, const_cast<char**> (arguments));
-    fuse = fuse_new (&args, &operations, sizeof (operations), this);
-    fuse_opt_free_args (&args);
-
-    if (fuse == nullptr)
-    {
-        failure = "the FUSE library refused the options";
-        return false;
-    }
-
-    if (fuse_mount (fuse, mountPoint.getFullPathName().toRawUTF8()) != 0)
-    {
-        failure = "mounting at " + mountPoint.getFullPathName() + " failed";
-        fuse_destroy (fuse);
-        fuse = nullptr;
-        return false;
-    }
-
-    loop = std::thread ([this] { fuse_loop (fuse); });
-    return true;
 }
-
-void StallingFolder::FileSystem::unmount()
+#else
+void StallingFolder::FileSystem::answer (fuse_operations&)
 {
-    if (fuse == nullptr)
-        return;
-
-    // The listing closed last must reach the file system before it goes.
-    {
-        std::unique_lock<std::mutex> locked (lock);
-        changed.wait_for (locked, stall, [this] { return openListings == 0; });
-    }
-
-    // Detached from the tree, the file system ends its loop by itself once nothing uses it, so
-    // its device is closed only after the loop is done with it.
-    const auto path = mountPoint.getFullPathName();
-
-    if (umount2 (path.toRawUTF8(), MNT_DETACH) != 0)
-    {
-        juce::ChildProcess unmounter;
-
-        if (unmounter.start (juce::StringArray { "fusermount3", "-u", "-z", path }))
-            unmounter.waitForProcessToFinish (10000);
-    }
-
-    loop.join();
-    fuse_unmount (fuse);
-    fuse_destroy (fuse);
 }
 #endif
 
 StallingFolder::StallingFolder (const juce::String& fileName, const juce::String& fileContent, int stallMilliseconds)
     : fileSystem (std::make_unique<FileSystem> (fileName, fileContent, stallMilliseconds))
 {
-#if TAVREL_TEST_FUSE
-    if (access ("/dev/fuse", R_OK | W_OK) != 0)
-        fileSystem->failure = "/dev/fuse cannot be opened (" + juce::String (std::strerror (errno)) + ")";
-    else if (fileSystem->mountPoint.createDirectory().failed())
-        fileSystem->failure = "no mount point could be made";
-    else
-        fileSystem->mount();
-#else
-    fileSystem->failure = "the tests were built without libfuse3";
-#endif
 }
 
 StallingFolder::~StallingFolder()
 {
     release();
-#if TAVREL_TEST_FUSE
-    fileSystem->unmount();
-#endif
-    // Only an empty folder is removed: never anything through a mount still there.
-    rmdir (fileSystem->mountPoint.getFullPathName().toRawUTF8());
+
+    // The listing closed last must reach the file system before it goes.
+    std::unique_lock<std::mutex> locked (fileSystem->lock);
+    fileSystem->changed.wait_for (locked, fileSystem->stall, [this] { return fileSystem->openListings == 0; });
 }
 
 juce::String StallingFolder::whyNotMounted() const
 {
-    return fileSystem->failure;
+    return fileSystem->mount.whyNotMounted();
 }
 
 juce::File StallingFolder::folder() const
 {
-    return fileSystem->mountPoint;
+    return fileSystem->mount.folder();
 }
 
 bool StallingFolder::waitForStalledListing (int timeoutMilliseconds)

@@ -1,13 +1,13 @@
 #include "StallingOutputFolder.h"
 
+#include "common/FuseMount.h"
+
 #if TAVREL_TEST_FUSE
  #define FUSE_USE_VERSION 31
  #include <fuse.h>
 #endif
 
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 struct StallingOutputFolder::FileSystem
 {
@@ -31,7 +30,7 @@ struct StallingOutputFolder::FileSystem
 
     FileSystem (Stalled whatIn, const juce::String& nameIn, int stallMilliseconds)
         : what (whatIn), name (nameIn.toStdString()), stall (stallMilliseconds),
-          mountPoint (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-stalling-output", {}, false))
+          mount ("tavrel-stalling-output", answer, this)
     {
     }
 
@@ -41,7 +40,7 @@ struct StallingOutputFolder::FileSystem
         return request == what && (what == Stalled::renameOnto ? path == "/" + name : path.rfind (hidden, 0) == 0);
     }
 
-    // The first stalled request waits here: the stall time, or until the folder goes.
+    // The first stalled request waits here: the stall time, or until released.
     void stallOnce()
     {
         std::unique_lock<std::mutex> locked (lock);
@@ -57,8 +56,6 @@ struct StallingOutputFolder::FileSystem
     const Stalled what;
     const std::string name;
     const std::chrono::milliseconds stall;
-    const juce::File mountPoint;
-    juce::String failure;
 
     std::mutex lock;
     std::condition_variable changed;
@@ -67,9 +64,13 @@ struct StallingOutputFolder::FileSystem
     // Touched only on the file system's own thread.
     std::map<std::string, Node> nodes;
 
+    // Last, so that it goes first, while what it answers with is still there.
+    FuseMount mount;
+
+    // Sets the functions below (none when built without libfuse3).
+    static void answer (fuse_operations& operations);
+
 #if TAVREL_TEST_FUSE
-    bool mount();
-    void unmount();
 
     // The file system's answers, on the thread of its loop.
     static FileSystem& current()    { return *static_cast<FileSystem*> (fuse_get_context()->private_data); }
@@ -86,9 +87,6 @@ struct StallingOutputFolder::FileSystem
     static int removeFile (const char* path)    { return current().nodes.erase (path) == 1 ? 0 : -ENOENT; }
     static int changeMode (const char* path, mode_t mode, fuse_file_info*);
     static int changeOwner (const char* path, uid_t owner, gid_t group, fuse_file_info*);
-
-    struct fuse* fuse = nullptr;
-    std::thread loop;
 #endif
 };
 
@@ -240,9 +238,8 @@ int StallingOutputFolder::FileSystem::changeOwner (const char* path, uid_t owner
     return 0;
 }
 
-bool StallingOutputFolder::FileSystem::mount()
+void StallingOutputFolder::FileSystem::answer (fuse_operations& operations)
 {
-    fuse_operations operations {};
     operations.getattr = getAttributes;
     operations.readdir = readFolder;
     operations.create = createFile;
@@ -255,95 +252,42 @@ bool StallingOutputFolder::FileSystem::mount()
     operations.unlink = removeFile;
     operations.chmod = changeMode;
     operations.chown = changeOwner;
-
-    // A process that dies leaves the unmounting to fusermount3.
-    const char* arguments[] = { "tavrel-stalling-output", "-o", "auto_unmount" };
-    fuse_args args = FUSE_ARGS_INIT (3, const_cast<char**> (arguments));
-    fuse = fuse_new (&args, &operations, sizeof (operations), this);
-    fuse_opt_free_args (&args);
-
-    if (fuse == nullptr)
-    {
-        failure = "the FUSE library refused the options";
-        return false;
-    }
-
-    if (fuse_mount (fuse, mountPoint.getFullPathName().toRawUTF8()) != 0)
-    {
-        failure = "mounting at " + mountPoint.getFullPathName() + " failed";
-        fuse_destroy (fuse);
-        fuse = nullptr;
-        return false;
-    }
-
-    loop = std::thread ([this] { fuse_loop (fuse); });
-    return true;
 }
-
-void StallingOutputFolder::FileSystem::unmount()
+#else
+void StallingOutputFolder::FileSystem::answer (fuse_operations&)
 {
-    if (fuse == nullptr)
-        return;
-
-    // Detached from the tree, the file system ends its loop by itself once nothing uses it.
-    const auto path = mountPoint.getFullPathName();
-
-    if (umount2 (path.toRawUTF8(), MNT_DETACH) != 0)
-    {
-        juce::ChildProcess unmounter;
-
-        if (unmounter.start (juce::StringArray { "fusermount3", "-u", "-z", path }))
-            unmounter.waitForProcessToFinish (10000);
-    }
-
-    loop.join();
-    fuse_unmount (fuse);
-    fuse_destroy (fuse);
 }
 #endif
 
 StallingOutputFolder::StallingOutputFolder (Stalled what, const juce::String& name, int stallMilliseconds)
     : fileSystem (std::make_unique<FileSystem> (what, name, stallMilliseconds))
 {
-#if TAVREL_TEST_FUSE
-    if (access ("/dev/fuse", R_OK | W_OK) != 0)
-        fileSystem->failure = "/dev/fuse cannot be opened (" + juce::String (std::strerror (errno)) + ")";
-    else if (fileSystem->mountPoint.createDirectory().failed())
-        fileSystem->failure = "no mount point could be made";
-    else
-        fileSystem->mount();
-#else
-    fileSystem->failure = "the tests were built without libfuse3";
-#endif
 }
 
 StallingOutputFolder::~StallingOutputFolder()
 {
-    {
-        const std::lock_guard<std::mutex> locked (fileSystem->lock);
-        fileSystem->released = true;
-        fileSystem->changed.notify_all();
-    }
-
-#if TAVREL_TEST_FUSE
-    fileSystem->unmount();
-#endif
-    // Only an empty folder is removed: never anything through a mount still there.
-    rmdir (fileSystem->mountPoint.getFullPathName().toRawUTF8());
+    release();
 }
 
 juce::String StallingOutputFolder::whyNotMounted() const
 {
-    return fileSystem->failure;
+    return fileSystem->mount.whyNotMounted();
 }
 
 juce::File StallingOutputFolder::folder() const
 {
-    return fileSystem->mountPoint;
+    return fileSystem->mount.folder();
 }
 
 bool StallingOutputFolder::waitForStall (int timeoutMilliseconds)
 {
     std::unique_lock<std::mutex> locked (fileSystem->lock);
     return fileSystem->changed.wait_for (locked, std::chrono::milliseconds (timeoutMilliseconds), [this] { return fileSystem->stalled; });
+}
+
+void StallingOutputFolder::release()
+{
+    const std::lock_guard<std::mutex> locked (fileSystem->lock);
+    fileSystem->released = true;
+    fileSystem->changed.notify_all();
 }

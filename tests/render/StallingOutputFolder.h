@@ -7,8 +7,8 @@
 /** A folder whose file system stalls while a file is put in place, as a network share that
     stops answering does: a FUSE file system mounted by this process, holding files in memory.
     The rename onto a chosen name, or the fsync of a file about to be renamed onto it, waits the
-    stall time before it answers; everything else answers at once (but waits behind a stalled
-    request, as one server does).
+    stall time (or until released) before it answers; everything else answers at once (but waits
+    behind a stalled request, as one server does).
 
     Unmounted when destroyed; the mount is made through fusermount3's automatic unmount, so a
     process that dies leaves no mount behind either.
@@ -32,6 +32,9 @@ public:
 
     // Until the stalled request has arrived, at most the given time; returns whether it has.
     bool waitForStall (int timeoutMilliseconds);
+
+    // Ends the stall: the stalled request answers now, or at once when it comes.
+    void release();
 
 private:
     struct FileSystem;
