@@ -6,6 +6,7 @@
 
 using RenderToolSupport::RenderTool;
 using RenderToolSupport::RunningRender;
+using RenderToolSupport::waitFor;
 using RenderToolSupport::waitForTemporaryFile;
 
 namespace
@@ -90,6 +91,8 @@ TEST_F (RenderTool, AnInterruptedRenderLeavesTheFolderAsItWas)
 TEST_F (RenderTool, AnInterruptionWhileOutputsArePutInPlaceSaysWhatIsOnDisk)
 {
     constexpr int stallMilliseconds = 10000;
+    const juce::String waitingNotice ("waiting for the file system to finish putting");
+    const auto log = file ("render.log");
     using Stalled = StallingOutputFolder::Stalled;
 
     struct Case
@@ -118,10 +121,13 @@ TEST_F (RenderTool, AnInterruptionWhileOutputsArePutInPlaceSaysWhatIsOnDisk)
         ASSERT_TRUE (wav.appendText ("the earlier render")) << c.name;
         ASSERT_TRUE (state.appendText ("the earlier state")) << c.name;
 
-        RunningRender running ({ "--rate", "8000", "--out", wav.getFullPathName(), "--save-state", state.getFullPathName() },
-                               file ("render.log"));
+        RunningRender running ({ "--rate", "8000", "--out", wav.getFullPathName(), "--save-state", state.getFullPathName() }, log);
         ASSERT_TRUE (stalling.waitForStall (120000)) << c.name;
         kill (running.getPid(), SIGINT);
+        // After a wait of its own the renderer says it waits on for the file system, which answers only then.
+        EXPECT_TRUE (waitFor ([&] { return log.loadFileAsString().contains (waitingNotice); }, 30000))
+            << c.name << ": " << log.loadFileAsString();
+        stalling.release();
         const auto run = running.finish (120000);
 
         EXPECT_EQ (run.exitCode, 128 + SIGINT) << c.name << ": " << run.output;

@@ -141,19 +141,24 @@ namespace RenderToolSupport
         return names.joinIntoString (" ");
     }
 
-    bool waitForTemporaryFile (const juce::File& folder, const juce::String& namePrefix)
+    bool waitFor (const std::function<bool()>& happened, int timeoutMilliseconds)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            if (! folder.findChildFiles (juce::File::findFiles, false, namePrefix + "*").isEmpty())
+            if (happened())
                 return true;
 
             juce::Thread::sleep (1);
         }
 
         return false;
+    }
+
+    bool waitForTemporaryFile (const juce::File& folder, const juce::String& namePrefix)
+    {
+        return waitFor ([&] { return ! folder.findChildFiles (juce::File::findFiles, false, namePrefix + "*").isEmpty(); }, 20000);
     }
 
     //==============================================================================

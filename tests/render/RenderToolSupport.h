@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <vector>
@@ -62,6 +63,9 @@ namespace RenderToolSupport
 
     // The names in a folder, hidden ones too, sorted and joined by spaces.
     juce::String namesIn (const juce::File& folder);
+
+    // Until `happened` returns true, asked every millisecond, for up to the given time; whether it did.
+    bool waitFor (const std::function<bool()>& happened, int timeoutMilliseconds);
 
     // Until a file whose name starts so is in the folder, for up to 20 s; whether one is.
     bool waitForTemporaryFile (const juce::File& folder, const juce::String& namePrefix);
