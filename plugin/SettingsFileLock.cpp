@@ -13,10 +13,25 @@ namespace
     constexpr std::chrono::milliseconds maximumWait { 2000 };
     constexpr std::chrono::milliseconds retryInterval { 5 };
 
-    std::timed_mutex& instancesOfThisProcess()
+    std::mutex& instancesOfThisProcess()
     {
-        static std::timed_mutex mutex;
+        static std::mutex mutex;
         return mutex;
+    }
+
+    // Tried again and again rather than waited for with a time-out, as the lock file is: a timed
+    // wait is one that the thread sanitizer does not follow.
+    bool lockBefore (std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline)
+    {
+        while (! lock.try_lock())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+
+            std::this_thread::sleep_for (retryInterval);
+        }
+
+        return true;
     }
 
     // Opened for reading only, which is all flock needs, and made readable by everyone when it is
@@ -72,7 +87,7 @@ SettingsFileLock::SettingsFileLock (const juce::File& lockFile)
 {
     const auto deadline = std::chrono::steady_clock::now() + maximumWait;
 
-    if (! inProcess.try_lock_until (deadline))
+    if (! lockBefore (inProcess, deadline))
         return;
 
     descriptor = lockBefore (lockFile, deadline);

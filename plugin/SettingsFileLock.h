@@ -24,7 +24,7 @@ public:
     bool isHeld() const noexcept { return descriptor >= 0; }
 
 private:
-    std::unique_lock<std::timed_mutex> inProcess;
+    std::unique_lock<std::mutex> inProcess;
     int descriptor = -1;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
