@@ -242,14 +242,14 @@ TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
     EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/last, 1236 x 588"));
 }
 
-// Another process holds the lock between its reading and its writing of the file, as a save
-// does: a save here waits for it and then writes into what that process wrote.
+// Another process holds the lock and rewrites the file meanwhile, as a save does: a save here
+// waits for it and then writes into what that process wrote.
 TEST (SharedSettings, ASaveWaitsForTheLockThatAnotherProcessHolds)
 {
     ScopedTemporaryHome home;
     Tavrel_freeAudioProcessor processor;
     SettingsProcess other;
-    ASSERT_EQ (other.ask ("hold"), "held");
+    ASSERT_EQ (other.ask ("hold /presets/other"), "held");
     const auto before = home.getSettingsFile().loadFileAsString();
 
     processor.windowWidth = 1648;
@@ -262,7 +262,7 @@ TEST (SharedSettings, ASaveWaitsForTheLockThatAnotherProcessHolds)
     EXPECT_FALSE (saved) << "the save went ahead while the lock was held";
     EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
 
-    EXPECT_EQ (other.ask ("release /presets/other"), "released");
+    EXPECT_EQ (other.ask ("release"), "released");
     save.join();
     EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/other, 1648 x 784"));
 }
@@ -274,7 +274,7 @@ TEST (SharedSettings, ASaveGivesUpOnALockThatIsNotReleased)
     ScopedTemporaryHome home;
     Tavrel_freeAudioProcessor processor;
     SettingsProcess other;
-    ASSERT_EQ (other.ask ("hold"), "held");
+    ASSERT_EQ (other.ask ("hold /presets/other"), "held");
     const auto before = home.getSettingsFile().loadFileAsString();
 
     processor.windowWidth = 1648;
@@ -288,7 +288,7 @@ TEST (SharedSettings, ASaveGivesUpOnALockThatIsNotReleased)
     EXPECT_TRUE (returned);
     EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
 
-    EXPECT_EQ (other.ask ("release /presets/other"), "released");
+    EXPECT_EQ (other.ask ("release"), "released");
     processor.saveSettings();
     EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/other, 1648 x 784"));
 }

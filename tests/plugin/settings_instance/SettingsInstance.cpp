@@ -6,10 +6,9 @@
 //   size W H           the editor was resized to W x H and saves it ("ok")
 //   sizes N W H        N saves of sizes in turn, 1030 x 490 and 2060 x 980, the last one W x H
 //                      ("ok")
-//   hold               takes the settings file's lock as another program would and reads the
-//                      file ("held")
-//   release PATH       writes what "hold" read with the preset folder PATH, then lets the lock
-//                      go ("released")
+//   hold PATH          takes the settings file's lock as another program would and rewrites
+//                      the file with the preset folder PATH, holding the lock on ("held")
+//   release            lets the lock go ("released")
 //
 // It ends at the end of its input.
 
@@ -23,13 +22,6 @@
 
 namespace
 {
-    // The lock and the file as they were when it was taken.
-    struct HeldLock
-    {
-        int descriptor = -1;
-        std::unique_ptr<juce::XmlElement> settings;
-    };
-
     juce::String restOf (const std::string& line, size_t start)
     {
         return juce::String::fromUTF8 (line.c_str() + std::min (start, line.size()));
@@ -43,27 +35,30 @@ namespace
         settings.saveSettings();
     }
 
-    std::string hold (HeldLock& held)
+    std::string hold (int& lock, const juce::String& folder)
     {
-        held.descriptor = ::open (PluginSettingState::getSettingsLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        lock = ::open (PluginSettingState::getSettingsLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
 
-        if (held.descriptor < 0 || ::flock (held.descriptor, LOCK_EX) != 0)
+        if (lock < 0 || ::flock (lock, LOCK_EX) != 0)
             return "no lock";
 
-        held.settings = juce::parseXML (PluginSettingState::getSettingsFile());
-        return held.settings != nullptr ? "held" : "no settings";
+        auto settings = juce::parseXML (PluginSettingState::getSettingsFile());
+
+        if (settings == nullptr)
+            return "no settings";
+
+        settings->setAttribute ("presetLocation", folder);
+        return settings->writeTo (PluginSettingState::getSettingsFile()) ? "held" : "not written";
     }
 
-    std::string release (HeldLock& held, const juce::String& folder)
+    std::string release (int& lock)
     {
-        if (held.settings == nullptr)
+        if (lock < 0)
             return "not held";
 
-        held.settings->setAttribute ("presetLocation", folder);
-        const auto written = held.settings->writeTo (PluginSettingState::getSettingsFile());
-        ::close (held.descriptor);
-        held = {};
-        return written ? "released" : "not written";
+        ::close (lock);
+        lock = -1;
+        return "released";
     }
 }
 
@@ -71,7 +66,7 @@ int main()
 {
     PluginSettingState settings;
     settings.loadSettings();
-    HeldLock held;
+    int lock = -1;
     std::cout << "ready" << std::endl;
 
     for (std::string line; std::getline (std::cin, line);)
@@ -99,13 +94,13 @@ int main()
             resize (settings, numbers[1].getIntValue(), numbers[2].getIntValue());
             answer = "ok";
         }
-        else if (line == "hold")
+        else if (line.rfind ("hold ", 0) == 0)
         {
-            answer = hold (held);
+            answer = hold (lock, restOf (line, 5));
         }
-        else if (line.rfind ("release ", 0) == 0)
+        else if (line == "release")
         {
-            answer = release (held, restOf (line, 8));
+            answer = release (lock);
         }
 
         std::cout << answer << std::endl;
