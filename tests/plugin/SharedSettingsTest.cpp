@@ -242,18 +242,29 @@ TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
     EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/last, 1236 x 588"));
 }
 
-// Another process holds the lock and rewrites the file meanwhile, as a save does: a save here
-// waits for it and then writes into what that process wrote.
-TEST (SharedSettings, ASaveWaitsForTheLockThatAnotherProcessHolds)
+// Another process holds the settings lock, having chosen its own preset folder, while this
+// instance has a new window size to save.
+class SharedSettingsLockHeld : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (other.ask ("hold /presets/other"), "held");
+        before = home.getSettingsFile().loadFileAsString();
+        processor.windowWidth = 1648;
+        processor.windowHeight = 784;
+    }
+
     ScopedTemporaryHome home;
     Tavrel_freeAudioProcessor processor;
     SettingsProcess other;
-    ASSERT_EQ (other.ask ("hold /presets/other"), "held");
-    const auto before = home.getSettingsFile().loadFileAsString();
+    juce::String before;
+};
 
-    processor.windowWidth = 1648;
-    processor.windowHeight = 784;
+// The other process rewrites the file meanwhile, as a save does: a save here waits for it and
+// then writes into what that process wrote.
+TEST_F (SharedSettingsLockHeld, ASaveWaitsForTheLock)
+{
     std::atomic<bool> saved { false };
     std::thread save ([&] { processor.saveSettings(); saved = true; });
 
@@ -269,16 +280,8 @@ TEST (SharedSettings, ASaveWaitsForTheLockThatAnotherProcessHolds)
 
 // A lock that is not let go holds a save up for a bounded time only; the save then fails,
 // changing nothing, and the change is written by the next save.
-TEST (SharedSettings, ASaveGivesUpOnALockThatIsNotReleased)
+TEST_F (SharedSettingsLockHeld, ASaveGivesUpOnALockThatIsNotReleased)
 {
-    ScopedTemporaryHome home;
-    Tavrel_freeAudioProcessor processor;
-    SettingsProcess other;
-    ASSERT_EQ (other.ask ("hold /presets/other"), "held");
-    const auto before = home.getSettingsFile().loadFileAsString();
-
-    processor.windowWidth = 1648;
-    processor.windowHeight = 784;
     const auto returned = finishesWithin (std::chrono::milliseconds (answerTimeoutMilliseconds), [&] { processor.saveSettings(); }, []
     {
         std::fprintf (stderr, "a save waits for ever for a lock that is not released\n");
