@@ -453,25 +453,31 @@ void Tavrel_freeAudioProcessor::setPresetName (const juce::String& name)
 UndoableStateChange::State Tavrel_freeAudioProcessor::readUndoableState() const
 {
     const juce::ScopedLock lock (stateLock);
-    return { presetName.toString(), currentPresetPath, failedPresetPath, snapshotTree.createCopy(),
-             snapshot_index.toString().getIntValue() };
+    return { { presetName.toString(), currentPresetPath, failedPresetPath },
+             { snapshotTree.createCopy(), snapshot_index.toString().getIntValue() } };
 }
 
-void Tavrel_freeAudioProcessor::restoreUndoableState (const UndoableStateChange::State& state)
+void Tavrel_freeAudioProcessor::restoreUndoableState (const UndoableStateChange::Change& change)
 {
     const juce::ScopedLock lock (stateLock);
 
-    if (snapshot_index.toString().getIntValue() != state.snapshotIndex)
-        setSnapshotIndex (state.snapshotIndex);
+    if (const auto& snapshots = change.snapshots)
+    {
+        if (snapshot_index.toString().getIntValue() != snapshots->index)
+            setSnapshotIndex (snapshots->index);
 
-    if (! snapshotTree.isEquivalentTo (state.snapshots))
-        snapshotTree = state.snapshots.createCopy();
+        if (! snapshotTree.isEquivalentTo (snapshots->tree))
+            snapshotTree = snapshots->tree.createCopy();
+    }
 
-    if (presetName.toString() != state.presetName)
-        setPresetName (state.presetName);
+    if (const auto& preset = change.preset)
+    {
+        if (presetName.toString() != preset->name)
+            setPresetName (preset->name);
 
-    currentPresetPath = state.presetPath;
-    failedPresetPath = state.failedPresetPath;
+        currentPresetPath = preset->path;
+        failedPresetPath = preset->failedPath;
+    }
 }
 
 Tavrel_freeAudioProcessor::LoadResult Tavrel_freeAudioProcessor::restoreState (const void* data, int sizeInBytes)

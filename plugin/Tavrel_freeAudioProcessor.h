@@ -71,7 +71,7 @@ public:
     void setPresetName (const juce::String& name);
 
     UndoableStateChange::State readUndoableState() const override;
-    void restoreUndoableState (const UndoableStateChange::State& state) override;
+    void restoreUndoableState (const UndoableStateChange::Change& change) override;
 
     // setStateInformation with its outcome.
     LoadResult restoreState (const void* data, int sizeInBytes);

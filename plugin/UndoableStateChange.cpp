@@ -2,34 +2,39 @@
 
 namespace
 {
-    int unitsOf (const juce::ValueTree& snapshots)
-    {
-        int values = 0;
-
-        for (const auto& child : snapshots)
-            values += child.getNumProperties();
-
-        return values * (int) sizeof (juce::var);
-    }
-
     int unitsOf (const juce::String& text)
     {
         return (int) text.getNumBytesAsUTF8();
     }
+
+    int unitsOf (const UndoableStateChange::Change& change)
+    {
+        int units = 0;
+
+        if (change.preset != nullptr)
+            units += unitsOf (change.preset->name) + unitsOf (change.preset->path) + unitsOf (change.preset->failedPath);
+
+        if (change.snapshots.has_value())
+            for (const auto& child : change.snapshots->tree)
+                units += child.getNumProperties() * (int) sizeof (juce::var);
+
+        return units;
+    }
 }
 
-bool UndoableStateChange::State::operator== (const State& other) const
+bool UndoableStateChange::Preset::operator== (const Preset& other) const
 {
-    return presetName == other.presetName && presetPath == other.presetPath && failedPresetPath == other.failedPresetPath
-        && snapshotIndex == other.snapshotIndex && snapshots.isEquivalentTo (other.snapshots);
+    return name == other.name && path == other.path && failedPath == other.failedPath;
 }
 
-UndoableStateChange::UndoableStateChange (Restore restoreToUse, State stateBefore, State stateAfter)
-    : restore (std::move (restoreToUse)), before (std::move (stateBefore)), after (std::move (stateAfter))
+bool UndoableStateChange::Snapshots::operator== (const Snapshots& other) const
 {
-    // Snapshots the step left alone are kept once.
-    if (after.snapshots.isEquivalentTo (before.snapshots))
-        after.snapshots = before.snapshots;
+    return index == other.index && tree.isEquivalentTo (other.tree);
+}
+
+UndoableStateChange::UndoableStateChange (Restore restoreToUse, Change changeBefore, Change changeAfter)
+    : restore (std::move (restoreToUse)), before (std::move (changeBefore)), after (std::move (changeAfter))
+{
 }
 
 bool UndoableStateChange::perform()
@@ -46,9 +51,5 @@ bool UndoableStateChange::undo()
 
 int UndoableStateChange::getSizeInUnits()
 {
-    const auto snapshotUnits = unitsOf (before.snapshots) + (after.snapshots == before.snapshots ? 0 : unitsOf (after.snapshots));
-
-    return (int) sizeof (*this) + snapshotUnits
-         + unitsOf (before.presetName) + unitsOf (before.presetPath) + unitsOf (before.failedPresetPath)
-         + unitsOf (after.presetName) + unitsOf (after.presetPath) + unitsOf (after.failedPresetPath);
+    return (int) sizeof (*this) + unitsOf (before) + unitsOf (after);
 }

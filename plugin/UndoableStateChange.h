@@ -3,31 +3,56 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
-/** The part of an undo step that the parameter values do not hold: the preset's name and paths,
-    both snapshots and the active one, as they were before the step and after it.
+/** The part of an undo step that the parameter values do not hold, as it was before the step
+    and after it: the current preset (its name and files) and the snapshots with the active one.
+    A step holds, and puts back, only what it changed.
 
-    Undo and redo put the whole of it back through the owner's restore function, which changes
-    only what differs; so performing the change where it was made changes nothing.
+    The history shares one Preset between a step that changed the preset and the next step that
+    changes it again: what one leaves is what the other starts from. A change made outside the
+    history (a save) is written into that one object, so both steps agree with it and no undo or
+    redo brings back what it replaced.
 */
 class UndoableStateChange : public juce::UndoableAction
 {
 public:
-    struct State
+    struct Preset
     {
-        juce::String presetName;
-        juce::String presetPath;
-        juce::String failedPresetPath;
-        juce::ValueTree snapshots; // a copy of its own, never the live tree
-        int snapshotIndex = 0;
+        juce::String name, path, failedPath;
 
-        bool operator== (const State& other) const;
-        bool operator!= (const State& other) const    { return ! operator== (other); }
+        bool operator== (const Preset& other) const;
+        bool operator!= (const Preset& other) const    { return ! operator== (other); }
     };
 
-    using Restore = std::function<void (const State&)>;
+    struct Snapshots
+    {
+        juce::ValueTree tree; // a copy of its own, never the live tree
+        int index = 0;
 
-    UndoableStateChange (Restore restore, State before, State after);
+        bool operator== (const Snapshots& other) const;
+        bool operator!= (const Snapshots& other) const    { return ! operator== (other); }
+    };
+
+    struct State
+    {
+        Preset preset;
+        Snapshots snapshots;
+    };
+
+    // What to put back: the preset, the snapshots, either or both.
+    struct Change
+    {
+        std::shared_ptr<Preset> preset;
+        std::optional<Snapshots> snapshots;
+
+        bool isEmpty() const    { return preset == nullptr && ! snapshots.has_value(); }
+    };
+
+    using Restore = std::function<void (const Change&)>;
+
+    UndoableStateChange (Restore restore, Change before, Change after);
 
     bool perform() override;
     bool undo() override;
@@ -35,7 +60,7 @@ public:
 
 private:
     Restore restore;
-    State before, after;
+    Change before, after;
 
     JUCE_DECLARE_NON_COPYABLE (UndoableStateChange)
 };

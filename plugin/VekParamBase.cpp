@@ -88,7 +88,7 @@ void VekParamBase::switchSnapshot (int index)
 
 void VekParamBase::copySnapshot()
 {
-    const juce::ScopedLock lock (stateLock);
+    const OwnUndoStep step (*this);
 
     const auto active = snapshot_index.toString().getIntValue();
     storeLiveValues (snapshotName (active));
@@ -190,6 +190,7 @@ bool VekParamBase::undo()
 {
     const juce::ScopedLock lock (stateLock);
     closeUndoStep();
+    keepPresetChangesOutsideHistory();
     return undoManager->undo();
 }
 
@@ -197,6 +198,7 @@ bool VekParamBase::redo()
 {
     const juce::ScopedLock lock (stateLock);
     closeUndoStep();
+    keepPresetChangesOutsideHistory();
     return undoManager->redo();
 }
 
@@ -273,13 +275,42 @@ void VekParamBase::endOpenGestures()
                 parameter->endChangeGesture();
 }
 
-void VekParamBase::recordStateChange (UndoableStateChange::State before)
+void VekParamBase::recordStateChange (const UndoableStateChange::State& before)
 {
-    auto after = readUndoableState();
+    const auto after = readUndoableState();
+    UndoableStateChange::Change undone, done;
 
-    if (after != before)
-        undoManager->perform (new UndoableStateChange ([this] (const auto& state) { restoreUndoableState (state); },
-                                                       std::move (before), std::move (after)));
+    if (after.preset != before.preset)
+    {
+        undone.preset = historyPreset;
+        done.preset = std::make_shared<UndoableStateChange::Preset> (after.preset);
+    }
+
+    if (after.snapshots != before.snapshots)
+    {
+        undone.snapshots = before.snapshots;
+        done.snapshots = after.snapshots;
+    }
+
+    if (! done.isEmpty())
+        undoManager->perform (new UndoableStateChange ([this] (const auto& change) { restoreStateChange (change); },
+                                                       std::move (undone), std::move (done)));
+}
+
+void VekParamBase::keepPresetChangesOutsideHistory()
+{
+    const auto live = readUndoableState().preset;
+
+    if (*historyPreset != live)
+        *historyPreset = live;
+}
+
+void VekParamBase::restoreStateChange (const UndoableStateChange::Change& change)
+{
+    if (change.preset != nullptr)
+        historyPreset = change.preset;
+
+    restoreUndoableState (change);
 }
 
 VekParamBase::OwnUndoStep::OwnUndoStep (VekParamBase& ownerToUse)
@@ -289,6 +320,7 @@ VekParamBase::OwnUndoStep::OwnUndoStep (VekParamBase& ownerToUse)
         return;
 
     owner.closeUndoStep();
+    owner.keepPresetChangesOutsideHistory();
     before = owner.readUndoableState();
 }
 
@@ -299,6 +331,6 @@ VekParamBase::OwnUndoStep::~OwnUndoStep()
     if (! outermost)
         return;
 
-    owner.recordStateChange (std::move (before));
+    owner.recordStateChange (before);
     owner.closeUndoStep();
 }

@@ -21,8 +21,10 @@
 
     Undo steps: changes that follow one another by less than 50 ms form one step, and a control's
     gesture, from press to release, keeps its step open however long it lasts. Loads, snapshot
-    recalls and resets are steps of their own (OwnUndoStep), which also hold the preset's name
-    and paths, the snapshots and the active one as they change them. The parameter state
+    recalls, copies and resets are steps of their own (OwnUndoStep), which also hold what they
+    change of the preset's name and paths and of the snapshots with the active one. A change of
+    the preset made outside the history (a save) is never undone: the history takes it as what
+    it holds at its current point (see UndoableStateChange). The parameter state
     records changes into its tree, and so into the undo manager, only on its own timer, so
     closing a step first records what it has not yet.
 */
@@ -140,9 +142,10 @@ public:
     EditorStateHandOver editorState;
 
     // What an undo step holds besides the parameter values, read and put back under stateLock.
-    // Putting it back changes only what differs and starts no undo step.
+    // Putting back sets only what the change holds, changes only what differs and starts no
+    // undo step.
     virtual UndoableStateChange::State readUndoableState() const = 0;
-    virtual void restoreUndoableState (const UndoableStateChange::State& state) = 0;
+    virtual void restoreUndoableState (const UndoableStateChange::Change& change) = 0;
 
 protected:
     // Builds the two snapshots from the defaults; called once the parameters exist.
@@ -170,7 +173,13 @@ private:
     void closeUndoStep();
 
     // Adds to the current step what it changed of the undoable state since `before`, if anything.
-    void recordStateChange (UndoableStateChange::State before);
+    void recordStateChange (const UndoableStateChange::State& before);
+
+    // The preset as the history holds it at its current point takes any change made since
+    // outside the history.
+    void keepPresetChangesOutsideHistory();
+
+    void restoreStateChange (const UndoableStateChange::Change& change);
 
     // From the parameters, on the thread of the gesture (the message thread for the editor's).
     void parameterValueChanged (int, float) override {}
@@ -178,6 +187,10 @@ private:
 
     // OwnUndoSteps alive, under stateLock.
     int ownUndoStepDepth = 0;
+
+    // The preset at the history's current point, shared with the steps on either side that
+    // changed it; under stateLock.
+    std::shared_ptr<UndoableStateChange::Preset> historyPreset = std::make_shared<UndoableStateChange::Preset>();
 
     // Written on any thread.
     std::atomic<bool> undoStepOpen { false };

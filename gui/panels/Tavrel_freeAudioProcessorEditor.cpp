@@ -388,12 +388,16 @@ void Tavrel_freeAudioProcessorEditor::applyPreset (const PresetFileReader::Prese
             step.reset();
 
         // A file that is no plug-in state stays the current preset; one that cannot be read or
-        // is not well-formed XML does not, but steps go on from its place.
+        // is not well-formed XML does not, but steps go on from its place. The current preset
+        // is shown by its file's name, which Save keeps, not by the name stored inside it.
         plugin.currentPresetPath = readable ? file.getFullPathName() : juce::String();
         plugin.failedPresetPath = readable ? juce::String() : file.getFullPathName();
 
         if (readable)
+        {
+            plugin.setPresetName (file.getFileNameWithoutExtension());
             PresetFiles::rememberOwnFile (file);
+        }
 
         if (readable && ! result.accepted)
             failure = "it holds no preset of Tavrel_free";
@@ -412,10 +416,19 @@ bool Tavrel_freeAudioProcessorEditor::mayOverwrite (const juce::File& file) cons
 
 void Tavrel_freeAudioProcessorEditor::saveToCurrentPreset()
 {
-    const auto file = PresetFiles::fileFromPath (currentPresetPath());
+    juce::String path, name;
 
-    // A path that only came with a host state or a preset may point anywhere: ask instead.
-    if (file == juce::File() || ! mayOverwrite (file))
+    {
+        const juce::ScopedLock lock (pluginProcessor->stateLock);
+        path = pluginProcessor->currentPresetPath;
+        name = pluginProcessor->presetName.toString();
+    }
+
+    const auto file = PresetFiles::fileFromPath (path);
+
+    // A path that only came with a host state or a preset may point anywhere, and a file that is
+    // not the preset shown (a host state's own name) is another preset: ask instead.
+    if (file == juce::File() || ! mayOverwrite (file) || file.getFileNameWithoutExtension() != name)
         savePresetAs();
     else
         writePreset (file);

@@ -149,11 +149,15 @@ TEST_F (LoadsInEditor, PresetsAndUndoShowTheNameTheyLeaveAndKeepTheLock)
     EXPECT_TRUE (lockToggle().getToggleState());
     EXPECT_TRUE (processorLocked());
 
-    // A preset without a name shows no name.
-    allowNextPresetLoad();
-    loadFromMenu (writePresetFile (presetFolder().getChildFile ("Unnamed.vekpreset"), "", { { "output_wet", 0.3 } }));
-    MessageLoop::drain();
-    EXPECT_EQ (shownName(), "");
+    // A preset stored without a name, or under another, shows its file's name.
+    for (const auto* stored : { "", "Other" })
+    {
+        allowNextPresetLoad();
+        loadFromMenu (writePresetFile (presetFolder().getChildFile ("Unnamed.vekpreset"), stored, { { "output_wet", 0.3 } }));
+        MessageLoop::drain();
+        EXPECT_EQ (shownName(), "Unnamed") << "stored as \"" << stored << "\"";
+    }
+
     EXPECT_TRUE (lockToggle().getToggleState());
 
     // Opened by the user, the lock lets the next preset set the outputs.

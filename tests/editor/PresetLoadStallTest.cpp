@@ -108,7 +108,7 @@ TEST_F (PresetLoadStall, AStepOrAPickReturnsAtOnceAndLoadsWhenTheFolderAnswers)
             continue;
         }
 
-        EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return loadedPreset() == "behind the stall"; }, hangGuardMs)) << c.name;
+        EXPECT_TRUE (MessageLoop::pumpUntil ([this, &stalling] { return loadedPreset() == stalledPreset (stalling).getFileNameWithoutExtension(); }, hangGuardMs)) << c.name;
         EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f) << c.name;
         EXPECT_EQ (processor->currentPresetPath, stalledPreset (stalling).getFullPathName()) << c.name;
         waitForTheReadersToEnd();

@@ -49,7 +49,8 @@ namespace
         // The quarter-second gap between loads is not what these tests are about.
         void allowNextLoad()    { editor->presetLoadAllowed = true; }
 
-        // Three presets in one sub-folder, so their order is fixed.
+        // Three presets in one sub-folder, so their order is fixed. Each holds another name than
+        // its file's: what the header shows, and Save writes, is the file.
         void writeThreePresets()
         {
             preset ("set/p1.vekpreset", "one", 0.1);
@@ -199,16 +200,17 @@ TEST_F (PresetMenu, FilesThatAreNoPresets)
     const auto largeText = large.loadFileAsString();
     large.replaceWithText (largeText + juce::String::repeatedString (" ", (1 << 20) + 1 - largeText.getNumBytesAsUTF8()));
 
-    struct Case { const char* name; juce::File file; juce::String currentPath; const char* cause; };
+    struct Case { const char* name; juce::File file; juce::String currentPath; const char* shown; const char* cause; };
 
-    // Unreadable or malformed: no current preset any more; another root: still the current file.
+    // Unreadable or malformed: no current preset any more, and the name stays; another root:
+    // still the current file, shown by its name, which Save would write.
     const Case cases[] = {
-        { "malformed XML", malformed, {}, "It is not well-formed XML." },
-        { "another root element", foreign, foreign.getFullPathName(), "It holds no preset of Tavrel_free." },
-        { "file gone since the menu was built", vanished, {}, "It does not exist." },
-        { "a named pipe", pipe, {}, "It is not a regular file." },
-        { "a link to a device", device, {}, "It is not a regular file." },
-        { "too large", large, {}, "It is larger than 1 MB." },
+        { "malformed XML", malformed, {}, "a-good", "It is not well-formed XML." },
+        { "another root element", foreign, foreign.getFullPathName(), "c-foreign", "It holds no preset of Tavrel_free." },
+        { "file gone since the menu was built", vanished, {}, "a-good", "It does not exist." },
+        { "a named pipe", pipe, {}, "a-good", "It is not a regular file." },
+        { "a link to a device", device, {}, "a-good", "It is not a regular file." },
+        { "too large", large, {}, "a-good", "It is larger than 1 MB." },
     };
 
     loadFromMenu (good);
@@ -222,6 +224,7 @@ TEST_F (PresetMenu, FilesThatAreNoPresets)
         editor->presetLoadAllowed = true;
         desktop->messages.clear();
         processor->currentPresetPath = good.getFullPathName();
+        processor->setPresetName ("a-good");
         editor->presetPaths = paths;
         const auto id = paths.indexOf (c.file.getFullPathName()) + 1;
         ASSERT_GT (id, 0) << c.name;
@@ -229,7 +232,7 @@ TEST_F (PresetMenu, FilesThatAreNoPresets)
         editor->handleMenuResult (id);
         waitForPresetReads();
         EXPECT_EQ (processor->currentPresetPath, c.currentPath) << c.name;
-        EXPECT_EQ (loadedPreset(), "good") << c.name;
+        EXPECT_EQ (loadedPreset(), c.shown) << c.name;
         EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.25f) << c.name;
         EXPECT_EQ (desktop->messages.joinIntoString ("|"), "The preset could not be loaded from\n" + c.file.getFullPathName() + "\n" + c.cause)
             << c.name;
@@ -243,7 +246,7 @@ TEST_F (PresetMenu, SteppingWrapsAtTheEnds)
     waitForNextLoad();
 
     struct Case { bool next; const char* expected; };
-    const Case cases[] = { { true, "three" }, { true, "one" }, { false, "three" }, { false, "two" }, { false, "one" } };
+    const Case cases[] = { { true, "p3" }, { true, "p1" }, { false, "p3" }, { false, "p2" }, { false, "p1" } };
 
     for (const auto& c : cases)
     {
@@ -314,10 +317,10 @@ TEST_F (PresetMenu, SteppingGoesOnPastPresetsThatCannotBeLoaded)
 
     struct Step { bool next; bool removeBroken; const char* loaded; bool fails; };
     const Step steps[] = {
-        { true, false, "first", true },
-        { true, false, "third", false },
-        { false, false, "third", true },
-        { true, true, "third", false },
+        { true, false, "a", true },
+        { true, false, "c", false },
+        { false, false, "c", true },
+        { true, true, "c", false },
     };
 
     for (const auto& kind : kinds)
@@ -350,7 +353,7 @@ TEST_F (PresetMenu, SteppingGoesOnPastPresetsThatCannotBeLoaded)
             else
             {
                 EXPECT_TRUE (desktop->messages.isEmpty()) << where << ": " << desktop->messages.joinIntoString ("|");
-                EXPECT_EQ (processor->currentPresetPath, (juce::String (s.loaded) == "first" ? first : third).getFullPathName()) << where;
+                EXPECT_EQ (processor->currentPresetPath, (juce::String (s.loaded) == "a" ? first : third).getFullPathName()) << where;
             }
 
             allowNextLoad();
@@ -365,9 +368,9 @@ TEST_F (PresetMenu, SteppingFollowsPresetsRemovedOrRenamedSinceTheListWasRead)
 {
     struct Case { const char* name; std::function<void (const juce::File&)> change; const char* loaded; const char* path; };
     const Case cases[] = {
-        { "removed", [] (const juce::File& f) { f.deleteFile(); }, "three", "set/p3.vekpreset" },
-        { "renamed, still next", [] (const juce::File& f) { f.moveFileTo (f.getSiblingFile ("p2 warm.vekpreset")); }, "two", "set/p2 warm.vekpreset" },
-        { "renamed to the end", [] (const juce::File& f) { f.moveFileTo (f.getSiblingFile ("p9.vekpreset")); }, "three", "set/p3.vekpreset" },
+        { "removed", [] (const juce::File& f) { f.deleteFile(); }, "p3", "set/p3.vekpreset" },
+        { "renamed, still next", [] (const juce::File& f) { f.moveFileTo (f.getSiblingFile ("p2 warm.vekpreset")); }, "p2 warm", "set/p2 warm.vekpreset" },
+        { "renamed to the end", [] (const juce::File& f) { f.moveFileTo (f.getSiblingFile ("p9.vekpreset")); }, "p3", "set/p3.vekpreset" },
     };
 
     for (const auto& c : cases)
@@ -379,7 +382,7 @@ TEST_F (PresetMenu, SteppingFollowsPresetsRemovedOrRenamedSinceTheListWasRead)
         // The first step reads the list that the second would step from.
         processor->currentPresetPath = pathOf ("set/p3.vekpreset");
         step (true);
-        ASSERT_EQ (loadedPreset(), "one") << c.name;
+        ASSERT_EQ (loadedPreset(), "p1") << c.name;
         allowNextLoad();
         desktop->messages.clear();
 
@@ -399,20 +402,20 @@ TEST_F (PresetMenu, SteppingFromAPresetThatIsNotInTheList)
 
     processor->currentPresetPath = elsewhere;
     step (true);
-    EXPECT_EQ (loadedPreset(), "one") << "a new editor goes to the first";
+    EXPECT_EQ (loadedPreset(), "p1") << "a new editor goes to the first";
     waitForNextLoad();
 
     // The position reached is kept while the current preset is not in the list.
     processor->currentPresetPath = elsewhere;
     step (true);
-    EXPECT_EQ (loadedPreset(), "two");
+    EXPECT_EQ (loadedPreset(), "p2");
     waitForNextLoad();
 
     closeEditor();
     openEditor();
     processor->currentPresetPath = elsewhere;
     step (false);
-    EXPECT_EQ (loadedPreset(), "three") << "a new editor goes back to the last";
+    EXPECT_EQ (loadedPreset(), "p3") << "a new editor goes back to the last";
 }
 
 TEST_F (PresetMenu, SteppingWithOneOrNoPreset)
@@ -448,25 +451,25 @@ TEST_F (PresetMenu, LoadsCloserThanTheGapAreDropped)
     waitForNextLoad();
 
     step (true);
-    EXPECT_EQ (loadedPreset(), "two");
+    EXPECT_EQ (loadedPreset(), "p2");
 
     // Within the gap: dropped, but the list is still read afresh.
     preset ("set/p0.vekpreset", "zero", 0.0);
     editor->buttonClicked (&editor->guiMain->presetNextButton);
     waitForPresetReads();
-    EXPECT_EQ (loadedPreset(), "two");
+    EXPECT_EQ (loadedPreset(), "p2");
     EXPECT_FLOAT_EQ (normalisedValue (*processor, "input_level"), 0.2f);
     EXPECT_EQ (editor->presetPaths.size(), 4);
     EXPECT_FALSE (editor->presetLoadAllowed);
 
     editor->handleMenuResult (1);
     waitForPresetReads();
-    EXPECT_EQ (loadedPreset(), "two") << "menu loads are spaced too";
+    EXPECT_EQ (loadedPreset(), "p2") << "menu loads are spaced too";
 
     waitForNextLoad();
     EXPECT_TRUE (editor->presetLoadAllowed);
     step (true);
-    EXPECT_EQ (loadedPreset(), "three") << "stepping goes on from the preset that is loaded";
+    EXPECT_EQ (loadedPreset(), "p3") << "stepping goes on from the preset that is loaded";
 }
 
 TEST_F (PresetMenu, FoldersDeeperThanTheLimitAreLeftOutAndSaidSo)
@@ -560,7 +563,7 @@ TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
     EXPECT_EQ (loadedPreset(), "Preset");
 
     waitForPresetReads();
-    EXPECT_EQ (loadedPreset(), "two");
+    EXPECT_EQ (loadedPreset(), "p2");
     ASSERT_NE (lastList(), nullptr);
     EXPECT_TRUE (lastList()->isCut());
 
@@ -577,7 +580,7 @@ TEST_F (PresetMenu, ALinkToABigTreeIsReadOffTheMessageThreadAndCutShort)
     closeEditor();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
     MessageLoop::drain();
-    EXPECT_EQ (loadedPreset(), "two");
+    EXPECT_EQ (loadedPreset(), "p2");
 
     // A walk asked to stop, as the close asks the walk under way, reads no further entry.
     int asked = 0;
@@ -592,7 +595,7 @@ TEST_F (PresetMenu, SteppingDoesNotReadAnUnchangedFolderAgain)
     letTheFoldersSettle();
     processor->currentPresetPath = pathOf ("set/p1.vekpreset");
     step (true);
-    EXPECT_EQ (loadedPreset(), "two") << "the first step waits for the folder to be read";
+    EXPECT_EQ (loadedPreset(), "p2") << "the first step waits for the folder to be read";
     waitForNextLoad();
 
     const auto read = lastList();
@@ -600,7 +603,7 @@ TEST_F (PresetMenu, SteppingDoesNotReadAnUnchangedFolderAgain)
 
     // The folder is looked at again, found unchanged, and the step taken from the list read before.
     step (true);
-    EXPECT_EQ (loadedPreset(), "three");
+    EXPECT_EQ (loadedPreset(), "p3");
     EXPECT_EQ (lastList(), read) << "unchanged, so not read again";
 }
 
@@ -611,7 +614,7 @@ TEST_F (PresetMenu, APresetSavedWithSaveAsIsInTheNextStep)
     letTheFoldersSettle();
     processor->currentPresetPath = pathOf ("set/p3.vekpreset");
     step (true);
-    EXPECT_EQ (loadedPreset(), "one");
+    EXPECT_EQ (loadedPreset(), "p1");
     waitForNextLoad();
 
     editor->handleMenuResult (VekMainMenuHandler::saveAsItem);
@@ -620,6 +623,6 @@ TEST_F (PresetMenu, APresetSavedWithSaveAsIsInTheNextStep)
 
     // Back from p2 is p1; the list read before the save would wrap from p1 to p3.
     step (false);
-    EXPECT_EQ (loadedPreset(), "one");
+    EXPECT_EQ (loadedPreset(), "p1");
     EXPECT_EQ (describe (editor->buildPresetMenu (*lastList())).joinIntoString (" "), "set{p1=1,p2=2,p3=3}");
 }

@@ -41,11 +41,13 @@ namespace
         void save()      { editor->handleMenuResult (VekMainMenuHandler::saveItem); }
         void saveAs()    { editor->handleMenuResult (VekMainMenuHandler::saveAsItem); }
 
-        // A state from outside (a host project) that names the given preset path.
-        void restoreStateNaming (const juce::String& path)
+        // A state from outside (a host project) that names the given preset path, and the
+        // preset name (by default the path's file name).
+        void restoreStateNaming (const juce::String& path, const juce::String& name = {})
         {
             auto state = processor->createStateXml();
             state.setAttribute ("lastPresetFolder", path);
+            state.setAttribute ("presetName", name.isNotEmpty() ? name : juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension());
             processor->readStateXml (&state);
             ASSERT_EQ (processor->currentPresetPath, path);
         }
@@ -141,22 +143,23 @@ TEST_F (PresetSave, SaveOverwritesOnlyOwnFilesAndPresetsInThePresetFolder)
     const auto notes = presetFolder().getChildFile ("notes.txt");
     notes.replaceWithText ("keep me");
 
-    struct Case { const char* name; juce::String path; bool overwritten; };
+    struct Case { const char* name; juce::String path; juce::String presetName; bool overwritten; };
 
-    // Paths that came with a host state: only an existing preset inside the preset folder is
-    // written without asking.
+    // Paths that came with a host state: only an existing preset inside the preset folder, shown
+    // by its own name, is written without asking.
     const Case cases[] = {
-        { "outside the preset folder", outsideFile.getFullPathName(), false },
-        { "outside through ..", presetFolder().getFullPathName() + "/../../../../../../../.." + outsideFile.getFullPathName(), false },
-        { "not a preset file", notes.getFullPathName(), false },
-        { "a preset that does not exist", presetFolder().getChildFile ("new.vekpreset").getFullPathName(), false },
-        { "a relative path", "bank/inside.vekpreset", false },
-        { "an existing preset in the preset folder", inside.getFullPathName(), true },
+        { "outside the preset folder", outsideFile.getFullPathName(), {}, false },
+        { "outside through ..", presetFolder().getFullPathName() + "/../../../../../../../.." + outsideFile.getFullPathName(), {}, false },
+        { "not a preset file", notes.getFullPathName(), {}, false },
+        { "a preset that does not exist", presetFolder().getChildFile ("new.vekpreset").getFullPathName(), {}, false },
+        { "a relative path", "bank/inside.vekpreset", {}, false },
+        { "an existing preset in the preset folder, shown by another name", inside.getFullPathName(), "Other", false },
+        { "an existing preset in the preset folder", inside.getFullPathName(), {}, true },
     };
 
     for (const auto& c : cases)
     {
-        restoreStateNaming (c.path);
+        restoreStateNaming (c.path, c.presetName);
         processor->setParameterValue (0, 0.375f);
 
         save();
@@ -313,7 +316,6 @@ TEST_F (PresetSave, FailedWriteLeavesTheOldFileWholeAndSaysSo)
     ASSERT_GT (before.length(), 1000);
 
     processor->setParameterValue (0, 0.25f);
-    processor->presetName = "renamed";
 
     {
         const ScopedFileSizeLimit limit (200);
@@ -323,17 +325,19 @@ TEST_F (PresetSave, FailedWriteLeavesTheOldFileWholeAndSaysSo)
     EXPECT_EQ (file.loadFileAsString(), before);
     ASSERT_EQ (desktop->messages.size(), 1);
     EXPECT_TRUE (desktop->messages[0].contains (file.getFullPathName())) << desktop->messages[0];
-    EXPECT_EQ (processor->presetName.toString(), "renamed") << "the name of a preset that was not saved is kept";
     EXPECT_EQ (processor->currentPresetPath, file.getFullPathName());
     EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file is left";
 
-    // A target that is a folder cannot be written either.
+    // A target that is a folder cannot be written either; the preset that was not saved to it
+    // keeps its name and file.
     const auto folder = presetFolder().getChildFile ("taken.vekpreset");
     folder.createDirectory();
     saveAs();
     desktop->answerChooser (folder);
     EXPECT_EQ (desktop->messages.size(), 2);
     EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (processor->presetName.toString(), "kept");
+    EXPECT_EQ (processor->currentPresetPath, file.getFullPathName());
 }
 
 // Saving a preset again keeps its owner, group and permissions: one shared by a group stays the
@@ -396,7 +400,6 @@ TEST_F (PresetSave, AReadOnlyPresetIsNotReplacedAndTheSaveSaysSo)
         else
         {
             restoreStateNaming (file.getFullPathName());
-            processor->setPresetName ("edited");
             save();
         }
 
@@ -404,7 +407,8 @@ TEST_F (PresetSave, AReadOnlyPresetIsNotReplacedAndTheSaveSaysSo)
         EXPECT_EQ (desktop->messages.joinIntoString ("\n\n"), expected) << name;
         EXPECT_EQ (file.loadFileAsString(), before) << name;
         EXPECT_EQ (FileAttributes::of (file).mode, 0444u) << name;
-        EXPECT_EQ (processor->presetName.toString(), juce::String ("edited")) << name << ": the name of a preset that was not saved is kept";
+        EXPECT_EQ (processor->presetName.toString(), juce::String (chosen ? "edited" : "factory"))
+            << name << ": the name of a preset that was not saved is kept";
         EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << name << ": no temporary file is left";
         desktop->messages.clear();
     }

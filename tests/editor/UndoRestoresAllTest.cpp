@@ -1,116 +1,23 @@
-#include "EditorTestSupport.h"
-
-#include "gui/panels/Tavrel_GuiMain.h"
+#include "UndoFixture.h"
 
 using namespace EditorTest;
+using namespace UndoTest;
 
 // Undo and Redo give back everything a load, a compare click or "Initialize All Param Values"
 // changed: the values, the preset's name and path, both snapshots and the selection, and the
 // header shows them.
 namespace
 {
-    constexpr const char* inGain = "input_drive";
-    constexpr int inGainRow = 1;
-
-    // What the user has at one moment, in the processor and on screen.
-    struct Held
-    {
-        std::vector<float> values;
-        juce::String name, path;
-        int selection = 0;
-        std::vector<double> snapA, snapB;
-
-        juce::String header, copyText;
-        bool toggleOn = false;
-    };
-
-    class UndoRestoresAll : public EditorFixture
-    {
-    protected:
-        UndoRestoresAll()
-        {
-            editor->setSize (1030, 490);
-            endUndoStep();
-            processor->undoManager->clearUndoHistory();
-        }
-
-        Tavrel_GuiMain& view()    { return *editor->guiMain; }
-
-        void clickUndo()       { PanelTest::mouseClick (view().undoButton); }
-        void clickRedo()       { PanelTest::mouseClick (view().redoButton); }
-        void save()            { editor->handleMenuResult (VekMainMenuHandler::saveItem); }
-        void initialize()      { editor->handleMenuResult (VekMainMenuHandler::initializeItem); }
-
-        // A compare click, once the one before no longer keeps it out.
-        void clickCompare()
-        {
-            ASSERT_TRUE (MessageLoop::pumpUntil ([this] { return ! processor->busyFlag.load(); }));
-            PanelTest::mouseClick (view().compareButton);
-        }
-
-        void setInGain (float value)
-        {
-            processor->setParameterValue (inGainRow, value);
-            endUndoStep();
-        }
-
-        std::vector<double> snapshot (const char* child)
-        {
-            std::vector<double> values;
-
-            for (const auto& id : processor->parameterIds)
-                values.push_back ((double) processor->snapshotTree.getChildWithName (child)[juce::Identifier (id)]);
-
-            return values;
-        }
-
-        Held held()
-        {
-            MessageLoop::drain();
-            const juce::ScopedLock lock (processor->stateLock);
-            return { allNormalisedValues (*processor), processor->presetName.toString(), processor->currentPresetPath,
-                     processor->snapshot_index.toString().getIntValue(), snapshot ("snap_a"), snapshot ("snap_b"),
-                     view().presetButton.getButtonText(), view().copyButton.getButtonText(), view().compareButton.getToggleState() };
-        }
-
-        // A held B in the snapshots, In Gain 0.4 in A and 0.8 in B, as a user gets there: the
-        // value in A, a click to B, the value in B, and a click to A and back to B.
-        void holdAAndB()
-        {
-            setInGain (0.4f);
-            clickCompare();
-            setInGain (0.8f);
-            clickCompare();
-            clickCompare();
-            ASSERT_EQ (processor->snapshot_index.toString().getIntValue(), 1);
-            ASSERT_FLOAT_EQ (normalisedValue (*processor, inGain), 0.8f);
-            ASSERT_FLOAT_EQ ((float) snapshot ("snap_a")[inGainRow], 0.4f);
-            ASSERT_FLOAT_EQ ((float) snapshot ("snap_b")[inGainRow], 0.8f);
-        }
-    };
-
-    void expectHeld (const Held& actual, const Held& expected, const juce::String& when)
-    {
-        EXPECT_EQ (actual.values, expected.values) << when << ": values";
-        EXPECT_EQ (actual.name, expected.name) << when << ": preset name";
-        EXPECT_EQ (actual.path, expected.path) << when << ": preset path";
-        EXPECT_EQ (actual.selection, expected.selection) << when << ": selected snapshot";
-        EXPECT_EQ (actual.snapA, expected.snapA) << when << ": snapshot A";
-        EXPECT_EQ (actual.snapB, expected.snapB) << when << ": snapshot B";
-
-        EXPECT_EQ (actual.header, expected.name) << when << ": the header shows the name";
-        EXPECT_EQ (actual.toggleOn, expected.selection == 1) << when << ": the compare toggle shows the selection";
-        EXPECT_EQ (actual.copyText, expected.selection == 1 ? "B > A" : "A > B") << when << ": the copy button";
-    }
+    class UndoRestoresAll : public UndoFixture {};
 }
 
 TEST_F (UndoRestoresAll, AnUndoneLoadGivesBackTheNameAndPathSoSaveWritesThePresetShown)
 {
     // Both files written before any load: neither names its own path until a Save writes it.
     const auto zulu = writePresetFile (presetFolder().getChildFile ("ZULU.vekpreset"), "ZULU",
-                                       { { "simple_delaytime", 0.28 }, { inGain, 0.3 } });
+                                       { { "simple_delaytime", 0.28 }, { inGainId, 0.3 } });
     const auto alpha = writePresetFile (presetFolder().getChildFile ("alpha.vekpreset"), "alpha",
-                                        { { "simple_delaytime", 0.04 }, { inGain, 0.6 } });
+                                        { { "simple_delaytime", 0.04 }, { inGainId, 0.6 } });
 
     loadFromMenu (zulu);
     const auto zuluLoaded = held();
@@ -156,7 +63,7 @@ TEST_F (UndoRestoresAll, AnUndoneLoadGivesBackTheNameAndPathSoSaveWritesThePrese
 TEST_F (UndoRestoresAll, APresetThatLoadsNothingIsNoUndoStep)
 {
     const auto zulu = writePresetFile (presetFolder().getChildFile ("ZULU.vekpreset"), "ZULU",
-                                       { { "simple_delaytime", 0.28 }, { inGain, 0.3 } });
+                                       { { "simple_delaytime", 0.28 }, { inGainId, 0.3 } });
     const auto broken = presetFolder().getChildFile ("broken.vekpreset");
     ASSERT_TRUE (broken.replaceWithText ("<TAVRELFREE presetName=\"broken\""));
     const auto foreign = presetFolder().getChildFile ("foreign.vekpreset");
@@ -176,11 +83,16 @@ TEST_F (UndoRestoresAll, APresetThatLoadsNothingIsNoUndoStep)
 
     EXPECT_EQ (desktop->messages.size(), 2);
 
+    // The foreign file is the current preset, as Save would write it, and no step.
+    const auto beforeUndo = held();
+    EXPECT_EQ (beforeUndo.name, "foreign");
+    EXPECT_EQ (beforeUndo.path, foreign.getFullPathName());
+
     clickUndo();
     expectHeld (held(), beforeZulu, "after one Undo");
 
     clickRedo();
-    expectHeld (held(), zuluLoaded, "after Redo");
+    expectHeld (held(), beforeUndo, "after Redo");
 }
 
 TEST_F (UndoRestoresAll, AnUndoneCompareClickGivesBackTheSelectionSoTheNextClickLosesNoSnapshot)
@@ -190,7 +102,7 @@ TEST_F (UndoRestoresAll, AnUndoneCompareClickGivesBackTheSelectionSoTheNextClick
 
     clickCompare();
     const auto onA = held();
-    ASSERT_FLOAT_EQ (normalisedValue (*processor, inGain), 0.4f);
+    ASSERT_FLOAT_EQ (inGain(), 0.4f);
     ASSERT_EQ (onA.selection, 0);
 
     clickUndo();
@@ -202,10 +114,10 @@ TEST_F (UndoRestoresAll, AnUndoneCompareClickGivesBackTheSelectionSoTheNextClick
     // Undone again, the next click goes to A and finds its 0.4; B keeps 0.8.
     clickUndo();
     clickCompare();
-    EXPECT_FLOAT_EQ (normalisedValue (*processor, inGain), 0.4f) << "A kept its value";
+    EXPECT_FLOAT_EQ (inGain(), 0.4f) << "A kept its value";
     EXPECT_FLOAT_EQ ((float) snapshot ("snap_b")[inGainRow], 0.8f);
     clickCompare();
-    EXPECT_FLOAT_EQ (normalisedValue (*processor, inGain), 0.8f) << "B kept its value";
+    EXPECT_FLOAT_EQ (inGain(), 0.8f) << "B kept its value";
     EXPECT_FLOAT_EQ ((float) snapshot ("snap_a")[inGainRow], 0.4f);
 }
 
