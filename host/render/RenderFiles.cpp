@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 namespace RenderFiles
@@ -53,6 +54,69 @@ namespace RenderFiles
 
             return std::stoi (name);
         }
+
+        using FileId = std::pair<dev_t, ino_t>;
+
+        FileId idOf (const struct stat& info) { return { info.st_dev, info.st_ino }; }
+
+        // Where an output's bytes end: the file written into or replaced, and for a file replaced
+        // or created, the folder entry it is put in (none for one written into).
+        struct Destination
+        {
+            std::optional<FileId> file;
+            std::optional<std::pair<FileId, std::string>> entry;
+        };
+
+        // Decided as OutputFile::create decides, without opening anything.
+        std::optional<Destination> destinationOf (const juce::File& output)
+        {
+            const auto path = output.getFullPathName().toStdString();
+            const auto end = FileAccess::followLinks (path, [] (const std::string& link) { return descriptorNamedBy (link).has_value(); });
+            struct stat info {};
+
+            if (! end.has_value())
+                return std::nullopt;
+
+            if (const auto number = descriptorNamedBy (*end))
+            {
+                if (givenDescriptors().count (*number) == 0 || fstat (*number, &info) != 0)
+                    return std::nullopt;
+
+                return Destination { idOf (info), std::nullopt };
+            }
+
+            const auto exists = stat (path.c_str(), &info) == 0;
+
+            if (exists && S_ISDIR (info.st_mode))
+                return std::nullopt;
+
+            if (exists && ! S_ISREG (info.st_mode))
+                return Destination { idOf (info), std::nullopt };
+
+            const auto slash = end->find_last_of ('/');
+            struct stat folder {};
+
+            if (slash == std::string::npos || stat (slash == 0 ? "/" : end->substr (0, slash).c_str(), &folder) != 0)
+                return std::nullopt;
+
+            return Destination { exists ? std::optional<FileId> (idOf (info)) : std::nullopt,
+                                 std::pair { idOf (folder), end->substr (slash + 1) } };
+        }
+    }
+
+    bool nameOneFile (const juce::File& first, const juce::File& second)
+    {
+        const auto a = destinationOf (first);
+        const auto b = destinationOf (second);
+
+        if (! a.has_value() || ! b.has_value())
+            return false;
+
+        if (a->entry.has_value() && a->entry == b->entry)
+            return true;
+
+        // Two files replaced may be hard links to one: each name gets a new file of its own.
+        return a->file.has_value() && a->file == b->file && ! (a->entry.has_value() && b->entry.has_value());
     }
 
     void noteGivenDescriptors()

@@ -27,6 +27,13 @@ namespace RenderFiles
     // the only ones an output may name.
     void noteGivenDescriptors();
 
+    // Whether two outputs would end in one file, however they name it (through links, ".." or
+    // other spellings): one entry of one folder replaced twice, one pipe, device or descriptor
+    // written into twice, or a file written into that the other output replaces. Other hard
+    // links to one file are replaced as new files each, so they do not count. False when
+    // either cannot be told yet; creating it then says why.
+    bool nameOneFile (const juce::File& first, const juce::File& second);
+
     class InputFile
     {
     public:

@@ -18,6 +18,7 @@
 #include <array>
 #include <csignal>
 #include <cmath>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -44,19 +45,55 @@ namespace
         return table.ids;
     }
 
+    juce::String quoted (const juce::File& file)
+    {
+        return "'" + file.getFullPathName() + "'";
+    }
+
     void warn (const juce::String& message)
     {
         std::cerr << "tavrel-render: warning: " << message << std::endl;
     }
 
-    void reportLoad (const Tavrel_freeAudioProcessor::LoadResult& result, const juce::String& what, const juce::File& file)
+    // Why the plug-in took nothing from a file given as a state, told from what it holds.
+    juce::String whyNotAState (const juce::MemoryBlock& contents)
     {
-        const auto name = "'" + file.getFullPathName() + "'";
+        if (contents.isEmpty())
+            return "it is empty";
 
+        if (PluginStateFormat::readBlock (contents.getData(), (int) contents.getSize()) != nullptr)
+            return "it is not a state of this plug-in";
+
+        if (PluginStateFormat::parseXml (contents.getData(), contents.getSize()) != nullptr)
+            return "it is an XML file, not a plug-in state; --preset reads preset files";
+
+        return "it is not a plug-in state";
+    }
+
+    // Why the plug-in took nothing from a file given as a preset, told from what it holds.
+    juce::String whyNotAPreset (const juce::MemoryBlock& contents)
+    {
+        if (contents.isEmpty())
+            return "it is empty";
+
+        if (PluginStateFormat::readBlock (contents.getData(), (int) contents.getSize()) != nullptr)
+            return "it is a plug-in state, not a preset; --state reads it";
+
+        if (PluginStateFormat::parseXml (contents.getData(), contents.getSize()) == nullptr)
+            return "it is not well-formed XML, so not a preset";
+
+        return "it is not a preset of this plug-in";
+    }
+
+    // A file the plug-in took nothing from ends the run; one it took in part is worth a warning.
+    void reportLoad (const Tavrel_freeAudioProcessor::LoadResult& result, const juce::String& what, const juce::File& file,
+                     const std::function<juce::String()>& whyNotTaken)
+    {
         if (! result.accepted)
-            warn ("the " + what + " " + name + " was not applied; rendering with the settings kept");
-        else if (result.rejectedValues > 0)
-            warn (juce::String (result.rejectedValues) + " values of the " + what + " " + name
+            throw RenderFailure { "cannot read " + quoted (file) + ": " + whyNotTaken() };
+
+        if (result.rejectedValues > 0)
+            warn (juce::String (result.rejectedValues) + " values of the " + what + " " + quoted (file)
                   + " are not numbers from 0 to 1 and were not applied");
     }
 
@@ -68,14 +105,30 @@ namespace
         return input;
     }
 
-    juce::MemoryBlock readState (const juce::File& file)
+    // The --state and --preset files, read whole before anything is created. The plug-in refuses
+    // a longer document anyway; refusing a larger file first reads none of it.
+    struct SettingsFiles
     {
+        std::optional<juce::MemoryBlock> state;
+        std::optional<juce::MemoryBlock> preset;
+    };
+
+    std::optional<juce::MemoryBlock> readWhole (const std::optional<juce::File>& file, juce::int64 largestSize, const juce::String& what)
+    {
+        if (! file.has_value())
+            return std::nullopt;
+
         juce::String error;
-        // The plug-in refuses a longer document anyway; refusing the file first reads none of it.
-        constexpr auto largestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
-        const auto contents = openInput (file)->readAll (largestState, "a plug-in state", error);
+        auto contents = openInput (*file)->readAll (largestSize, what, error);
         check (contents.has_value(), error);
-        return *contents;
+        return contents;
+    }
+
+    SettingsFiles readSettingsFiles (const RenderOptions& options)
+    {
+        constexpr auto largestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
+        return { readWhole (options.state, largestState, "a plug-in state"),
+                 readWhole (options.preset, (juce::int64) PluginStateFormat::maxDocumentSize, "a preset") };
     }
 
     std::unique_ptr<RenderFiles::OutputFile> createOutput (const juce::File& file)
@@ -158,44 +211,73 @@ namespace
         juce::Random generator { randomBlockSeed };
     };
 
-    // Peak and RMS of each channel of everything written, summed as AudioBuffer::getRMSLevel does.
+    // Peak and RMS of each channel's finite samples, summed as AudioBuffer::getRMSLevel does, and
+    // the number of samples that are NaN or infinite, which no level can stand for.
     class Levels
     {
     public:
         void add (const float* const* channels, int numFrames)
         {
             for (int channel = 0; channel < 2; ++channel)
+            {
+                auto& level = levels[(size_t) channel];
+
                 for (int i = 0; i < numFrames; ++i)
                 {
                     const auto sample = channels[channel][i];
-                    peaks[(size_t) channel] = juce::jmax (peaks[(size_t) channel], std::abs (sample));
-                    sums[(size_t) channel] += sample * sample;
+
+                    if (! std::isfinite (sample))
+                    {
+                        ++level.nonFinite;
+                        continue;
+                    }
+
+                    level.peak = juce::jmax (level.peak, std::abs (sample));
+                    level.sum += sample * sample;
                 }
+            }
 
             frames += numFrames;
         }
 
-        double peak (int channel) const { return (double) peaks[(size_t) channel]; }
-        double rms (int channel) const { return frames > 0 ? (double) (float) std::sqrt (sums[(size_t) channel] / (double) frames) : 0.0; }
+        juce::int64 numFrames() const { return frames; }
+        juce::int64 nonFinite (int channel) const { return levels[(size_t) channel].nonFinite; }
+        double peak (int channel) const { return (double) levels[(size_t) channel].peak; }
+
+        double rms (int channel) const
+        {
+            const auto finite = frames - nonFinite (channel);
+            return finite > 0 ? (double) (float) std::sqrt (levels[(size_t) channel].sum / (double) finite) : 0.0;
+        }
 
     private:
-        std::array<float, 2> peaks {};
-        std::array<double, 2> sums {};
+        struct Channel
+        {
+            float peak = 0.0f;
+            double sum = 0.0;
+            juce::int64 nonFinite = 0;
+        };
+
+        std::array<Channel, 2> levels {};
         juce::int64 frames = 0;
     };
 
     //==============================================================================
-    void applySettings (Tavrel_freeAUInstance& instance, const RenderOptions& options, const juce::MemoryBlock* state)
+    void applySettings (Tavrel_freeAUInstance& instance, const RenderOptions& options, const SettingsFiles& files)
     {
-        if (state != nullptr)
+        if (const auto& state = files.state; state.has_value())
         {
             auto* classInfo = new juce::DynamicObject();
             classInfo->setProperty (Tavrel_freeAUInstance::stateKey, *state);
-            reportLoad (instance.setClassInfo (juce::var (classInfo)), "state", *options.state);
+            reportLoad (instance.setClassInfo (juce::var (classInfo)), "state", *options.state, [&] { return whyNotAState (*state); });
         }
 
-        if (options.preset.has_value())
-            reportLoad (instance.getProcessor().loadPresetFile (*options.preset), "preset", *options.preset);
+        if (const auto& preset = files.preset; preset.has_value())
+        {
+            const auto document = PluginStateFormat::parseXml (preset->getData(), preset->getSize());
+            reportLoad (instance.getProcessor().loadPreset (document.get()), "preset", *options.preset,
+                        [&] { return whyNotAPreset (*preset); });
+        }
 
         for (const auto& [id, value] : options.parameterValues)
             instance.setParameter (instance.getParameterIndex (id), value);
@@ -231,20 +313,18 @@ namespace
 
     // As a host opening a session does: settings first, then preparation. With --raw-start, as a
     // host adding a new instance does: preparation first, settings with the first block.
-    std::unique_ptr<Tavrel_freeAUInstance> createInstance (const RenderOptions& options, double sampleRate,
-                                                           const std::optional<juce::MemoryBlock>& state)
+    std::unique_ptr<Tavrel_freeAUInstance> createInstance (const RenderOptions& options, double sampleRate, const SettingsFiles& settings)
     {
         auto instance = Tavrel_freeAUFactory();
-        const auto* stateBlock = state.has_value() ? &*state : nullptr;
 
         if (! options.rawStart)
-            applySettings (*instance, options, stateBlock);
+            applySettings (*instance, options, settings);
 
         if (! instance->initialise (sampleRate, options.largestBlockSize()))
             throw RenderFailure { "the plug-in cannot run at " + juce::String (sampleRate) + " Hz" };
 
         if (options.rawStart)
-            applySettings (*instance, options, stateBlock);
+            applySettings (*instance, options, settings);
 
         return instance;
     }
@@ -296,8 +376,15 @@ namespace
         const char* names[] = { "left ", "right" };
 
         for (int channel = 0; channel < 2; ++channel)
-            out << "  " << names[channel] << "  peak " << levelText (levels.peak (channel))
-                << "   RMS " << levelText (levels.rms (channel)) << "\n";
+        {
+            out << "  " << names[channel] << "  peak " << levelText (levels.peak (channel)) << "   RMS " << levelText (levels.rms (channel));
+
+            if (levels.nonFinite (channel) > 0)
+                out << "   (finite samples only: " << levels.nonFinite (channel) << " of " << levels.numFrames()
+                    << " are NaN or infinite)";
+
+            out << "\n";
+        }
     }
 
     int run (const juce::StringArray& arguments)
@@ -312,17 +399,18 @@ namespace
             return 0;
         }
 
-        RenderInput input (*options);
-        const auto state = options->state.has_value() ? std::optional<juce::MemoryBlock> (readState (*options->state)) : std::nullopt;
+        if (options->saveState.has_value() && RenderFiles::nameOneFile (options->output, *options->saveState))
+            throw RenderFailure { "--out " + quoted (options->output) + " and --save-state " + quoted (*options->saveState)
+                                  + " are one file; each output needs its own" };
 
-        if (options->preset.has_value())
-            openInput (*options->preset);
+        RenderInput input (*options);
+        const auto sampleRate = input.getSampleRate();
+
+        // A state or preset that the plug-in does not take ends the run before any output exists.
+        auto instance = createInstance (*options, sampleRate, readSettingsFiles (*options));
 
         const auto output = createOutput (options->output);
         const auto stateOutput = options->saveState.has_value() ? createOutput (*options->saveState) : nullptr;
-
-        const auto sampleRate = input.getSampleRate();
-        auto instance = createInstance (*options, sampleRate, state);
         BlockSizes sizes (*options);
         juce::AudioBuffer<float> block (2, options->largestBlockSize());
         const auto settledSeconds = options->rawStart ? 0.0 : settle (*instance, sampleRate, block);

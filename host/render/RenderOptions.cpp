@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginStateFormat.h"
 
 #include <cmath>
@@ -34,6 +35,49 @@ namespace
         const juce::StringArray& arguments;
         int position = 0;
     };
+
+    // "0", "0.33", "0.8", "1".
+    juce::String shortNumber (double value)
+    {
+        const auto text = juce::String (value, 2);
+        return text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    }
+
+    // The normalised values a parameter takes: any from 0 to 1, or its steps.
+    juce::String valuesOf (const juce::NormalisableRange<float>& range)
+    {
+        if (range.interval <= 0.0f)
+            return "0 to 1";
+
+        const auto steps = juce::roundToInt ((range.end - range.start) / range.interval);
+
+        if (steps == 1)
+            return "0 or 1";
+
+        juce::StringArray values;
+
+        for (int step = 0; step <= steps; ++step)
+            values.add (shortNumber ((double) step / steps));
+
+        return values.joinIntoString (", ");
+    }
+
+    // One line per parameter --set takes: its ID, name, values and default.
+    juce::String parameterList()
+    {
+        ParameterTable table;
+        buildParameterTable (table);
+        juce::String list;
+
+        for (int row = 0; row < ParameterTable::numParameters; ++row)
+        {
+            const auto& range = table.ranges.getReference (row);
+            list << "  " << table.ids[row].paddedRight (' ', 23) << table.displayNames[row].paddedRight (' ', 20)
+                 << valuesOf (range) << " (default " << shortNumber (range.convertTo0to1 (table.defaultValues[row])) << ")\n";
+        }
+
+        return list;
+    }
 }
 
 juce::String RenderOptions::usage()
@@ -55,11 +99,13 @@ juce::String RenderOptions::help()
            "                     /dev/fd/N is written into (see below)\n"
            "  --rate HZ          sample rate of the demo signal, a whole number from 8000 to 768000 (default 48000)\n"
            "  --block N|random   block size, 1 to 8192 (default 512), or random sizes from 1 to 4096\n"
-           "  --tail SECONDS     silence after the input, 0 to 3600\n"
-           "  --state FILE       a plug-in state saved by --save-state or a host\n"
-           "  --preset FILE      a preset file\n"
-           "  --set ID=VALUE     a parameter, normalised 0 to 1; may be given more than once\n"
-           "  --save-state FILE  writes the plug-in state after rendering\n"
+           "  --tail SECONDS     silence after the input, 0 to 3600 (default 0: the output ends with the input, and\n"
+           "                     echoes still sounding then are cut off)\n"
+           "  --state FILE       a plug-in state: the block a host stores in its session, as --save-state writes it\n"
+           "  --preset FILE      a preset file (.vekpreset), as the plug-in's \"Save as...\" writes it\n"
+           "  --set ID=VALUE     a parameter, normalised 0 to 1; may be given more than once (the IDs are listed below)\n"
+           "  --save-state FILE  writes the plug-in state after rendering, for --state (not a preset); a file other\n"
+           "                     than OUT.wav\n"
            "  --tempo BPM        the host tempo for tempo sync\n"
            "  --host-bypass      the host's own bypass: the input passes unchanged (while the limiter is on, as late\n"
            "                     as its look-ahead, like the processed sound)\n"
@@ -70,6 +116,12 @@ juce::String RenderOptions::help()
            "different block sizes start from the same settled plug-in. That silence is not written, so the output "
            "is the settled plug-in's from its first sample. With --raw-start the settings arrive after preparation and nothing "
            "settles first: the output starts with the plug-in's start-up glides.\n\n"
+           "A --state or --preset that cannot be read, is larger than the plug-in takes (" + juce::String ((int) (PluginStateFormat::maxDocumentSize >> 20))
+           + " MiB), is of the other kind or is not the plug-in's at all is an error, as is an --out and a --save-state that "
+           "name one file (also through links, or both /dev/stdout); nothing is rendered then. Values of a state or preset "
+           "that are not numbers from 0 to 1 are left as they were, with a warning.\n\n"
+           "The summary gives each channel's peak and RMS level. When the output holds samples that are NaN or infinite, "
+           "it says how many, and the levels are those of the other samples.\n\n"
            "OUT.wav and the --save-state FILE are written to hidden temporary files beside them and put in place "
            "once the render is complete. A file they replace keeps its permissions, and its owner and group as far "
            "as the user rendering may set them; a read-only file is not replaced, also when it became read-only "
@@ -82,7 +134,10 @@ juce::String RenderOptions::help()
            "Interrupted (Ctrl-C, SIGTERM, SIGHUP), the renderer removes its temporary files, leaves earlier outputs "
            "as they were and ends by the signal, naming each output as replaced, left as it was or removed (a new "
            "one, unfinished), or cut short (one written into). An output being put in place when the signal comes "
-           "is waited for, however long the file system takes, and named as it then is.";
+           "is waited for, however long the file system takes, and named as it then is.\n\n"
+           "Parameters for --set ID=VALUE, with their normalised values (a switch or a choice takes the nearest of its "
+           "values):\n"
+           + parameterList().trimEnd();
 }
 
 juce::int64 RenderOptions::settleFrames (double sampleRate)
@@ -203,7 +258,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
                 return fail ("--set needs ID=VALUE, not '" + *value + "'");
 
             if (! knownParameterIds.contains (id))
-                return fail ("unknown parameter ID '" + id + "'");
+                return fail ("unknown parameter ID '" + id + "'; tavrel-render --help lists them");
 
             const auto normalised = PluginStateFormat::parseNumber (text);
 

@@ -123,6 +123,11 @@ TEST_F (RenderTool, InputsThatAreDamagedUnsupportedOrNotFilesAreRefusedWithTheir
     const auto longestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
     ASSERT_TRUE (file ("huge.state").create());
     ASSERT_EQ (truncate (file ("huge.state").getFullPathName().toRawUTF8(), longestState + 1), 0);
+    // A preset one byte longer than the plug-in reads.
+    const juce::String presetHead ("<TAVRELFREE pluginVersion=\"112\" presetName=\""), presetTail ("\"/>");
+    const auto nameLength = (int) PluginStateFormat::maxDocumentSize + 1 - presetHead.length() - presetTail.length();
+    ASSERT_TRUE (file ("huge.vekpreset").replaceWithText (presetHead + juce::String::repeatedString ("x", nameLength) + presetTail));
+    ASSERT_EQ (file ("huge.vekpreset").getSize(), (juce::int64) PluginStateFormat::maxDocumentSize + 1);
 
     struct Case
     {
@@ -154,6 +159,7 @@ TEST_F (RenderTool, InputsThatAreDamagedUnsupportedOrNotFilesAreRefusedWithTheir
         { "preset device", "--preset", "/dev/zero", "it is not a regular file" },
         { "preset pipe", "--preset", path ("pipe"), "it is not a regular file" },
         { "preset folder", "--preset", path ("folder"), "it is a folder" },
+        { "preset too large", "--preset", path ("huge.vekpreset"), "it is too large to be a preset" },
     };
 
     for (const auto& c : cases)

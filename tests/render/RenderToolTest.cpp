@@ -1,8 +1,12 @@
 #include "RenderToolSupport.h"
 
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginStateFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using RenderToolSupport::RenderTool;
 
@@ -221,38 +225,188 @@ TEST_F (RenderTool, TheStateSavedAfterTheLargestPresetLoadsBack)
     EXPECT_EQ ((float) state->getDoubleAttribute ("simple_delaytime"), 0.123f);
 }
 
-TEST_F (RenderTool, RejectedStatesAndPresetsWarnAndRenderingGoesOn)
+// A state or preset the plug-in does not take is an error before anything is rendered, as every
+// other bad argument is: no output is written or replaced, and the message says what the file is.
+TEST_F (RenderTool, StatesAndPresetsThePluginDoesNotTakeAreRefusedBeforeRendering)
 {
+    const juce::File fixtures (TAVREL_FIXTURES_DIR);
+    const auto fixture = [&fixtures] (const char* name) { return fixtures.getChildFile (name).getFullPathName(); };
+    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
+
+    const auto preset = juce::String ("<TAVRELFREE pluginVersion=\"112\" presetName=\"Slap\" simple_delaytime=\"0.2\"/>");
+    ASSERT_TRUE (file ("slap.vekpreset").replaceWithText (preset));
+    ASSERT_EQ (render ({ "--rate", "8000", "--out", path ("saved.wav"), "--save-state", path ("saved.state") }).exitCode, 0);
+    ASSERT_TRUE (file ("other.xml").replaceWithText ("<OTHERPLUGIN simple_delaytime=\"0.2\"/>"));
+    ASSERT_TRUE (file ("empty").create());
+
+    juce::MemoryBlock otherState;
+    PluginStateFormat::writeBlock (juce::XmlElement ("OTHERPLUGIN"), otherState);
+    ASSERT_TRUE (file ("other.state").replaceWithData (otherState.getData(), otherState.getSize()));
+
     struct Case
     {
         const char* name;
         juce::StringArray arguments;
-        const char* warning;
+        juce::String file;
+        const char* reason;
     };
 
+    const Case cases[] = {
+        { "a preset given as a state", { "--state" }, path ("slap.vekpreset"),
+          "it is an XML file, not a plug-in state; --preset reads preset files" },
+        { "another plug-in's XML as a state", { "--state" }, path ("other.xml"),
+          "it is an XML file, not a plug-in state; --preset reads preset files" },
+        { "another plug-in's state", { "--state" }, path ("other.state"), "it is not a state of this plug-in" },
+        { "a foreign blob as a state", { "--state" }, fixture ("state/wrong-magic.bin"), "it is not a plug-in state" },
+        { "a WAV file as a state", { "--state" }, path ("saved.wav"), "it is not a plug-in state" },
+        { "an empty state", { "--state" }, path ("empty"), "it is empty" },
+        { "a state given as a preset", { "--preset" }, path ("saved.state"), "it is a plug-in state, not a preset; --state reads it" },
+        { "a state given as a preset, applied after preparation", { "--raw-start", "--preset" }, path ("saved.state"),
+          "it is a plug-in state, not a preset; --state reads it" },
+        { "another plug-in's XML as a preset", { "--preset" }, path ("other.xml"), "it is not a preset of this plug-in" },
+        { "a binary preset", { "--preset" }, fixture ("state/binary.vekpreset"), "it is not well-formed XML, so not a preset" },
+        { "a preset cut short", { "--preset" }, fixture ("state/ends-inside-start-tag.vekpreset"),
+          "it is not well-formed XML, so not a preset" },
+        { "an empty preset", { "--preset" }, fixture ("state/empty.vekpreset"), "it is empty" },
+    };
+
+    ASSERT_TRUE (file ("out.wav").replaceWithText ("an earlier render"));
+
+    for (const auto& c : cases)
+    {
+        const auto namesBefore = RenderToolSupport::namesIn (folder);
+        auto arguments = c.arguments;
+        arguments.addArray ({ c.file, "--rate", "8000", "--out", path ("out.wav"), "--save-state", path ("new.state") });
+        const auto run = render (arguments);
+
+        EXPECT_EQ (run.exitCode, 2) << c.name << ": " << run.output;
+        EXPECT_EQ (run.output.trim(), "tavrel-render: error: cannot read '" + c.file + "': " + c.reason) << c.name;
+        EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render") << c.name;
+        EXPECT_EQ (RenderToolSupport::namesIn (folder), namesBefore) << c.name;
+    }
+}
+
+// A state taken in part renders, with a warning that names the values left as they were.
+TEST_F (RenderTool, ValuesOutOfRangeAreLeftWithAWarning)
+{
     const juce::File fixtures (TAVREL_FIXTURES_DIR);
-    const auto out = file ("out.wav").getFullPathName();
+    const auto state = fixtures.getChildFile ("state/nan-and-huge-values.bin").getFullPathName();
+    const auto run = render ({ "--state", state, "--rate", "8000", "--out", file ("out.wav").getFullPathName() });
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("tavrel-render: warning: 8 values of the state '" + state + "' are not numbers from 0 to 1"))
+        << run.output;
+    EXPECT_TRUE (file ("out.wav").existsAsFile());
+}
+
+// Samples that are NaN or infinite have no level: the summary counts them per channel and gives
+// the levels of the other samples, so an output of NaN never reads as silence.
+TEST_F (RenderTool, TheSummaryCountsSamplesThatAreNotNumbers)
+{
+    constexpr int frames = 4800;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        std::function<float (int channel, int i)> sample;
+        bool hostBypass;
+        bool notAllFinite; // in the output
+    };
 
     const Case cases[] = {
-        { "foreign blob", { "--state", fixtures.getChildFile ("state/wrong-magic.bin").getFullPathName() }, "was not applied" },
-        { "binary preset", { "--preset", fixtures.getChildFile ("state/binary.vekpreset").getFullPathName() }, "was not applied" },
-        { "empty preset", { "--preset", fixtures.getChildFile ("state/empty.vekpreset").getFullPathName() }, "was not applied" },
-        { "values out of range", { "--state", fixtures.getChildFile ("state/nan-and-huge-values.bin").getFullPathName() },
-          "8 values" },
+        { "all NaN, processed", [=] (int, int) { return nan; }, false, true },
+        { "all NaN, passed through", [=] (int, int) { return nan; }, true, true },
+        { "a quarter NaN and one infinity, passed through",
+          [=] (int channel, int i) { return channel == 0 ? (i % 4 == 0 ? nan : 0.5f * std::sin (0.01f * (float) i))
+                                                         : (i == 5 ? -infinity : 0.25f); },
+          true, true },
+        { "finite", [] (int channel, int i) { return 0.5f * std::sin (0.01f * (float) (i * (channel + 1))); }, false, false },
     };
 
     for (const auto& c : cases)
     {
-        auto arguments = c.arguments;
-        arguments.addArray ({ "--out", out });
-        const auto run = render (arguments);
+        juce::AudioBuffer<float> input (2, frames);
 
-        EXPECT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
-        EXPECT_TRUE (run.output.contains ("tavrel-render: warning: ")) << c.name << ": " << run.output;
-        EXPECT_TRUE (run.output.contains (c.warning)) << c.name << ": " << run.output;
-        EXPECT_TRUE (file ("out.wav").existsAsFile()) << c.name;
-        file ("out.wav").deleteFile();
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < frames; ++i)
+                input.setSample (channel, i, c.sample (channel, i));
+
+        writeWav (file ("in.wav"), input, 48000.0, 32);
+        auto arguments = juce::StringArray { "--in", file ("in.wav").getFullPathName(), "--out", file ("out.wav").getFullPathName() };
+
+        if (c.hostBypass)
+            arguments.add ("--host-bypass");
+
+        const auto run = render (arguments);
+        ASSERT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
+        const auto written = readWav (file ("out.wav"));
+        ASSERT_EQ (written.audio.getNumSamples(), frames) << c.name;
+        int notFiniteInAll = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            int notFinite = 0;
+            float peak = 0.0f;
+            double sum = 0.0;
+
+            for (int i = 0; i < frames; ++i)
+            {
+                const auto sample = written.audio.getSample (channel, i);
+
+                if (std::isnan (sample) || std::isinf (sample))
+                {
+                    ++notFinite;
+                    continue;
+                }
+
+                peak = std::max (peak, std::abs (sample));
+                sum += sample * sample;
+            }
+
+            notFiniteInAll += notFinite;
+            const auto rms = notFinite < frames ? (float) std::sqrt (sum / (frames - notFinite)) : 0.0f;
+            const auto line = run.output.fromFirstOccurrenceOf (channel == 0 ? "left" : "right", false, false)
+                                  .upToFirstOccurrenceOf ("\n", false, false);
+            const auto count = "(finite samples only: " + juce::String (notFinite) + " of " + juce::String (frames) + " are NaN or infinite)";
+
+            EXPECT_TRUE (line.contains ("peak " + juce::String (peak, 6))) << c.name << ": " << run.output;
+            EXPECT_TRUE (line.contains ("RMS " + juce::String (rms, 6))) << c.name << ": " << run.output;
+            EXPECT_EQ (line.contains (count), notFinite > 0) << c.name << ": " << run.output;
+            EXPECT_EQ (line.contains ("NaN"), notFinite > 0) << c.name << ": " << run.output;
+        }
+
+        EXPECT_EQ (notFiniteInAll > 0, c.notAllFinite) << c.name;
     }
+}
+
+// --help lists every ID --set takes, with its name, so that the "unknown parameter ID" error can
+// send the user there; and it says the tail is 0 unless asked, which cuts the echoes off.
+TEST_F (RenderTool, HelpListsTheParameterIdsAndTheTailsDefault)
+{
+    const auto help = render ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0) << help.output;
+    const auto lines = juce::StringArray::fromLines (help.output);
+
+    ParameterTable table;
+    buildParameterTable (table);
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+    {
+        const auto prefix = "  " + table.ids[row] + " ";
+        const auto found = std::find_if (lines.begin(), lines.end(), [&] (const juce::String& line) { return line.startsWith (prefix); });
+        ASSERT_NE (found, lines.end()) << table.ids[row] << " is not listed";
+        EXPECT_TRUE (found->contains (" " + table.displayNames[row] + " ")) << *found;
+    }
+
+    const auto tail = std::find_if (lines.begin(), lines.end(), [] (const juce::String& line) { return line.startsWith ("  --tail "); });
+    ASSERT_NE (tail, lines.end()) << help.output;
+    EXPECT_TRUE (tail->contains ("(default 0")) << *tail;
+
+    const auto unknown = render ({ "--out", file ("out.wav").getFullPathName(), "--set", "delay_time=0.5" });
+    EXPECT_EQ (unknown.exitCode, 2) << unknown.output;
+    EXPECT_EQ (unknown.output.trim(), "tavrel-render: error: unknown parameter ID 'delay_time'; tavrel-render --help lists them");
 }
 
 TEST_F (RenderTool, LaterSettingsWinOverEarlierOnes)

@@ -1,0 +1,86 @@
+#include "RenderToolSupport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using RenderToolSupport::GivenDescriptor;
+using RenderToolSupport::namesIn;
+using RenderToolSupport::RenderTool;
+using RenderToolSupport::RunningRender;
+
+// An --out and a --save-state that end in one file, however they name it, are refused before
+// anything is rendered: the state would replace the WAV (or follow it into one stream) while the
+// summary said the WAV was written. Hard links are two names, each of which gets its own output.
+TEST_F (RenderTool, TwoOutputsThatNameOneFileAreRefusedBeforeRendering)
+{
+    const auto earlier = juce::String ("an earlier render");
+    ASSERT_TRUE (file ("x.wav").replaceWithText (earlier));
+    ASSERT_TRUE (file ("sub").createDirectory());
+    ASSERT_EQ (symlink ("x.wav", file ("link.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("link.state", file ("chain.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (".", file ("same-folder").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("new.wav", file ("new-link.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (file ("h.wav").replaceWithText (earlier));
+    ASSERT_EQ (link (file ("h.wav").getFullPathName().toRawUTF8(), file ("h.state").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (file ("render.log").create());
+
+    struct Case
+    {
+        const char* name;
+        juce::String out, saveState;
+        bool appendToXOnDescriptor3; // as `3>> x.wav` gives it
+        bool refused;
+    };
+
+    const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
+    const auto folderPath = folder.getFullPathName();
+
+    const Case cases[] = {
+        { "the same name", path ("x.wav"), path ("x.wav"), false, true },
+        { "spelled with ./", path ("x.wav"), folderPath + "/./x.wav", false, true },
+        { "spelled with sub/..", path ("x.wav"), folderPath + "/sub/../x.wav", false, true },
+        { "a link to it", path ("x.wav"), path ("link.state"), false, true },
+        { "a link to a link to it", path ("chain.state"), path ("x.wav"), false, true },
+        { "through a link to its folder", path ("x.wav"), folderPath + "/same-folder/x.wav", false, true },
+        { "a new file and a link to it", path ("new.wav"), path ("new-link.state"), false, true },
+        { "the standard output twice", "/dev/stdout", "/dev/fd/1", false, true },
+        { "a device twice", "/dev/null", "/dev/null", false, true },
+        { "a descriptor appending to the file replaced", path ("x.wav"), "/dev/fd/3", true, true },
+        { "two hard links", path ("h.wav"), path ("h.state"), false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto namesBefore = namesIn (folder);
+        std::vector<GivenDescriptor> given;
+        const auto appended = c.appendToXOnDescriptor3 ? open (path ("x.wav").toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+
+        if (appended >= 0)
+            given.push_back ({ 3, appended });
+
+        RunningRender running ({ "--rate", "8000", "--out", c.out, "--save-state", c.saveState }, file ("render.log"),
+                               std::nullopt, std::nullopt, given);
+
+        if (appended >= 0)
+            close (appended);
+
+        const auto run = running.finish();
+
+        if (! c.refused)
+        {
+            EXPECT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
+            EXPECT_TRUE (file ("h.wav").loadFileAsString().startsWith ("RIFF")) << c.name;
+            EXPECT_TRUE (file ("h.state").loadFileAsString().startsWith ("VC2!")) << c.name;
+            continue;
+        }
+
+        // The message is all there is, also where the output was the standard output.
+        EXPECT_EQ (run.exitCode, 2) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.startsWith ("tavrel-render: error: --out '")) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.trimEnd().endsWith ("' are one file; each output needs its own")) << c.name << ": " << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << c.name << ": " << run.output;
+        EXPECT_EQ (file ("x.wav").loadFileAsString(), earlier) << c.name;
+        EXPECT_EQ (namesIn (folder), namesBefore) << c.name;
+        EXPECT_TRUE (file ("link.state").isSymbolicLink()) << c.name;
+    }
+}
