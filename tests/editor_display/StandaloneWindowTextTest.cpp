@@ -322,6 +322,10 @@ TEST_F (StandaloneWindow, AudioSettingsAreReadable)
         auto* dialog = open (findChild<juce::TextButton> (*window, "Settings..."));
         ASSERT_NE (dynamic_cast<juce::DialogWindow*> (dialog), nullptr) << "no settings window opened with " << c.name;
 
+        auto* test = findChild<juce::TextButton> (*dialog, "Test");
+        ASSERT_NE (test, nullptr) << c.name;
+        EXPECT_EQ (test->isEnabled(), c.interfaceOpen) << c.name;
+
         std::vector<TextBox> boxes;
         collectTexts (*dialog, *dialog, boxes);
 
