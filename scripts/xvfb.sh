@@ -19,7 +19,15 @@ case "$action" in
     exit 1
     ;;
   stop)
-    [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
+    if [ -f "$pidfile" ]; then
+      pid=$(cat "$pidfile")
+      kill "$pid" 2>/dev/null
+      # Until it has gone (30 s at most): a start right after would take its socket for a new server's.
+      for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
     rm -f "$pidfile"
     exit 0
     ;;

@@ -2,8 +2,51 @@
 
 #include "gui/lookandfeel/ClafDrawing.h"
 
-void Tavrel_CLAF_Main::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
 {
+    // The framework's own windows are document windows: the Standalone program's main window and
+    // its audio settings. A plug-in opens none; its editor may sit inside one.
+    bool isInFrameworkWindow (const juce::Component& component)
+    {
+        return component.findParentComponentOfClass<juce::DocumentWindow>() != nullptr
+            && component.findParentComponentOfClass<juce::AudioProcessorEditor>() == nullptr;
+    }
+
+    // The caption centred between indents that follow the font height and the corners, as the
+    // framework lays it out.
+    void drawCaption (juce::Graphics& g, juce::TextButton& button, const juce::Font& font, juce::Colour colour, int maximumLines)
+    {
+        g.setFont (font);
+        g.setColour (colour);
+
+        const auto w = button.getWidth(), h = button.getHeight();
+        const auto yIndent = juce::jmin (4, juce::roundToInt (0.3f * (float) h));
+        const auto cornerSize = juce::jmin (w, h) / 2;
+        const auto fontHeight = juce::roundToInt (0.6f * font.getHeight());
+        const auto leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+        const auto rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+        const auto textWidth = w - leftIndent - rightIndent;
+
+        if (textWidth >= 1)
+            g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, h - 2 * yIndent,
+                              juce::Justification::centred, maximumLines, 0.0f);
+    }
+}
+
+void Tavrel_CLAF_Main::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                             bool isMouseOverButton, bool isButtonDown)
+{
+    if (isInFrameworkWindow (button))
+    {
+        LookAndFeel_V4::drawButtonBackground (g, button,
+                                              frameworkColour (button.getToggleState() ? ColourScheme::highlightedFill
+                                                                                       : ColourScheme::widgetBackground),
+                                              isMouseOverButton, isButtonDown);
+        return;
+    }
+
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::buttonOnColourId
                                                             : juce::TextButton::buttonColourId));
     g.fillRect (button.getLocalBounds());
@@ -11,22 +54,22 @@ void Tavrel_CLAF_Main::drawButtonBackground (juce::Graphics& g, juce::Button& bu
 
 void Tavrel_CLAF_Main::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto w = button.getWidth(), h = button.getHeight();
-    const auto font = ClafDrawing::font ("Robot Medium", (float) juce::roundToInt (0.8f * (float) h));
-    g.setFont (font);
-    g.setColour (ownColour (button.getToggleState() ? juce::TextButton::textColourOnId
-                                                    : juce::TextButton::textColourOffId));
+    if (isInFrameworkWindow (button))
+    {
+        // Dimmed while off as the framework's lists dim what is off: half would fall below 4.5:1.
+        const auto colour = frameworkColour (button.getToggleState() ? ColourScheme::highlightedText : ColourScheme::defaultText);
+        drawCaption (g, button, getTextButtonFont (button, button.getHeight()),
+                     colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.6f), 2);
+        return;
+    }
 
-    const auto yIndent = juce::jmin (4, juce::roundToInt (0.3f * (float) h));
-    const auto cornerSize = juce::jmin (w, h) / 2;
-    const auto fontHeight = juce::roundToInt (0.6f * font.getHeight());
-    const auto leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
-    const auto rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
-    const auto textWidth = w - leftIndent - rightIndent;
+    drawCaption (g, button, ClafDrawing::font ("Robot Medium", (float) juce::roundToInt (0.8f * (float) button.getHeight())),
+                 ownColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId), 1);
+}
 
-    if (textWidth >= 1)
-        g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, h - 2 * yIndent,
-                          juce::Justification::centred, 1, 0.0f);
+juce::Colour Tavrel_CLAF_Main::frameworkColour (ColourScheme::UIColour colour)
+{
+    return getCurrentColourScheme().getUIColour (colour);
 }
 
 //==============================================================================

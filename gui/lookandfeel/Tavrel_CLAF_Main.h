@@ -6,9 +6,12 @@
     without a look of its own, and tooltips.
 
     Buttons are flat rectangles without outline; their text colours come from this look's own
-    colour table, so colours set on a button change only its background. Alert windows are a
-    flat sheet with a light sheen over their left part, with fonts in "Robot Medium" scaled from
-    the alert button height.
+    colour table, so colours set on a button change only its background. Text buttons of the
+    framework's own windows (the Standalone program's window, its notice and its audio settings)
+    keep the framework's look and colours instead, their captions dimmed less while off (the
+    program's faint captions on transparent buttons vanish on the framework's backgrounds).
+    Alert windows are a flat sheet with a light sheen over their left part, with fonts in
+    "Robot Medium" scaled from the alert button height.
 */
 class Tavrel_CLAF_Main : public Tavrel_CLAF_Base
 {
@@ -38,4 +41,8 @@ public:
 
     /** Centred bold text of height 13, lines balanced within 400 pixels. */
     juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
+
+private:
+    /** A colour of the framework's default scheme, which this look's colour table may override. */
+    juce::Colour frameworkColour (ColourScheme::UIColour colour);
 };

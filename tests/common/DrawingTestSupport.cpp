@@ -1,5 +1,8 @@
 #include "DrawingTestSupport.h"
 
+#include <algorithm>
+#include <map>
+
 namespace DrawingTest
 {
     juce::Image render (int width, int height, const Painter& painter, juce::Colour background)
@@ -67,6 +70,54 @@ namespace DrawingTest
 
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.toDisplayString (true)
                                              << ", expected " << expected.toDisplayString (true);
+    }
+
+    namespace
+    {
+        double linearChannel (juce::uint8 value)
+        {
+            const auto c = value / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+        }
+
+        double relativeLuminance (juce::Colour colour)
+        {
+            return 0.2126 * linearChannel (colour.getRed()) + 0.7152 * linearChannel (colour.getGreen())
+                 + 0.0722 * linearChannel (colour.getBlue());
+        }
+    }
+
+    double contrastRatio (juce::Colour a, juce::Colour b)
+    {
+        const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+        return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+    }
+
+    TextContrast measureTextContrast (const juce::Image& image, juce::Rectangle<int> box)
+    {
+        box = box.getIntersection (image.getBounds());
+        std::map<juce::uint32, int> counts;
+
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                ++counts[image.getPixelAt (x, y).getARGB()];
+
+        if (counts.empty())
+            return {};
+
+        const auto mostFrequent = std::max_element (counts.begin(), counts.end(),
+                                                    [] (const auto& a, const auto& b) { return a.second < b.second; });
+        TextContrast result { juce::Colour (mostFrequent->first), juce::Colour (mostFrequent->first), 1.0 };
+
+        for (const auto& [argb, count] : counts)
+        {
+            const auto ratio = contrastRatio (juce::Colour (argb), result.background);
+
+            if (ratio > result.ratio)
+                result = { juce::Colour (argb), result.background, ratio };
+        }
+
+        return result;
     }
 
     void drawText (juce::Graphics& g, const juce::String& text, const char* typefaceKey, float height,

@@ -31,6 +31,22 @@ namespace DrawingTest
     // Whether every channel of the pixel is within tolerance of the expected colour.
     ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 0);
 
+    // The contrast ratio of two colours as WCAG defines it, from their relative luminance (sRGB):
+    // from 1 (the same luminance) to 21 (black and white). Alpha is ignored.
+    double contrastRatio (juce::Colour a, juce::Colour b);
+
+    // Text against what lies behind it, read from an opaque picture: within the box that holds
+    // the text, the most frequent colour is the background and the pixel of the highest contrast
+    // to it gives the text's colour (a glyph's fully covered pixels; a box without text gives the
+    // background twice, a ratio of 1).
+    struct TextContrast
+    {
+        juce::Colour text, background;
+        double ratio = 1.0;
+    };
+
+    TextContrast measureTextContrast (const juce::Image& image, juce::Rectangle<int> box);
+
     // Text drawn the way every look draws it: fitted, one line, at the given justification and scale.
     void drawText (juce::Graphics& g, const juce::String& text, const char* typefaceKey, float height,
                    juce::Colour colour, juce::Rectangle<int> area,

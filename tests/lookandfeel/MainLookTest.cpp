@@ -2,6 +2,8 @@
 
 #include "gui/lookandfeel/Tavrel_CLAF_Main.h"
 
+#include "common/SilentProcessor.h"
+
 using namespace LookTest;
 
 namespace
@@ -17,14 +19,13 @@ namespace
         Tavrel_CLAF_Main look;
     };
 
-    // The text as the look lays it out: indents from the corner size and the font height.
-    void drawExpectedButtonText (juce::Graphics& g, const juce::String& text, int w, int h, bool connectedLeft,
-                                 bool connectedRight, juce::Colour colour)
+    // A caption laid out as the looks lay it out: indents from the corner size and the font height.
+    void drawExpectedCaption (juce::Graphics& g, const juce::String& text, int w, int h, bool connectedLeft,
+                              bool connectedRight, juce::Colour colour, const juce::Font& font, int maximumLines)
     {
-        const auto fontHeight = (float) roundEven (0.8f * (float) h);
         const auto yIndent = std::min (4, roundEven (0.3f * (float) h));
         const auto corner = std::min (w, h) / 2;
-        const auto shortHeight = roundEven (0.6f * fontHeight);
+        const auto shortHeight = roundEven (0.6f * font.getHeight());
         const auto left = std::min (shortHeight, 2 + corner / (connectedLeft ? 4 : 2));
         const auto right = std::min (shortHeight, 2 + corner / (connectedRight ? 4 : 2));
         const auto textWidth = w - left - right;
@@ -32,9 +33,17 @@ namespace
         if (textWidth < 1)
             return;
 
-        g.setFont (juce::Font ("Robot Medium", fontHeight, juce::Font::bold));
+        g.setFont (font);
         g.setColour (colour);
-        g.drawFittedText (text, left, yIndent, textWidth, h - 2 * yIndent, juce::Justification::centred, 1, 0.0f);
+        g.drawFittedText (text, left, yIndent, textWidth, h - 2 * yIndent, juce::Justification::centred, maximumLines, 0.0f);
+    }
+
+    // The program's caption: bold "Robot Medium" of 0.8 of the height, on one line.
+    void drawExpectedButtonText (juce::Graphics& g, const juce::String& text, int w, int h, bool connectedLeft,
+                                 bool connectedRight, juce::Colour colour)
+    {
+        drawExpectedCaption (g, text, w, h, connectedLeft, connectedRight, colour,
+                             juce::Font ("Robot Medium", (float) roundEven (0.8f * (float) h), juce::Font::bold), 1);
     }
 
     juce::Image paintButton (juce::LookAndFeel& look, juce::TextButton& b, bool over, bool down)
@@ -100,6 +109,87 @@ TEST_F (MainLookTest, TooNarrowButtonStillGetsItsBackground)
     TestButton t (look, 8, 30, "Save");
     const auto image = paintButton (look, t.button, false, false);
     EXPECT_EQ (countDifferences (image, render (8, 30, [] (juce::Graphics& g) { g.fillAll (juce::Colour (TestButton::off)); })), 0);
+}
+
+namespace
+{
+    struct EmptyEditor : public juce::AudioProcessorEditor
+    {
+        explicit EmptyEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+    };
+
+    // A "Settings..." button drawn inside the parent (or alone), with its own look if one is given.
+    juce::Image paintButtonIn (juce::Component* parent, juce::LookAndFeel* ownLook, bool toggled, bool enabled)
+    {
+        juce::TextButton button ("Settings...");
+        button.setBounds (0, 0, 70, 20);
+        button.setLookAndFeel (ownLook);
+        button.setToggleState (toggled, juce::dontSendNotification);
+        button.setEnabled (enabled);
+
+        if (parent != nullptr)
+            parent->addAndMakeVisible (button);
+
+        auto image = snapshot (button);
+
+        if (parent != nullptr)
+            parent->removeChildComponent (&button);
+
+        button.setLookAndFeel (nullptr);
+        return image;
+    }
+}
+
+TEST_F (MainLookTest, TextButtonsOfTheFrameworksOwnWindowsKeepTheFrameworksLook)
+{
+    // The framework's own look, with its own colours.
+    juce::LookAndFeel_V4 framework;
+
+    // The Standalone program's window: a document window around the plug-in's editor, with
+    // buttons of its own beside the editor.
+    SilentProcessor processor;
+    EmptyEditor editor (processor);
+    juce::Component content;
+    juce::DocumentWindow window ("Tavrel_free", juce::Colours::black, juce::DocumentWindow::allButtons, false);
+    window.setContentNonOwned (&content, false);
+    content.addAndMakeVisible (editor);
+
+    for (auto toggled : { false, true })
+    {
+        const auto state = toggled ? "toggled" : "not toggled";
+
+        // The default look draws every button without a look of its own.
+        EXPECT_EQ (countDifferences (paintButtonIn (&content, nullptr, toggled, true), paintButtonIn (nullptr, &framework, toggled, true)), 0)
+            << "in the document window, " << state;
+
+        // Off, the framework's background, and its caption at 0.6 of its colour (the framework
+        // halves it), as the framework's lists show what is off.
+        juce::TextButton off ("Settings...");
+        off.setBounds (0, 0, 70, 20);
+        off.setToggleState (toggled, juce::dontSendNotification);
+        off.setEnabled (false);
+        off.setLookAndFeel (&framework);
+
+        const auto expectedOff = render (70, 20, [&] (juce::Graphics& g) {
+            framework.drawButtonBackground (g, off, framework.findColour (toggled ? juce::TextButton::buttonOnColourId
+                                                                                   : juce::TextButton::buttonColourId), false, false);
+            const auto text = framework.getCurrentColourScheme().getUIColour (toggled ? juce::LookAndFeel_V4::ColourScheme::highlightedText
+                                                                                      : juce::LookAndFeel_V4::ColourScheme::defaultText);
+            drawExpectedCaption (g, "Settings...", 70, 20, false, false, text.withMultipliedAlpha (0.6f), juce::Font (12.0f), 2);
+        });
+        off.setLookAndFeel (nullptr);
+
+        EXPECT_EQ (countDifferences (paintButtonIn (&content, nullptr, toggled, false), expectedOff), 0)
+            << "off, in the document window, " << state;
+
+        // Inside the editor, the program's own look, as anywhere else.
+        for (auto enabled : { true, false })
+            EXPECT_EQ (countDifferences (paintButtonIn (&editor, nullptr, toggled, enabled), paintButtonIn (nullptr, nullptr, toggled, enabled)), 0)
+                << "in the editor inside the document window, " << state << ", enabled " << enabled;
+    }
+
+    EXPECT_GT (countDifferences (paintButtonIn (nullptr, &framework, false, true), paintButtonIn (nullptr, nullptr, false, true)), 100)
+        << "the program's own button differs from the framework's";
 }
 
 TEST_F (MainLookTest, AlertWindowMetrics)
