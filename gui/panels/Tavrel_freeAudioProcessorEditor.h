@@ -25,9 +25,10 @@
     threads, so the message thread never waits for them: the preset menu opens once its list is
     read, "Open Preset Folder" and "Save as" from the preset folder go on once the folder is
     looked at, a step is taken once the folder is found unchanged or read again, and a preset
-    picked either way is loaded once its file is read, unless the next pick came first. A preset that fails to load leaves no current preset, and steps go on
-    from its place. Closing the editor never waits for the folder and drops what is still being
-    read. No part of the window takes the keyboard focus: keys belong to the host.
+    picked either way is loaded once its file is read, unless the next pick came first. A preset
+    that fails to load leaves no current preset, and steps go on from its place. Closing the
+    editor never waits for the folder and drops what is still being read. No part of the window
+    takes the keyboard focus: keys belong to the host.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,

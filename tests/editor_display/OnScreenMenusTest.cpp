@@ -188,7 +188,8 @@ TEST_F (OnScreen, PresetMenuOfAStalledDefaultFolderOpensOnceItAnswers)
 {
     const auto local = home.getFolder().getChildFile (".local");
     const auto preset = home.getDefaultPresetFolder().getChildFile ("p.vekpreset");
-    StallingFolder stalling (preset.getRelativePathFrom (local), processor->createStateXml().toString(), 10000);
+    constexpr int stallMs = 10000; // ended by the test once the click is measured
+    StallingFolder stalling (preset.getRelativePathFrom (local), processor->createStateXml().toString(), stallMs);
 
     if (stalling.whyNotMounted().isNotEmpty())
         GTEST_SKIP() << "No FUSE file system can be mounted here, so no folder can stall: " << stalling.whyNotMounted();
