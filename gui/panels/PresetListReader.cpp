@@ -1,5 +1,7 @@
 #include "gui/panels/PresetListReader.h"
 
+#include "gui/panels/PresetFiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -12,6 +14,7 @@ struct PresetListReader::Shared : public std::enable_shared_from_this<Shared>
         juce::String folder;
         Answer answer;
         juce::uint64 number;
+        bool createIfMissing;
         std::shared_ptr<const PresetList> list; // set by the reading thread
     };
 
@@ -44,6 +47,7 @@ bool PresetListReader::Shared::readNext()
 {
     juce::String folder;
     juce::uint64 before = 0;
+    auto create = false;
 
     {
         const juce::ScopedLock locked (lock);
@@ -57,7 +61,13 @@ bool PresetListReader::Shared::readNext()
 
         folder = waiting->folder;
         before = nextNumber;
+        create = std::any_of (waiting, requests.end(), [&folder] (const Request& r) {
+            return r.list == nullptr && r.createIfMissing && r.folder == folder;
+        });
     }
+
+    if (create)
+        PresetFiles::fileFromPath (folder).createDirectory();
 
     // Every request for the folder made before the folder was looked at gets this list.
     const auto last = lastListOf (folder);
@@ -117,13 +127,13 @@ PresetListReader::~PresetListReader()
     std::swap (dropped, shared->requests);
 }
 
-void PresetListReader::request (const juce::String& folder, Answer answer)
+void PresetListReader::request (const juce::String& folder, Answer answer, bool createIfMissing)
 {
     auto start = false;
 
     {
         const juce::ScopedLock locked (shared->lock);
-        shared->requests.push_back ({ folder, std::move (answer), shared->nextNumber++, nullptr });
+        shared->requests.push_back ({ folder, std::move (answer), shared->nextNumber++, createIfMissing, nullptr });
         start = ! std::exchange (shared->reading, true);
     }
 

@@ -276,11 +276,10 @@ void Tavrel_freeAudioProcessorEditor::showPresetMenu (juce::Button& presetButton
     if (folder.isEmpty() || presetMenuAwaited)
         return;
 
-    createDefaultPresetFolderIfNeeded();
     presetMenuResult = 0;
     presetMenuAwaited = true;
 
-    presetListReader.request (folder, [editor = SafeEditor (this), button = juce::Component::SafePointer<juce::Button> (&presetButton)] (const auto& list) {
+    const auto answer = [editor = SafeEditor (this), button = juce::Component::SafePointer<juce::Button> (&presetButton)] (const auto& list) {
         if (editor == nullptr)
             return;
 
@@ -289,7 +288,10 @@ void Tavrel_freeAudioProcessorEditor::showPresetMenu (juce::Button& presetButton
         // Another menu opened meanwhile keeps the screen.
         if (button != nullptr && ! editor->hasOpenMenu())
             editor->showPresetMenu (*list, *button);
-    });
+    };
+
+    // The default folder is made when first needed, by the reader, before it reads it.
+    presetListReader.request (folder, answer, isDefaultPresetFolder (folder));
 }
 
 void Tavrel_freeAudioProcessorEditor::showPresetMenu (const PresetList& list, juce::Button& presetButton)
@@ -443,13 +445,16 @@ void Tavrel_freeAudioProcessorEditor::savePresetAs()
         start = pluginProcessor->saveAsFolder;
     }
 
+    // From the preset folder, once it has been looked at (and the default one made).
     if (start.isEmpty())
-    {
-        createDefaultPresetFolderIfNeeded();
-        start = presetFolderPath();
-    }
+        lookAtPresetFolder ([this] (const juce::File& folder, bool) { chooseFileToSave (folder); });
+    else
+        chooseFileToSave (PresetFiles::fileFromPath (start));
+}
 
-    services->chooseFileToSave ("save preset as...", PresetFiles::fileFromPath (start), PresetFiles::pattern,
+void Tavrel_freeAudioProcessorEditor::chooseFileToSave (const juce::File& start)
+{
+    services->chooseFileToSave ("save preset as...", start, PresetFiles::pattern,
                                 [editor = SafeEditor (this)] (const juce::File& chosen) {
                                     if (editor != nullptr && chosen != juce::File())
                                         editor->saveChosenFile (chosen);
@@ -535,12 +540,9 @@ void Tavrel_freeAudioProcessorEditor::initializeAllParameters()
     plugin.failedPresetPath = {};
 }
 
-void Tavrel_freeAudioProcessorEditor::createDefaultPresetFolderIfNeeded()
+bool Tavrel_freeAudioProcessorEditor::isDefaultPresetFolder (const juce::String& folder)
 {
-    const auto defaultFolder = PluginSettingState::getDefaultPresetFolder();
-
-    if (presetFolderPath() == defaultFolder.getFullPathName() && ! defaultFolder.exists())
-        defaultFolder.createDirectory();
+    return folder == PluginSettingState::getDefaultPresetFolder().getFullPathName();
 }
 
 void Tavrel_freeAudioProcessorEditor::choosePresetFolder()
@@ -558,19 +560,32 @@ void Tavrel_freeAudioProcessorEditor::choosePresetFolder()
 
 void Tavrel_freeAudioProcessorEditor::openPresetFolder()
 {
-    if (presetFolderPath().isEmpty())
-        return;
+    if (presetFolderPath().isNotEmpty())
+        lookAtPresetFolder ([this] (const juce::File& folder, bool found) { showPresetFolder (folder, found); });
+}
 
-    createDefaultPresetFolderIfNeeded();
-    const auto folder = PresetFiles::fileFromPath (presetFolderPath());
+void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (const juce::File&, bool)> then)
+{
+    const auto path = presetFolderPath();
+    const auto folder = PresetFiles::fileFromPath (path);
+    const auto create = isDefaultPresetFolder (path);
+    ++presetFolderLooksAwaited;
 
-    // The folder may be on a share that stopped answering: it is looked at off the message thread.
-    folderLookup.start ("Tavrel presets", [folder, editor = SafeEditor (this)] {
+    // The folder may be on a share that stopped answering: it is looked at, and the default one
+    // made when first needed, off the message thread. `then` goes with the answer to the message
+    // thread, where it runs or, once the editor is gone, is dropped.
+    folderLookup.start ("Tavrel presets", [folder, create, editor = SafeEditor (this), then = std::move (then)]() mutable {
+        if (create)
+            folder.createDirectory();
+
         const auto found = folder.isDirectory();
 
-        juce::MessageManager::callAsync ([editor, folder, found] {
-            if (editor != nullptr)
-                editor->showPresetFolder (folder, found);
+        juce::MessageManager::callAsync ([editor, folder, found, then = std::move (then)] {
+            if (editor == nullptr)
+                return;
+
+            --editor->presetFolderLooksAwaited;
+            then (folder, found);
         });
     });
 }

@@ -21,12 +21,14 @@
     it is still open. The preset button, the compare toggle and the lock toggle show the
     processor's preset name, snapshot and output lock however they change, on whatever thread:
     the processor hands every change over to the message thread. The preset folder and the
-    preset files are read on other threads, so the message thread never waits for them: the
-    preset menu opens once its list is read, a step is taken once the folder is found unchanged
-    or read again, and a preset picked either way is loaded once its file is read, unless the
-    next pick came first. A preset that fails to load leaves no current preset, and steps go on
-    from its place. Closing the editor never waits for the folder and drops what is still being
-    read. No part of the window takes the keyboard focus: keys belong to the host.
+    preset files are read, and the default preset folder made when first needed, on other
+    threads, so the message thread never waits for them: the preset menu opens once its list is
+    read, "Open Preset Folder" and "Save as" from the preset folder go on once the folder is
+    looked at, a step is taken once the folder is found unchanged or read again, and a preset
+    picked either way is loaded once its file is read, unless the next pick came first. A preset
+    that fails to load leaves no current preset, and steps go on from its place. Closing the
+    editor never waits for the folder and drops what is still being read. No part of the window
+    takes the keyboard focus: keys belong to the host.
 */
 class Tavrel_freeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public VekMainMenuHandler,
@@ -61,6 +63,10 @@ public:
     void handleMenuResult (int itemId);
     void savePresetAs();
 
+    // Whether a look at the preset folder, for "Open Preset Folder" or "Save as", still waits for
+    // its answer.
+    bool isLookingAtPresetFolder() const noexcept    { return presetFolderLooksAwaited > 0; }
+
     // The placement and size of the two menus, from the editor's current size.
     juce::PopupMenu::Options mainMenuOptions (juce::Button& menuButton) const;
     juce::PopupMenu::Options presetMenuOptions (juce::Button& presetButton) const;
@@ -92,6 +98,7 @@ private:
     void applyPreset (const PresetFileReader::Preset& preset);
 
     void saveToCurrentPreset();
+    void chooseFileToSave (const juce::File& start);
     void saveChosenFile (const juce::File& chosen);
     void saveAs (const juce::File& target);
     void writePreset (const juce::File& target);
@@ -101,7 +108,12 @@ private:
     void choosePresetFolder();
     void openPresetFolder();
     void showPresetFolder (const juce::File& folder, bool found);
-    void createDefaultPresetFolderIfNeeded();
+
+    // Hands the preset folder, and whether it is one, to `then` on the message thread once a disk
+    // thread has looked at it, having made the default folder first when it was missing; nothing
+    // if the editor closed meanwhile.
+    void lookAtPresetFolder (std::function<void (const juce::File& folder, bool found)> then);
+    static bool isDefaultPresetFolder (const juce::String& folder);
 
     // Menus stay open after their target is gone until the mouse moves: the editor closes them.
     template <typename Callback>
@@ -121,8 +133,9 @@ private:
     std::unique_ptr<EditorServices> services;
     std::vector<juce::Component::SafePointer<juce::Component>> openMenus;
     juce::uint32 presetLoadAllowedAt = 0;
-    bool presetMenuAwaited = false; // the preset menu's list is being read
-    DiskThread folderLookup;        // whether the folder to open is there
+    bool presetMenuAwaited = false;   // the preset menu's list is being read
+    int presetFolderLooksAwaited = 0; // looks at the preset folder not answered yet
+    DiskThread folderLookup;          // whether the preset folder is there, for opening it or Save as
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tavrel_freeAudioProcessorEditor)
 };

@@ -4,6 +4,7 @@ namespace EditorTest
 {
     void FakeDesktop::answerChooser (const juce::File& file)
     {
+        MessageLoop::pumpUntil ([this] { return ! choosers.empty(); });
         ASSERT_FALSE (choosers.empty()) << "no chooser is open";
         auto callback = choosers.front().callback;
         choosers.erase (choosers.begin());

@@ -49,7 +49,8 @@ namespace EditorTest
         juce::Array<juce::File> openedFolders;
         juce::StringArray webPages;
 
-        // Answers the oldest open chooser (juce::File() cancels) or question.
+        // Answers the oldest open chooser (juce::File() cancels) or question. A chooser that
+        // starts in the preset folder opens once the folder has been looked at: it is waited for.
         void answerChooser (const juce::File& file);
         void answerQuestion (bool ok);
 
@@ -102,11 +103,12 @@ namespace EditorTest
         }
 
         // Until the editor has its answers to what it asked of the disk (the preset menu's and
-        // the steps' lists, and the presets picked from them).
+        // the steps' lists, the presets picked from them, and the looks at the preset folder).
         void waitForPresetReads()
         {
             EXPECT_TRUE (MessageLoop::pumpUntil ([this] {
-                return ! editor->presetListReader.isAnswering() && ! editor->presetFileReader.isReading();
+                return ! editor->presetListReader.isAnswering() && ! editor->presetFileReader.isReading()
+                    && ! editor->isLookingAtPresetFolder();
             }, hangGuardMs));
         }
 

@@ -38,8 +38,22 @@ namespace
     class PresetSave : public EditorFixture
     {
     protected:
-        void save()      { editor->handleMenuResult (VekMainMenuHandler::saveItem); }
-        void saveAs()    { editor->handleMenuResult (VekMainMenuHandler::saveAsItem); }
+        // Until what it asked of the disk is answered: a save that asks for a name opens its
+        // chooser in the preset folder once the folder has been looked at.
+        void save()
+        {
+            editor->handleMenuResult (VekMainMenuHandler::saveItem);
+            waitForPresetReads();
+        }
+
+        // Until its chooser is open: one that starts in the preset folder opens once the folder
+        // has been looked at.
+        void saveAs()
+        {
+            const auto open = desktop->openChoosers();
+            editor->handleMenuResult (VekMainMenuHandler::saveAsItem);
+            EXPECT_TRUE (MessageLoop::pumpUntil ([this, open] { return desktop->openChoosers() > open; }, hangGuardMs));
+        }
 
         // A state from outside (a host project) that names the given preset path, and the
         // preset name (by default the path's file name).

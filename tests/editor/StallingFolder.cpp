@@ -18,8 +18,8 @@
 
 struct StallingFolder::FileSystem
 {
-    FileSystem (const juce::String& name, const juce::String& fileContent, int stallMilliseconds)
-        : fileName (name.toStdString()), content (fileContent.toStdString()), stall (stallMilliseconds),
+    FileSystem (const juce::String& path, const juce::String& fileContent, int stallMilliseconds)
+        : filePath ("/" + path.toStdString()), content (fileContent.toStdString()), stall (stallMilliseconds),
           // The kernel keeps no attributes or names, so that each lookup reaches the file system
           // and stalls when told to.
           mount ("tavrel-stalling-folder", answer, this, "attr_timeout=0,entry_timeout=0,negative_timeout=0")
@@ -49,7 +49,7 @@ struct StallingFolder::FileSystem
         --stalled;
     }
 
-    const std::string fileName, content;
+    const std::string filePath, content; // the path from the root, "/a/b/p.vekpreset"
     const std::chrono::milliseconds stall;
 
     std::mutex lock;
@@ -67,7 +67,8 @@ struct StallingFolder::FileSystem
 #if TAVREL_TEST_FUSE
     // The file system's answers, on the thread of its loop.
     static FileSystem& current()    { return *static_cast<FileSystem*> (fuse_get_context()->private_data); }
-    static bool isFile (const char* path)    { return path[0] == '/' && current().fileName == path + 1; }
+    static bool isFile (const char* path)    { return current().filePath == path; }
+    static bool isFolder (const char* path);
     static int getAttributes (const char* path, struct stat* status, fuse_file_info*);
     static int readFolder (const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags);
     static int openFile (const char* path, fuse_file_info*)    { return isFile (path) ? 0 : -ENOENT; }
@@ -78,12 +79,22 @@ struct StallingFolder::FileSystem
 };
 
 #if TAVREL_TEST_FUSE
+// The root and the folders on the way to the file.
+bool StallingFolder::FileSystem::isFolder (const char* path)
+{
+    const auto& file = current().filePath;
+    const auto length = std::strlen (path);
+
+    return std::strcmp (path, "/") == 0
+        || (length < file.size() && file.compare (0, length, path) == 0 && file[length] == '/');
+}
+
 int StallingFolder::FileSystem::getAttributes (const char* path, struct stat* status, fuse_file_info*)
 {
     *status = {};
     current().stallIfStalled (attributes);
 
-    if (std::strcmp (path, "/") == 0)
+    if (isFolder (path))
     {
         status->st_mode = S_IFDIR | 0755;
         status->st_nlink = 2;
@@ -101,12 +112,17 @@ int StallingFolder::FileSystem::getAttributes (const char* path, struct stat* st
 
 int StallingFolder::FileSystem::readFolder (const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
 {
-    if (std::strcmp (path, "/") != 0)
+    if (! isFolder (path))
         return -ENOENT;
 
     current().stallIfStalled (listings);
 
-    for (const auto* name : { ".", "..", current().fileName.c_str() })
+    // The next step on the way to the file.
+    const auto& file = current().filePath;
+    const auto start = std::strcmp (path, "/") == 0 ? 1 : std::strlen (path) + 1;
+    const auto entry = file.substr (start, file.find ('/', start) - start);
+
+    for (const auto* name : { ".", "..", entry.c_str() })
         fill (buffer, name, nullptr, 0, (fuse_fill_dir_flags) 0);
 
     return 0;
@@ -142,8 +158,8 @@ void StallingFolder::FileSystem::answer (fuse_operations&)
 }
 #endif
 
-StallingFolder::StallingFolder (const juce::String& fileName, const juce::String& fileContent, int stallMilliseconds)
-    : fileSystem (std::make_unique<FileSystem> (fileName, fileContent, stallMilliseconds))
+StallingFolder::StallingFolder (const juce::String& filePath, const juce::String& fileContent, int stallMilliseconds)
+    : fileSystem (std::make_unique<FileSystem> (filePath, fileContent, stallMilliseconds))
 {
 }
 

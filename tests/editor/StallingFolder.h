@@ -5,10 +5,11 @@
 #include <memory>
 
 /** A folder whose listing stalls, as on a network share that stopped answering: a FUSE file
-    system mounted by this process, holding one file. Every listing of the folder waits the stall
-    time (or until released) before it answers; looking up and reading the file answer at once.
-    Told so, looking up the attributes of the folder or the file stalls too (the kernel keeps no
-    attributes, so every status query, open and path lookup asks for them).
+    system mounted by this process, holding one file, directly or in folders below it (given as
+    a relative path, "a/b/p.vekpreset"). Every listing of a folder waits the stall time (or until
+    released) before it answers; looking up and reading the file answer at once. Told so, looking
+    up the attributes of a folder or the file stalls too (the kernel keeps no attributes or names,
+    so every status query, open and step of a path lookup below the folder asks for them).
 
     Unmounted when destroyed, also after a failed test; the mount is made through fusermount3's
     automatic unmount, so a process that dies leaves no mount behind either.
@@ -22,7 +23,7 @@ public:
         attributes = 2
     };
 
-    StallingFolder (const juce::String& fileName, const juce::String& fileContent, int stallMilliseconds);
+    StallingFolder (const juce::String& filePath, const juce::String& fileContent, int stallMilliseconds);
     ~StallingFolder();
 
     // Empty when mounted, else why not (no /dev/fuse, no permission, no FUSE library).

@@ -1,5 +1,6 @@
 #include "DisplayLock.h"
 #include "EditorTestSupport.h"
+#include "StallingFolder.h"
 
 using namespace EditorTest;
 
@@ -178,4 +179,35 @@ TEST_F (OnScreen, ClosingTheEditorWithAMenuOpen)
         openEditor();
         showEditor();
     }
+}
+
+// The preset folder at its default place, with the user's ".local" folder a link into a file
+// system that stalls: the click on the preset name returns at once, and the menu opens once the
+// folder answers.
+TEST_F (OnScreen, PresetMenuOfAStalledDefaultFolderOpensOnceItAnswers)
+{
+    const auto local = home.getFolder().getChildFile (".local");
+    const auto preset = home.getDefaultPresetFolder().getChildFile ("p.vekpreset");
+    constexpr int stallMs = 10000; // ended by the test once the click is measured
+    StallingFolder stalling (preset.getRelativePathFrom (local), processor->createStateXml().toString(), stallMs);
+
+    if (stalling.whyNotMounted().isNotEmpty())
+        GTEST_SKIP() << "No FUSE file system can be mounted here, so no folder can stall: " << stalling.whyNotMounted();
+
+    ASSERT_EQ (presetFolder(), home.getDefaultPresetFolder());
+    ASSERT_TRUE (stalling.folder().createSymbolicLink (local, false));
+    stalling.stall (StallingFolder::attributes);
+
+    // Far from the whole stall and from a click that does not wait.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    click (editor->guiMain->presetButton);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    ASSERT_TRUE (stalling.waitForStall (hangGuardMs)) << "the folder was not asked";
+    MessageLoop::drain();
+    EXPECT_EQ (topModal(), nullptr) << "a menu before the folder answered";
+
+    stalling.release();
+    EXPECT_TRUE (pumpMessagesUntil ([] { return topModal() != nullptr; })) << "no menu opened";
+    EXPECT_EQ (editor->presetPaths, juce::StringArray { preset.getFullPathName() });
+    dismissAll();
 }
