@@ -33,6 +33,12 @@ namespace UndoTest
         endUndoStep();
     }
 
+    void UndoFixture::save()
+    {
+        editor->handleMenuResult (VekMainMenuHandler::saveItem);
+        waitForPresetReads();
+    }
+
     void UndoFixture::initialize()
     {
         editor->handleMenuResult (VekMainMenuHandler::initializeItem);

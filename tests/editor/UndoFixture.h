@@ -35,8 +35,10 @@ namespace UndoTest
         void clickUndo()    { PanelTest::mouseClick (view().undoButton); }
         void clickRedo()    { PanelTest::mouseClick (view().redoButton); }
         void clickCopy();
-        void save()          { editor->handleMenuResult (VekMainMenuHandler::saveItem); }
         void initialize();
+
+        // "Save"; where it asks for a file, its chooser is open once this returns.
+        void save();
 
         // "Save as..." answered with the preset `name` in the preset folder.
         juce::File saveAs (const juce::String& name);
