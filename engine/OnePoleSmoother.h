@@ -89,6 +89,9 @@ struct OnePoleSmoother
         return (stateAtStepEnd() - stepStart) * perSample;
     }
 
+    // Every step to come ends where it starts.
+    bool isResting() const noexcept { return stateAtStepEnd() == stepStart && value == stepStart; }
+
     // Moves on by numSamples samples and returns the value reached.
     float advance (int numSamples) noexcept
     {

@@ -275,10 +275,6 @@ void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<f
     }
 }
 
-int VekSimpleDelayUnit::samplesToStepEnd() const noexcept
-{
-    return juce::jmin (delayTimeRamp.samplesToStepEnd(), lowCutRamp.samplesToStepEnd(), highCutRamp.samplesToStepEnd());
-}
 
 void VekSimpleDelayUnit::processPiece (float* left, float* right, int numSamples) noexcept
 {
@@ -305,8 +301,7 @@ void VekSimpleDelayUnit::startPiece (int numSamples, const Gains& gains) noexcep
     takeOffsetFactors (numSamples);
     piece.factorOffsets = factorOffsets.samples();
     piece.restingFactor = restingOffsetFactor;
-    piece.resting = restingReads (piece.time, restingOffsetFactor, piece.pingPong);
-    followRestingReads (piece.resting);
+    piece.resting = followRestingReads (piece.time, restingOffsetFactor, piece.pingPong);
     takeFeedbackGains (numSamples);
     advanceFeedbackFilters (numSamples);
     piece.dip = dips.samples();
@@ -337,6 +332,14 @@ void VekSimpleDelayUnit::takeFeedbackGains (int numSamples) noexcept
 void VekSimpleDelayUnit::takeOffsetFactors (int numSamples) noexcept
 {
     OnePoleSmoother& smoother = offsetSmoother;
+
+    if (smoother.isResting() && smoother.valueAt (0) == restingOffsetFactor)
+    {
+        smoother.advance (numSamples);
+        factorOffsets.set (0.0f);
+        return;
+    }
+
     const double originFromRest = (double) smoother.origin - (double) restingOffsetFactor;
     float* values = nullptr;
 
@@ -457,15 +460,19 @@ VekSimpleDelayUnit::RestingReads VekSimpleDelayUnit::restingReads (float time, f
     const float longestDelay = (float) (lineLength - 2);
     const double exactTimeR = pingPong ? 2.0 * timeL : clampNanSafe ((double) time * factor, (double) shortestTime, (double) longestTime);
     return { { juce::jmin (timeL * sampleRate, longestDelay), juce::jmin (timeR * sampleRate, longestDelay) },
-             timeL, exactTimeR, pingPong };
+             timeL, exactTimeR, time, factor, pingPong };
 }
 
-// A read rests at its time times the rate rounded to a float; where a new resting read's rounding
-// differs from the last one's, the read's offset takes up the difference. A switch of ping-pong
-// moves the right read at once.
-void VekSimpleDelayUnit::followRestingReads (const RestingReads& resting) noexcept
+// Where the reads rest for a time and a factor. A read rests at its time times the rate rounded to
+// a float; where a new resting read's rounding differs from the last one's, the read's offset
+// takes up the difference. A switch of ping-pong moves the right read at once.
+const VekSimpleDelayUnit::RestingReads& VekSimpleDelayUnit::followRestingReads (float time, float factor, bool pingPong) noexcept
 {
-    const auto rounding = [rate = (double) sampleRate] (float delay, double time) { return (double) delay - time * rate; };
+    if (lastRestingKnown && time == lastResting.time && factor == lastResting.factor && pingPong == lastResting.pingPong)
+        return lastResting;
+
+    const RestingReads resting = restingReads (time, factor, pingPong);
+    const auto rounding = [rate = (double) sampleRate] (float delay, double seconds) { return (double) delay - seconds * rate; };
 
     if (lastRestingKnown)
     {
@@ -479,6 +486,7 @@ void VekSimpleDelayUnit::followRestingReads (const RestingReads& resting) noexce
 
     lastResting = resting;
     lastRestingKnown = true;
+    return lastResting;
 }
 
 // The whole delay and the allpass coefficient of every sample of a run whose delays move. The

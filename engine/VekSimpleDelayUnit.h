@@ -52,7 +52,10 @@ public:
     // Samples until the glide of the delay time or of a feedback cutoff ends a step, at most
     // LinearGlide::stepSamples: these keep one value per step, the value it ends on (as with
     // 512-sample blocks), so a piece lies within one step.
-    int samplesToStepEnd() const noexcept;
+    int samplesToStepEnd() const noexcept
+    {
+        return juce::jmin (delayTimeRamp.samplesToStepEnd(), lowCutRamp.samplesToStepEnd(), highCutRamp.samplesToStepEnd());
+    }
 
     // Turns range, value, sync and tempo into new targets of the delay time and the feedback dip.
     void computeDelayTime() noexcept;
@@ -98,12 +101,14 @@ private:
         float left, right;
     };
 
-    // Where the reads rest once the time glide has arrived and the right factor rests: the
-    // delays (in float, as the steady reads take them) and the times in seconds they stand for.
+    // Where the reads rest once the time glide has arrived at `time` and the right factor rests
+    // at `factor`: the delays (in float, as the steady reads take them) and the times in seconds
+    // they stand for.
     struct RestingReads
     {
         SteadyDelays delays;
         double timeL, timeR;
+        float time, factor;
         bool pingPong;
     };
 
@@ -185,7 +190,7 @@ private:
     template <bool pingPong, typename Values>
     void processRuns (float* left, float* right, int numSamples) noexcept;
     RestingReads restingReads (float time, float factor, bool pingPong) const noexcept;
-    void followRestingReads (const RestingReads& resting) noexcept;
+    const RestingReads& followRestingReads (float time, float factor, bool pingPong) noexcept;
     template <bool pingPong>
     void findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept;
     SteadyTaps steadyTapsAt (const SteadyDelays& delays) const noexcept;

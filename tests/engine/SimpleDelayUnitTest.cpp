@@ -505,20 +505,22 @@ namespace
     struct GlideEnd
     {
         double largestStep[2];
-        bool channelsAlike; // the right echo is the left one, bit for bit, at the end
+        // Each channel's last 10 ms are those of a unit that had the new setting from the start.
+        bool endsAsSettled[2];
     };
 
-    GlideEnd runGlideEnd (const GlideEndCase& c)
+    // The unit, with the case's settings (the new setting too when `changed`), and the sine run
+    // through it in blocks of 512.
+    juce::AudioBuffer<float> glideEndOutput (const GlideEndCase& c, bool changed, int changeAt, int length)
     {
         std::vector<UnitSetting> settings { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, 2.0f },
                                             { Unit::delayTimeSetting, 1.0f } };
         settings.insert (settings.end(), c.settings.begin(), c.settings.end());
+        if (changed)
+            settings.push_back (c.change);
         auto unit = makeUnit (c.rate, settings);
 
         constexpr int blockSize = 512;
-        const int changeAt = (int) (3.5 * c.rate) / blockSize * blockSize;
-        const int from = changeAt + (int) (c.quietAfter * c.rate);
-        const int length = from + (int) (c.window * c.rate);
         auto buffer = TestSignals::sine (length, 1000.0, c.rate, 0.5f);
         juce::AudioBuffer<float> modulation (2, blockSize);
 
@@ -531,14 +533,28 @@ namespace
             unit->process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), modulation, false, false, n);
         }
 
-        GlideEnd result {};
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = from + 1; i < length; ++i)
-                result.largestStep[ch] = std::max (result.largestStep[ch], std::abs ((double) buffer.getSample (ch, i) - buffer.getSample (ch, i - 1)));
+        return buffer;
+    }
 
-        result.channelsAlike = true;
-        for (int i = length - (int) (0.01 * c.rate); i < length; ++i)
-            result.channelsAlike = result.channelsAlike && TestSignals::sameBits (buffer.getSample (0, i), buffer.getSample (1, i));
+    GlideEnd runGlideEnd (const GlideEndCase& c, bool arrives)
+    {
+        constexpr int blockSize = 512;
+        const int changeAt = (int) (3.5 * c.rate) / blockSize * blockSize;
+        const int from = changeAt + (int) (c.quietAfter * c.rate);
+        const int length = from + (int) (c.window * c.rate);
+        const auto output = glideEndOutput (c, false, changeAt, length);
+        const auto settled = arrives ? glideEndOutput (c, true, -1, length) : juce::AudioBuffer<float>();
+        GlideEnd result {};
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = from + 1; i < length; ++i)
+                result.largestStep[ch] = std::max (result.largestStep[ch], std::abs ((double) output.getSample (ch, i) - output.getSample (ch, i - 1)));
+
+            result.endsAsSettled[ch] = arrives;
+            for (int i = length - (int) (0.01 * c.rate); i < length && arrives; ++i)
+                result.endsAsSettled[ch] = result.endsAsSettled[ch] && TestSignals::sameBits (output.getSample (ch, i), settled.getSample (ch, i));
+        }
 
         return result;
     }
@@ -550,8 +566,8 @@ namespace
 // factor, back from an offset, runs on into 1 exactly: it stopped a few rounding steps short and
 // was then set to 1 at once, so the right echo jumped by tens of samples. And the reads move on
 // finer than a float step of the delay (a quarter of a sample at 768 kHz), which made steps half
-// as large again as the sine's. Where a window reaches the glide's arrival (at 48 kHz, where
-// that costs little), the reads end where a settled delay reads: the right echo is the left one.
+// as large again as the sine's. Where a window reaches the glide's arrival (at 8 and 48 kHz,
+// where that costs little), the echoes end bit for bit as those of a unit set so from the start.
 TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
 {
     constexpr float offset = 0.1f; // the right time 0.6 % longer
@@ -563,7 +579,7 @@ TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
     struct Case
     {
         GlideEndCase glide;
-        bool endsAlike;
+        bool arrives; // within the window
     };
 
     const Case cases[] = {
@@ -575,22 +591,24 @@ TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
         { { "offset back to 0.001", 48000.0, withOffset, { Unit::offsetSetting, 0.001f }, 0.6, 4.4 }, true },
         { { "offset from 0", 192000.0, {}, { Unit::offsetSetting, offset }, 0.6, 1.4 }, false },
         { { "delay time up to 3.2 s", 48000.0, shorter, longest, 0.7, 5.0 }, true },
-        { { "delay time up to 3.2 s", 768000.0, shorter, longest, 0.7, 1.3 }, true },
+        { { "delay time up to 3.2 s", 768000.0, shorter, longest, 0.7, 1.3 }, false },
     };
 
-    for (const auto& [c, endsAlike] : cases)
+    for (const auto& [c, arrives] : cases)
     {
         const auto where = juce::String (c.name) + " at " + juce::String (c.rate / 1000.0) + " kHz";
-        const auto end = runGlideEnd (c);
+        const auto end = runGlideEnd (c, arrives);
         // 2 x 0.5 x sin (pi f / rate): the largest step of the sine, whatever its phase.
         const double sinesOwn = std::sin (juce::MathConstants<double>::pi * 1000.0 / c.rate);
 
         for (int ch = 0; ch < 2; ++ch)
+        {
             EXPECT_LT (end.largestStep[ch], 1.01 * sinesOwn) << where << ", channel " << ch;
 
-        if (endsAlike)
-        {
-            EXPECT_TRUE (end.channelsAlike) << where;
+            if (arrives)
+            {
+                EXPECT_TRUE (end.endsAsSettled[ch]) << where << ", channel " << ch;
+            }
         }
     }
 }
