@@ -491,8 +491,9 @@ TEST (SimpleDelayUnit, GlideOntoAWholeNumberOfSamplesEndsInTheExactDelay)
 namespace
 {
     // A 1 kHz sine through the unit with feedback off, in blocks of 512, at the longest delay time;
-    // after 3.5 s (the echoes of both channels sound) the setting changes. Steps are looked at
-    // from `quietAfter` seconds after the change on, for `window` seconds.
+    // after 2.7 s (the start-up glides have come to rest) the setting changes. Steps are looked
+    // at from `quietAfter` seconds after the change on (both echoes sound by then), for `window`
+    // seconds.
     struct GlideEndCase
     {
         const char* name;
@@ -539,7 +540,7 @@ namespace
     GlideEnd runGlideEnd (const GlideEndCase& c, bool arrives)
     {
         constexpr int blockSize = 512;
-        const int changeAt = (int) (3.5 * c.rate) / blockSize * blockSize;
+        const int changeAt = (int) (2.7 * c.rate) / blockSize * blockSize;
         const int from = changeAt + (int) (c.quietAfter * c.rate);
         const int length = from + (int) (c.window * c.rate);
         const auto output = glideEndOutput (c, false, changeAt, length);
