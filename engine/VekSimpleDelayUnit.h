@@ -15,9 +15,11 @@
     Works in place and leaves the wet signal only. Settings glide in time, piece by piece: the
     feedback gains and the offset sample by sample, the cutoffs and the delay time once per
     512-sample step of their glides (the time then through the 1 Hz glide, sample by sample), so
-    a glide sounds as it does with 512-sample blocks, however the host cuts its blocks. The time glide runs in double
-    precision so that it settles exactly on its target. No setting, time or input can make it
-    read or write outside its lines, and it never writes a non-finite sample into them.
+    a glide sounds as it does with 512-sample blocks, however the host cuts its blocks. The time
+    glide runs in double precision so that it settles exactly on its target, and while a delay
+    moves its reads are worked out in double, so that they move on smoothly and end exactly where
+    a resting delay reads. No setting, time or input can make it read or write outside its lines,
+    and it never writes a non-finite sample into them.
 */
 class VekSimpleDelayUnit final : public Tavrel_DelayModeBase
 {
