@@ -74,6 +74,9 @@ struct LinearGlide
     // Samples until the glide under way arrives.
     int samplesLeft() const noexcept { return remaining * stepSamples - phase; }
 
+    // Samples until the step under way ends (a whole step while the glide rests).
+    int samplesToStepEnd() const noexcept { return stepSamples - phase; }
+
     // Moves on by numSamples and returns the value reached: for a setting that keeps one value
     // over a span of samples (a cutoff, a time), the value at the span's end.
     float advance (int numSamples) noexcept
@@ -97,6 +100,19 @@ struct LinearGlide
         }
 
         return valueAt (phase);
+    }
+
+    // Moves on by numSamples, which must not pass the end of the step under way, and returns the
+    // value that step ends on: for a setting that keeps one value per step, as it does with
+    // 512-sample blocks, however the step is cut into pieces.
+    float advanceWithinStep (int numSamples) noexcept
+    {
+        if (remaining == 0)
+            return target;
+
+        const float stepEnd = current + step;
+        advance (numSamples);
+        return stepEnd;
     }
 
     // The values of the next numSamples samples, moving on past them: for a gain.

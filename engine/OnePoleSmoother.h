@@ -14,11 +14,18 @@
     a = 1 - b for a pole at f Hz stepped at the given rate. The coefficients are worked out in
     double and kept in float; a times the target is kept ready for the step.
 
+    A target set with setTarget is reached by these plain float steps: the value comes to rest
+    where a step no longer moves it, a few rounding steps from the target, and stays there. A
+    target set with setExactTarget is reached exactly: the state is then kept as its distance
+    from the target, which every step multiplies by b, so the value runs on into the target
+    itself instead of stalling short of it, and arrives without a jump (a distance below
+    arrivedDistance counts as arrived).
+
     Moved piece by piece, it takes its steps at every stepSamples samples, whatever the pieces:
     the values at the steps' ends are those of the plain steps, bit for bit, so it comes to rest
-    where they do at any piece length. Within a step the value runs in a straight line from
-    stepStart to the step's end, as a ramp across a block of stepSamples samples would. A new
-    target or rate starts a fresh step from the value reached.
+    where they do at any piece length. Within a step the value runs in a straight line from the
+    step's start to its end, as a ramp across a block of stepSamples samples would. A new target
+    or rate starts a fresh step from the value reached.
 */
 struct OnePoleSmoother
 {
@@ -31,19 +38,39 @@ struct OnePoleSmoother
         const double pole = c - std::sqrt (c * c - 1.0);
         b = (float) pole;
         a = 1.0f - b;
-        aTimesTarget = a * target;
+        aTimesTarget = a * (target - origin);
     }
 
-    void setTarget (float newTarget) noexcept
-    {
-        startStepHere();
-        target = newTarget;
-        aTimesTarget = a * newTarget;
-    }
+    void setTarget (float newTarget) noexcept { aim (newTarget, false); }
+
+    void setExactTarget (float newTarget) noexcept { aim (newTarget, true); }
 
     float next() noexcept
     {
-        return value = b * value + aTimesTarget;
+        value = b * value + aTimesTarget;
+
+        if (exact && std::abs (value) < arrivedDistance)
+            value = 0.0f;
+
+        return origin + value;
+    }
+
+    // Where the value comes to rest: an exact target itself, otherwise where the plain steps
+    // stop moving it (worked out by taking them; they move monotonically, so they stop).
+    float restingValue() const noexcept
+    {
+        if (exact)
+            return target;
+
+        for (float state = value;;)
+        {
+            const float stepped = b * state + aTimesTarget;
+
+            if (stepped == state || ! std::isfinite (stepped))
+                return stepped;
+
+            state = stepped;
+        }
     }
 
     float next (float newTarget) noexcept
@@ -52,21 +79,18 @@ struct OnePoleSmoother
         return next();
     }
 
-    // The value the step under way ends on.
-    float stepEnd() const noexcept { return b * value + aTimesTarget; }
-
     // The value samplesIntoStep samples into the step under way (0 to stepSamples).
-    float valueAt (int samplesIntoStep) const noexcept
-    {
-        return stepStart + (float) samplesIntoStep * stepSlope();
-    }
+    float valueAt (int samplesIntoStep) const noexcept { return origin + stateAt (samplesIntoStep); }
 
-    // The change per sample along the step under way.
+    // The change per sample along the step under way, counted from origin.
     float stepSlope() const noexcept
     {
         constexpr float perSample = 1.0f / (float) LinearGlide::stepSamples;
-        return (stepEnd() - stepStart) * perSample;
+        return (stateAtStepEnd() - stepStart) * perSample;
     }
+
+    // Every step to come ends where it starts.
+    bool isResting() const noexcept { return stateAtStepEnd() == stepStart && value == stepStart; }
 
     // Moves on by numSamples samples and returns the value reached.
     float advance (int numSamples) noexcept
@@ -74,23 +98,55 @@ struct OnePoleSmoother
         phase += numSamples;
 
         for (; phase >= LinearGlide::stepSamples; phase -= LinearGlide::stepSamples)
-            stepStart = next();
+        {
+            next();
+            stepStart = value;
+        }
 
         return valueAt (phase);
     }
 
-    float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f, value = 0.0f, target;
-    // Piece by piece: the step under way started from stepStart, phase samples ago.
+    // Far below any step of a setting near 1 that could be heard.
+    static constexpr float arrivedDistance = 1.0e-15f;
+
+    float a = 0.0f, b = 0.0f, aTimesTarget = 0.0f;
+    // The state, counted from origin: the value itself for plain steps, its distance from the
+    // target for an exact one.
+    float value = 0.0f, target, origin = 0.0f;
+    bool exact = false;
+    // Piece by piece: the step under way started from stepStart (counted from origin), phase
+    // samples ago.
     float stepStart = 0.0f;
     int phase = 0;
 
 private:
+    float stateAtStepEnd() const noexcept { return b * value + aTimesTarget; }
+
+    float stateAt (int samplesIntoStep) const noexcept { return stepStart + (float) samplesIntoStep * stepSlope(); }
+
+    void aim (float newTarget, bool exactly) noexcept
+    {
+        startStepHere();
+        const float newOrigin = exactly ? newTarget : 0.0f;
+        exact = exactly;
+
+        if (newOrigin != origin)
+        {
+            value = (origin + value) - newOrigin;
+            stepStart = (origin + stepStart) - newOrigin;
+            origin = newOrigin;
+        }
+
+        target = newTarget;
+        aTimesTarget = a * (newTarget - newOrigin);
+    }
+
     void startStepHere() noexcept
     {
         if (phase == 0)
             return;
 
-        value = stepStart = valueAt (phase);
+        value = stepStart = stateAt (phase);
         phase = 0;
     }
 };

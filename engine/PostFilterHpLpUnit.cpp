@@ -20,11 +20,17 @@ float PostFilterHpLpUnit::highCutFrequency (float v) noexcept { return 300.0f + 
 
 void PostFilterHpLpUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
+        length = juce::jmin (numSamples - offset, samplesToStepEnd());
         startPiece (length);
         filterStep().processBlock (left + offset, right + offset, length);
-    });
+    }
+}
+
+int PostFilterHpLpUnit::samplesToStepEnd() const noexcept
+{
+    return juce::jmin (lowCutRamp.samplesToStepEnd(), highCutRamp.samplesToStepEnd());
 }
 
 void PostFilterHpLpUnit::startPiece (int numSamples) noexcept
@@ -72,14 +78,14 @@ void PostFilterHpLpUnit::advanceCutoffs (int numSamples) noexcept
 {
     if (lowCutRamp.isMoving())
     {
-        const float cutoff = lowCutRamp.advance (numSamples);
+        const float cutoff = lowCutRamp.advanceWithinStep (numSamples);
         lowCutLeft.setCutoff (cutoff);
         lowCutRight.setCutoff (cutoff);
     }
 
     if (highCutRamp.isMoving())
     {
-        const float cutoff = highCutRamp.advance (numSamples);
+        const float cutoff = highCutRamp.advanceWithinStep (numSamples);
         highCutLeft.setCutoff (cutoff);
         highCutRight.setCutoff (cutoff);
     }

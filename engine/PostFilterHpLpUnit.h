@@ -5,8 +5,8 @@
 #include "engine/PostFilterProcBase.h"
 
 /** The HP/LP post filter: a one-pole high-pass low cut followed by a one-pole low-pass high cut
-    on each channel. Cutoffs glide in time, one value per piece of at most
-    LinearGlide::stepSamples samples.
+    on each channel. Cutoffs glide in time, one value per 512-sample step of their glide (the
+    value the step ends on, as with 512-sample blocks), so a piece lies within one step.
 */
 class PostFilterHpLpUnit final : public PostFilterProcBase
 {
@@ -18,8 +18,11 @@ public:
     void setSampleRate (float newRate) override;
 
     // process in two halves, as the post-filter stage runs it: the cutoffs moved on by a piece of
-    // numSamples samples, then the piece's filters one sample at a time.
+    // numSamples samples (at most samplesToStepEnd()), then the piece's filters one sample at a
+    // time.
     void startPiece (int numSamples) noexcept;
+    // Samples until a cutoff's glide ends a step, at most LinearGlide::stepSamples.
+    int samplesToStepEnd() const noexcept;
     LowCutThenHighCutStep filterStep() noexcept;
     void setParameter (int index, float value) override;
 

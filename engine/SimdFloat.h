@@ -30,10 +30,6 @@ inline StereoFloat loadStereo (const float* source) noexcept
 inline void storeStereo (float* destination, StereoFloat v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
 inline Float4 float4 (float all) noexcept { return Float4 { all, all, all, all }; }
-inline Int4 int4 (int all) noexcept { return Int4 { all, all, all, all }; }
-
-// 0, 1, 2, 3: the lane numbers.
-inline Int4 laneIndices() noexcept { return Int4 { 0, 1, 2, 3 }; }
 
 inline Float4 loadFloat4 (const float* source) noexcept
 {
@@ -43,8 +39,6 @@ inline Float4 loadFloat4 (const float* source) noexcept
 }
 
 inline void storeFloat4 (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
-
-inline void storeInt4 (int* destination, Int4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
 // Lane by lane a > b ? a : b and a < b ? a : b, so a NaN in a gives b (one instruction each on SSE).
 inline Float4 maxOf (Float4 a, Float4 b) noexcept
@@ -74,10 +68,6 @@ inline Float4 magnitude (Float4 v) noexcept { return (Float4) ((Int4) v & 0x7fff
 // The magnitude of each lane of size with the sign of the same lane of sign (size's own sign bit clear).
 inline Float4 withSignOf (Float4 size, Float4 sign) noexcept { return (Float4) ((Int4) size | ((Int4) sign & (int) 0x80000000)); }
 
-inline Float4 toFloat4 (Int4 v) noexcept { return __builtin_convertvector (v, Float4); }
-// Towards zero, as a cast of each lane would.
-inline Int4 truncateToInt4 (Float4 v) noexcept { return __builtin_convertvector (v, Int4); }
-
 #if defined (__clang__)
  #define TAVREL_SHUFFLE2(a, b, i0, i1, i2, i3) __builtin_shufflevector (a, b, i0, i1, i2, i3)
  #define TAVREL_SHUFFLE1(a, i0, i1, i2, i3) __builtin_shufflevector (a, a, i0, i1, i2, i3)
@@ -88,10 +78,6 @@ inline Int4 truncateToInt4 (Float4 v) noexcept { return __builtin_convertvector 
 
 // Swaps the two floats of each stereo pair: left, right, left, right becomes right, left, ...
 inline Float4 swapPairs (Float4 v) noexcept { return TAVREL_SHUFFLE1 (v, 1, 0, 3, 2); }
-
-// Two channels of four samples into two stereo pairs each: a0 b0 a1 b1 and a2 b2 a3 b3.
-inline Float4 interleaveFirstHalves (Float4 a, Float4 b) noexcept { return TAVREL_SHUFFLE2 (a, b, 0, 4, 1, 5); }
-inline Float4 interleaveSecondHalves (Float4 a, Float4 b) noexcept { return TAVREL_SHUFFLE2 (a, b, 2, 6, 3, 7); }
 
 // Four stereo pairs (two vectors of two) into the left samples and the right samples.
 inline Float4 leftsOfPairs (Float4 first, Float4 second) noexcept { return TAVREL_SHUFFLE2 (first, second, 0, 2, 4, 6); }

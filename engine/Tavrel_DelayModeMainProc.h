@@ -26,11 +26,13 @@ public:
 
     // Once per host block: the host tempo.
     void startBlock();
-    // The glides and gains of the next piece of numSamples samples (at most
-    // LinearGlide::stepSamples), with the wet signal scaled by inputScale on its way into the
-    // delay and by outputScale on its way out (the engine's halving and doubling). Both must be
-    // powers of two: folded into the gains the stage applies anyway, they then change no result
-    // and cost no pass of their own.
+    // Samples until a glide of the delay unit ends a step, at most LinearGlide::stepSamples.
+    int samplesToStepEnd() const noexcept { return simpleDelay.samplesToStepEnd(); }
+    // The glides and gains of the next piece of numSamples samples (at most samplesToStepEnd()),
+    // with the wet signal scaled by inputScale on its way into the delay and by outputScale on
+    // its way out (the engine's halving and doubling). Both must be powers of two: folded into
+    // the gains the stage applies anyway, they then change no result and cost no pass of their
+    // own.
     void startPiece (int numSamples, float inputScale, float outputScale) noexcept;
     // The piece started last, in place.
     void processPiece (float* left, float* right, int numSamples) noexcept;

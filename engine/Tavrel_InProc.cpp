@@ -82,7 +82,7 @@ int Tavrel_InProc::samplesToStepEnd() const noexcept
 
     for (const auto* glide : { &level.glide, &drive.glide })
         if (glide->isMoving())
-            samples = juce::jmin (samples, LinearGlide::stepSamples - glide->phase);
+            samples = juce::jmin (samples, glide->samplesToStepEnd());
 
     return samples;
 }

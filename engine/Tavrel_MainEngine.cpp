@@ -295,11 +295,13 @@ void Tavrel_MainEngine::process (juce::AudioBuffer<float>& buffer, int numSample
     updateMeters (left, right, n);
 }
 
-// At most LinearGlide::stepSamples, and no further than the end of a step of the input stage's
-// gain glides.
+// At most LinearGlide::stepSamples, and no further than the end of a step of a glide that keeps
+// one value per step (the delay time, the cutoffs) or whose silence counts per step (the input
+// stage's gains).
 int Tavrel_MainEngine::pieceLength (int samplesLeft) const noexcept
 {
-    return juce::jmin (samplesLeft, inputStage->samplesToStepEnd());
+    return juce::jmin (samplesLeft, inputStage->samplesToStepEnd(), delayStage->samplesToStepEnd(),
+                       postFilterStage->samplesToStepEnd());
 }
 
 // The input passes as late as processing would make it; the limiter follows it, so processing

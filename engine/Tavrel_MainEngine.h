@@ -23,7 +23,8 @@ class Tavrel_PostFilterProc;
 
     Glides take time, not blocks: every block runs in pieces of at most LinearGlide::stepSamples
     samples, and each piece moves every glide on by its own length. Gains glide sample by sample
-    within the piece; cutoffs and times take the value of the piece's end. What belongs to the
+    within the piece; cutoffs and times keep through each 512-sample step of their glides the
+    value the step ends on, as with 512-sample blocks. What belongs to the
     host's block (the host tempo, the input stage's silence test over the whole block, the
     meters) is taken once per block.
 
@@ -35,7 +36,8 @@ class Tavrel_PostFilterProc;
     the mix, too, comes one look-ahead late (CrossfadeShares).
 
     Pieces also end where a step of the input stage's gain glides ends, so that the stage tells
-    each step's silence from its own samples.
+    each step's silence from its own samples, and where a step of a cutoff's or the delay time's
+    glide ends, so that each piece lies within one step of them.
 
     Threads: parameterChanged may be called on any thread; it only stores the pair in the
     lock-free hand-over, which prepareToPlay, processEngine, processCrossfaded and

@@ -53,6 +53,11 @@ bool Tavrel_PostFilterProc::startPiece (int numSamples) noexcept
     return true;
 }
 
+int Tavrel_PostFilterProc::samplesToStepEnd() const noexcept
+{
+    return postFilterOn && hpLp != nullptr ? hpLp->samplesToStepEnd() : LinearGlide::stepSamples;
+}
+
 LowCutThenHighCutStep Tavrel_PostFilterProc::filterStep() noexcept
 {
     return hpLp->filterStep();

@@ -28,9 +28,11 @@ public:
     void prepareToPlay (double newSampleRate, int samplesPerBlock) override;
     void parameterChanged (const juce::String& parameterID, float value) override;
 
-    // For each piece of numSamples samples (at most LinearGlide::stepSamples): whether the stage
+    // For each piece of numSamples samples (at most samplesToStepEnd()): whether the stage
     // filters it at all (if not, it passes untouched), with the cutoffs' glide when it does.
     bool startPiece (int numSamples) noexcept;
+    // Samples until a glide of the filter under way ends a step, at most LinearGlide::stepSamples.
+    int samplesToStepEnd() const noexcept;
     // The filters of the piece started last, one sample at a time.
     LowCutThenHighCutStep filterStep() noexcept;
 

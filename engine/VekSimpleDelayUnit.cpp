@@ -21,9 +21,10 @@ namespace
     constexpr float pingPongInputGain = 0.707f;
 
     // Limits x to [low, high]; NaN gives low.
-    inline float clampNanSafe (float x, float low, float high) noexcept
+    template <typename Number>
+    Number clampNanSafe (Number x, Number low, Number high) noexcept
     {
-        const float raised = x > low ? x : low;
+        const Number raised = x > low ? x : low;
         return raised < high ? raised : high;
     }
 
@@ -34,29 +35,29 @@ namespace
     inline float finiteOrZero (float x) noexcept { return (x - x) == 0.0f ? x : 0.0f; }
     inline Float4 finiteOrZero (Float4 x) noexcept { return (x - x) == 0.0f ? x : Float4 {}; }
 
-    // A right time factor at rest within 1.0001 of 1 leaves the right time a copy of the left.
-    inline float restingOffsetFactor (float factor) noexcept { return factor > 1.0001f ? factor : 1.0f; }
+    // A right time factor within 1.0001 of 1 rests at 1: the right time is then the left one.
+    inline bool restsAtOne (float factor) noexcept { return ! (factor > 1.0001f); }
 
     // The ring positions a delay of d samples reads from: the sample whole (d) back and the one
     // before it, with the allpass coefficient 1 minus the fractional part of d. A whole number of
     // samples is read as the fraction 1 of the sample before: its coefficient of 0 passes the
     // older sample exactly, where a coefficient of 1 would put the allpass pole on the unit
-    // circle and let a tone at half the rate ring for ever.
+    // circle and let a tone at half the rate ring for ever. A delay that is a float gives the
+    // coefficient float arithmetic gives it: 1 minus its fraction, rounded once.
     struct Taps
     {
-        Int4 newer, older;
-        Float4 coefficient;
+        int newer, older;
+        float coefficient;
     };
 
-    inline Taps tapsFor (Float4 delaySamples, Int4 writeAt, int lineLength) noexcept
+    inline Taps tapsFor (double delaySamples, int writeAt, int lineLength) noexcept
     {
-        const Int4 truncated = truncateToInt4 (delaySamples);
-        // A lane comparison gives -1 where true.
-        const Int4 whole = truncated + (toFloat4 (truncated) == delaySamples);
-        const Int4 n = writeAt - whole;
-        const Int4 newer = n + ((n < 0) & lineLength);
-        const Int4 o = newer - 1;
-        return { newer, o + ((o < 0) & lineLength), 1.0f - (delaySamples - toFloat4 (whole)) };
+        const int truncated = (int) delaySamples;
+        const int whole = (double) truncated == delaySamples ? truncated - 1 : truncated;
+        const int n = writeAt - whole;
+        const int newer = n < 0 ? n + lineLength : n;
+        const int older = newer > 0 ? newer - 1 : newer - 1 + lineLength;
+        return { newer, older, (float) (1.0 - (delaySamples - whole)) };
     }
 }
 
@@ -67,6 +68,8 @@ VekSimpleDelayUnit::VekSimpleDelayUnit()
     // The smoother's state starts at 0, towards its target 1; its first step starts from the
     // factor 1 all the same.
     offsetSmoother.stepStart = 1.0f;
+    offsetSmoother.setExactTarget (1.0f);
+    restingOffsetFactor = offsetSmoother.restingValue();
     setRampLengths();
     delayTimeRamp.setTarget (0.5f);
     feedbackRamp.setTarget (0.5f);
@@ -132,9 +135,12 @@ void VekSimpleDelayUnit::setSampleRate (float newRate)
     timeGlide.setCutoff (timeGlideCutoff);
     timeGlideTarget = 0.0f;
     timeGlideError = 0.0;
+    readOffsets[0] = readOffsets[1] = 0.0;
+    lastRestingKnown = false;
 
     setRampLengths();
     offsetSmoother.setSampleRate (newRate, 0.5 / delayTimeRampSeconds);
+    restingOffsetFactor = offsetSmoother.restingValue();
 }
 
 void VekSimpleDelayUnit::setTempo (float bpm)
@@ -188,8 +194,16 @@ void VekSimpleDelayUnit::setParameter (int index, float value)
         case offsetSetting:
         {
             const float factor = 1.0f + 0.33f * EngineCurves::levelCurve (value);
+
             if (std::isfinite (factor))
-                offsetSmoother.setTarget (factor);
+            {
+                if (restsAtOne (factor))
+                    offsetSmoother.setExactTarget (1.0f);
+                else
+                    offsetSmoother.setTarget (factor);
+
+                restingOffsetFactor = offsetSmoother.restingValue();
+            }
             feedbackDip.setTarget (0.9f);
             break;
         }
@@ -244,17 +258,23 @@ void VekSimpleDelayUnit::restStatesIfNotFinite() noexcept
 
     if (! std::isfinite (timeGlideError))
         timeGlideError = 0.0;
+
+    for (auto& offset : readOffsets)
+        if (! std::isfinite (offset))
+            offset = 0.0;
 }
 
 //==============================================================================
 void VekSimpleDelayUnit::process (float* left, float* right, juce::AudioBuffer<float>&, bool, bool, int numSamples)
 {
-    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
+        length = juce::jmin (numSamples - offset, samplesToStepEnd());
         startPiece (length, Gains {});
         processPiece (left + offset, right + offset, length);
-    });
+    }
 }
+
 
 void VekSimpleDelayUnit::processPiece (float* left, float* right, int numSamples) noexcept
 {
@@ -270,7 +290,7 @@ void VekSimpleDelayUnit::startPiece (int numSamples, const Gains& gains) noexcep
     PieceSettings& piece = currentPiece;
     piece.gains = gains;
     piece.pingPong = pingPongOn;
-    piece.time = delayTimeRamp.advance (numSamples);
+    piece.time = delayTimeRamp.advanceWithinStep (numSamples);
 
     if (piece.time != timeGlideTarget)
     {
@@ -279,6 +299,9 @@ void VekSimpleDelayUnit::startPiece (int numSamples, const Gains& gains) noexcep
     }
 
     takeOffsetFactors (numSamples);
+    piece.factorOffsets = factorOffsets.samples();
+    piece.restingFactor = restingOffsetFactor;
+    piece.resting = followRestingReads (piece.time, restingOffsetFactor, piece.pingPong);
     takeFeedbackGains (numSamples);
     advanceFeedbackFilters (numSamples);
     piece.dip = dips.samples();
@@ -303,49 +326,47 @@ void VekSimpleDelayUnit::takeFeedbackGains (int numSamples) noexcept
 }
 
 // The right time follows the left one times a factor that the smoother moves step by step, each
-// step a straight line from the previous step's factor to its own, sample by sample.
+// step a straight line from the previous step's factor to its own, sample by sample. The factors
+// are taken as their distances from where the factor comes to rest, worked out in double: all 0
+// once it rests.
 void VekSimpleDelayUnit::takeOffsetFactors (int numSamples) noexcept
 {
     OnePoleSmoother& smoother = offsetSmoother;
-    float* values = offsetFactorValues;
 
-    // At rest, every step to come ends where it starts.
-    if (smoother.stepEnd() == smoother.stepStart && smoother.value == smoother.stepStart)
+    if (smoother.isResting() && smoother.valueAt (0) == restingOffsetFactor)
     {
         smoother.advance (numSamples);
-        storeFloat4 (values, float4 (restingOffsetFactor (smoother.stepStart)));
-        currentPiece.offsetFactors = { values, 0 };
+        factorOffsets.set (0.0f);
         return;
     }
 
-    bool moving = false;
+    const double originFromRest = (double) smoother.origin - (double) restingOffsetFactor;
+    float* values = nullptr;
 
     for (int done = 0; done < numSamples;)
     {
         const int n = juce::jmin (numSamples - done, LinearGlide::stepSamples - smoother.phase);
-        const float start = smoother.stepStart;
+        const double start = originFromRest + (double) smoother.stepStart;
+        const double slope = smoother.stepSlope();
+        const auto offsetAt = [&] (int samplesIntoStep) { return (float) (start + (double) samplesIntoStep * slope); };
 
-        if (smoother.stepEnd() == start)
+        // Along a straight line the distances lie between its first and its last.
+        if (values == nullptr && (offsetAt (smoother.phase) != 0.0f || offsetAt (smoother.phase + n - 1) != 0.0f))
         {
-            std::fill (values + done, values + done + n, restingOffsetFactor (start));
+            values = factorOffsets.perSample();
+            std::fill (values, values + done, 0.0f);
         }
-        else
-        {
-            const float slope = smoother.stepSlope();
 
+        if (values != nullptr)
             for (int i = 0; i < n; ++i)
-                values[done + i] = start + (float) (smoother.phase + i) * slope;
-
-            moving = true;
-        }
+                values[done + i] = offsetAt (smoother.phase + i);
 
         smoother.advance (n);
         done += n;
     }
 
-    const float last = values[juce::jmax (0, numSamples - 1)];
-    std::fill (values + numSamples, values + numSamples + 4, last);
-    currentPiece.offsetFactors = { values, moving ? -1 : 0 };
+    if (values == nullptr)
+        factorOffsets.set (0.0f);
 }
 
 // A dip runs down to its depth and, once there, straight back up to 1 over as long again.
@@ -376,10 +397,10 @@ void VekSimpleDelayUnit::takeDips (int numSamples) noexcept
 void VekSimpleDelayUnit::advanceFeedbackFilters (int numSamples) noexcept
 {
     if (lowCutRamp.isMoving())
-        feedbackLowCut.setCutoff (lowCutRamp.advance (numSamples));
+        feedbackLowCut.setCutoff (lowCutRamp.advanceWithinStep (numSamples));
 
     if (highCutRamp.isMoving())
-        feedbackHighCut.setCutoff (highCutRamp.advance (numSamples));
+        feedbackHighCut.setCutoff (highCutRamp.advanceWithinStep (numSamples));
 }
 
 template <bool pingPong>
@@ -403,8 +424,8 @@ void VekSimpleDelayUnit::processRuns (float* left, float* right, int numSamples)
     // Once the glide has arrived and the right factor rests, every sample of the piece has the
     // same delays: the reads are then consecutive samples from positions worked out once per run
     // (and runs also end where a read position wraps). Otherwise each sample's taps are found.
-    const bool steady = timeGlideError == 0.0 && piece.offsetFactors.isSteady();
-    const SteadyDelays delays = steady ? steadyDelays<pingPong> (piece) : SteadyDelays {};
+    const bool steady = timeGlideError == 0.0 && readOffsets[0] == 0.0 && readOffsets[1] == 0.0
+                     && piece.factorOffsets.isSteady();
 
     for (int done = 0; done < numSamples;)
     {
@@ -413,13 +434,12 @@ void VekSimpleDelayUnit::processRuns (float* left, float* right, int numSamples)
 
         if (steady)
         {
-            const auto taps = steadyTapsAt (delays);
+            const auto taps = steadyTapsAt (piece.resting.delays);
             n = juce::jmin (n, taps.samplesBeforeWrap);
             readAndFilter<pingPong, Values> (taps, run, n, done, piece);
         }
         else
         {
-            glideTimes (run, n, piece.time);
             findTaps<pingPong> (run, n, done, piece);
             readAndFilter<pingPong, Values> (GatheredTaps { delayLines.getReadPointer (0), delayLines.getReadPointer (1), run }, run, n, done, piece);
         }
@@ -431,83 +451,105 @@ void VekSimpleDelayUnit::processRuns (float* left, float* right, int numSamples)
     }
 }
 
-// The delay in samples on each side when it stays the same for the whole piece, worked out as
-// findTaps would for every sample.
-template <bool pingPong>
-VekSimpleDelayUnit::SteadyDelays VekSimpleDelayUnit::steadyDelays (const PieceSettings& piece) const noexcept
+// Where the reads rest once the time has arrived at `time` and the right factor rests at
+// `factor`.
+VekSimpleDelayUnit::RestingReads VekSimpleDelayUnit::restingReads (float time, float factor, bool pingPong) const noexcept
 {
-    const float timeL = clampNanSafe (piece.time, shortestTime, longestTime);
-    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (piece.time * piece.offsetFactors.at (0), shortestTime, longestTime);
+    const float timeL = clampNanSafe (time, shortestTime, longestTime);
+    const float timeR = pingPong ? 2.0f * timeL : clampNanSafe (time * factor, shortestTime, longestTime);
     const float longestDelay = (float) (lineLength - 2);
-    return { juce::jmin (timeL * sampleRate, longestDelay), juce::jmin (timeR * sampleRate, longestDelay) };
+    const double exactTimeR = pingPong ? 2.0 * timeL : clampNanSafe ((double) time * factor, (double) shortestTime, (double) longestTime);
+    return { { juce::jmin (timeL * sampleRate, longestDelay), juce::jmin (timeR * sampleRate, longestDelay) },
+             timeL, exactTimeR, time, factor, pingPong };
 }
 
-// The left time glides towards the piece's time with a 1 Hz one-pole, in closed form: with
-// e = state - target, each sample gives target + (1 - g) e and multiplies e by 1 - 2g. The run
-// is padded to whole groups of four with the target.
-void VekSimpleDelayUnit::glideTimes (Run& run, int numSamples, float time) noexcept
+// Where the reads rest for a time and a factor. A read rests at its time times the rate rounded to
+// a float; where a new resting read's rounding differs from the last one's, the read's offset
+// takes up the difference. A switch of ping-pong moves the right read at once.
+const VekSimpleDelayUnit::RestingReads& VekSimpleDelayUnit::followRestingReads (float time, float factor, bool pingPong) noexcept
 {
-    std::fill (run.glided, run.glided + maxRunLength, time);
+    if (lastRestingKnown && time == lastResting.time && factor == lastResting.factor && pingPong == lastResting.pingPong)
+        return lastResting;
 
-    if (timeGlideError == 0.0)
-        return;
+    const RestingReads resting = restingReads (time, factor, pingPong);
+    const auto rounding = [rate = (double) sampleRate] (float delay, double seconds) { return (double) delay - seconds * rate; };
 
-    const double target = time;
-    const double g = timeGlide.coefficient;
-    const double keep = 1.0 - g;
-    const double decay = 1.0 - 2.0 * g;
+    if (lastRestingKnown)
+    {
+        readOffsets[0] += rounding (lastResting.delays.left, lastResting.timeL) - rounding (resting.delays.left, resting.timeL);
+
+        if (resting.pingPong == lastResting.pingPong)
+            readOffsets[1] += rounding (lastResting.delays.right, lastResting.timeR) - rounding (resting.delays.right, resting.timeR);
+        else
+            readOffsets[1] = 0.0;
+    }
+
+    lastResting = resting;
+    lastRestingKnown = true;
+    return lastResting;
+}
+
+// The whole delay and the allpass coefficient of every sample of a run whose delays move. The
+// left time glides towards the piece's time with a 1 Hz one-pole, in closed form: with
+// e = state - target, each sample gives target + (1 - g) e and multiplies e by 1 - 2g; the right
+// time is the left one times the factor (twice it in ping-pong). Each delay is taken in double as
+// its distance from its resting delay (with the read's offset, which dies away at the glide's
+// pace), so it moves on by far less than a float step of the delay and arrives at the resting
+// delay exactly.
+template <bool pingPong>
+void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept
+{
+    const double rate = sampleRate;
+    const double shortest = shortestTime, longest = longestTime;
+    const double shortestDelay = shortestTime * sampleRate, longestDelay = lineLength - 2;
+    const double target = piece.time, restingFactor = piece.restingFactor;
+    const RestingReads& resting = piece.resting;
+    const double keep = 1.0 - (double) timeGlide.coefficient;
+    const double decay = 1.0 - 2.0 * (double) timeGlide.coefficient;
     double error = timeGlideError;
+    double offsetL = readOffsets[0], offsetR = readOffsets[1];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        run.glided[i] = (float) (target + keep * error);
+        const double glided = target + keep * error;
+        const double timeL = clampNanSafe (glided, shortest, longest);
+        const double factor = restingFactor + (double) piece.factorOffsets.at (offset + i);
+        const double timeR = pingPong ? 2.0 * timeL : clampNanSafe (glided * factor, shortest, longest);
+        const double delayL = resting.delays.left + (timeL - resting.timeL) * rate + offsetL;
+        const double delayR = resting.delays.right + (timeR - resting.timeR) * rate + offsetR;
+        const auto left = tapsFor (clampNanSafe (delayL, shortestDelay, longestDelay), writePosition + i, lineLength);
+        const auto right = tapsFor (clampNanSafe (delayR, shortestDelay, longestDelay), writePosition + i, lineLength);
         error *= decay;
+        offsetL *= decay;
+        offsetR *= decay;
+
+        run.newerL[i] = left.newer;
+        run.olderL[i] = left.older;
+        run.newerR[i] = right.newer;
+        run.olderR[i] = right.older;
+        run.coefficients[2 * i] = left.coefficient;
+        run.coefficients[2 * i + 1] = right.coefficient;
     }
 
-    // Far below a float step of any delay time: the glide has arrived.
-    constexpr double settled = 1.0e-15;
-    timeGlideError = std::abs (error) < settled ? 0.0 : error;
-}
-
-// The whole delay and the allpass coefficient of every sample of a run whose times move.
-template <bool pingPong>
-void VekSimpleDelayUnit::findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) const noexcept
-{
-    const Float4 rate = float4 (sampleRate);
-    const Float4 longestDelay = float4 ((float) (lineLength - 2));
-    const Float4 shortest = float4 (shortestTime), longest = float4 (longestTime);
-
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        const Float4 glided = loadFloat4 (run.glided + i);
-        const Float4 timeL = clamp (glided, shortest, longest);
-        const Float4 factor = piece.offsetFactors.at4 (offset + i);
-        const Float4 timeR = pingPong ? 2.0f * timeL : clamp (glided * factor, shortest, longest);
-        const Int4 writeAt = writePosition + i + laneIndices();
-        const Taps left = tapsFor (minOf (timeL * rate, longestDelay), writeAt, lineLength);
-        const Taps right = tapsFor (minOf (timeR * rate, longestDelay), writeAt, lineLength);
-
-        storeInt4 (run.newerL + i, left.newer);
-        storeInt4 (run.olderL + i, left.older);
-        storeInt4 (run.newerR + i, right.newer);
-        storeInt4 (run.olderR + i, right.older);
-        storeFloat4 (run.coefficients + 2 * i, interleaveFirstHalves (left.coefficient, right.coefficient));
-        storeFloat4 (run.coefficients + 2 * i + 4, interleaveSecondHalves (left.coefficient, right.coefficient));
-    }
+    // Far below a float step of any delay time, and far below a sample: arrived.
+    constexpr double settledSeconds = 1.0e-15, settledSamples = 1.0e-9;
+    timeGlideError = std::abs (error) < settledSeconds ? 0.0 : error;
+    readOffsets[0] = std::abs (offsetL) < settledSamples ? 0.0 : offsetL;
+    readOffsets[1] = std::abs (offsetR) < settledSamples ? 0.0 : offsetR;
 }
 
 // With steady delays the four read positions move on with the write position: consecutive
 // samples up to the first end of the ring.
 VekSimpleDelayUnit::SteadyTaps VekSimpleDelayUnit::steadyTapsAt (const SteadyDelays& delays) const noexcept
 {
-    const Taps left = tapsFor (float4 (delays.left), int4 (writePosition), lineLength);
-    const Taps right = tapsFor (float4 (delays.right), int4 (writePosition), lineLength);
+    const Taps left = tapsFor (delays.left, writePosition, lineLength);
+    const Taps right = tapsFor (delays.right, writePosition, lineLength);
     const float* lineL = delayLines.getReadPointer (0);
     const float* lineR = delayLines.getReadPointer (1);
-    const int nearestEnd = juce::jmax (left.newer[0], left.older[0], right.newer[0], right.older[0]);
+    const int nearestEnd = juce::jmax (left.newer, left.older, right.newer, right.older);
 
-    return { lineL + left.newer[0], lineL + left.older[0], lineR + right.newer[0], lineR + right.older[0],
-             stereoFloat (left.coefficient[0], right.coefficient[0]), lineLength - nearestEnd };
+    return { lineL + left.newer, lineL + left.older, lineR + right.newer, lineR + right.older,
+             stereoFloat (left.coefficient, right.coefficient), lineLength - nearestEnd };
 }
 
 // The allpass reads, then the feedback path up to the saturator: gain, dip, low cut, high cut.

@@ -13,10 +13,13 @@
     samples is read exactly, so no state of the interpolator rings on after the sound has gone.
 
     Works in place and leaves the wet signal only. Settings glide in time, piece by piece: the
-    feedback gains sample by sample, the delay time, the offset and the cutoffs once per piece
-    (the time then through the 1 Hz glide, sample by sample). The time glide runs in double
-    precision so that it settles exactly on its target. No setting, time or input can make it
-    read or write outside its lines, and it never writes a non-finite sample into them.
+    feedback gains and the offset sample by sample, the cutoffs and the delay time once per
+    512-sample step of their glides (the time then through the 1 Hz glide, sample by sample), so
+    a glide sounds as it does with 512-sample blocks, however the host cuts its blocks. The time
+    glide runs in double precision so that it settles exactly on its target, and while a delay
+    moves its reads are worked out in double, so that they move on smoothly and end exactly where
+    a resting delay reads. No setting, time or input can make it read or write outside its lines,
+    and it never writes a non-finite sample into them.
 */
 class VekSimpleDelayUnit final : public Tavrel_DelayModeBase
 {
@@ -44,10 +47,17 @@ public:
     };
 
     // process in two halves, as the delay stage runs it: the piece's settings, with every glide
-    // moved on by the piece's numSamples samples (at most LinearGlide::stepSamples), then its
-    // samples, in place. The gains' values must last until then.
+    // moved on by the piece's numSamples samples (at most samplesToStepEnd()), then its samples,
+    // in place. The gains' values must last until then.
     void startPiece (int numSamples, const Gains& gains) noexcept;
     void processPiece (float* left, float* right, int numSamples) noexcept;
+    // Samples until the glide of the delay time or of a feedback cutoff ends a step, at most
+    // LinearGlide::stepSamples: these keep one value per step, the value it ends on (as with
+    // 512-sample blocks), so a piece lies within one step.
+    int samplesToStepEnd() const noexcept
+    {
+        return juce::jmin (delayTimeRamp.samplesToStepEnd(), lowCutRamp.samplesToStepEnd(), highCutRamp.samplesToStepEnd());
+    }
 
     // Turns range, value, sync and tempo into new targets of the delay time and the feedback dip.
     void computeDelayTime() noexcept;
@@ -87,12 +97,33 @@ public:
     static constexpr float longestTime = DelayTimeCurve::longestSeconds;
 
 private:
+    // Delays in samples, left and right.
+    struct SteadyDelays
+    {
+        float left, right;
+    };
+
+    // Where the reads rest once the time glide has arrived at `time` and the right factor rests
+    // at `factor`: the delays (in float, as the steady reads take them) and the times in seconds
+    // they stand for.
+    struct RestingReads
+    {
+        SteadyDelays delays;
+        double timeL, timeR;
+        float time, factor;
+        bool pingPong;
+    };
+
     // What the per-sample loop needs of one piece, worked out once before it.
     struct PieceSettings
     {
         float time;
-        // The right time factor of each sample.
-        SampleValues offsetFactors;
+        // The right time factor of each sample as its distance from restingFactor, where it
+        // comes to rest (all 0 once it rests).
+        SampleValues factorOffsets;
+        float restingFactor;
+        // Where the reads rest with the piece's time and the factor's resting value.
+        RestingReads resting;
         SampleValues feedback, dip;
         SampleValues ownFeedback, crossFeedback;
         bool pingPong;
@@ -116,7 +147,6 @@ private:
     // A run of samples worked through step by step (see processSamples); pairs are left, right.
     struct Run
     {
-        alignas (16) float glided[maxRunLength];             // the left time in seconds
         alignas (16) int newerL[maxRunLength], olderL[maxRunLength];  // where the left line is read
         alignas (16) int newerR[maxRunLength], olderR[maxRunLength];  // where the right line is read
         alignas (16) float coefficients[2 * maxRunLength];   // allpass coefficient pairs
@@ -156,22 +186,15 @@ private:
         StereoFloat coefficient (int) const noexcept { return coefficients; }
     };
 
-    // Delays in samples, left and right.
-    struct SteadyDelays
-    {
-        float left, right;
-    };
-
     template <bool pingPong>
     void processSamples (float* left, float* right, int numSamples) noexcept;
     // Values: SteadyValue or SampleValues, as the piece's gains rest or glide.
     template <bool pingPong, typename Values>
     void processRuns (float* left, float* right, int numSamples) noexcept;
+    RestingReads restingReads (float time, float factor, bool pingPong) const noexcept;
+    const RestingReads& followRestingReads (float time, float factor, bool pingPong) noexcept;
     template <bool pingPong>
-    SteadyDelays steadyDelays (const PieceSettings& piece) const noexcept;
-    void glideTimes (Run& run, int numSamples, float time) noexcept;
-    template <bool pingPong>
-    void findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) const noexcept;
+    void findTaps (Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept;
     SteadyTaps steadyTapsAt (const SteadyDelays& delays) const noexcept;
     template <bool pingPong, typename Values, typename TapSource>
     void readAndFilter (const TapSource& taps, Run& run, int numSamples, int offset, const PieceSettings& piece) noexcept;
@@ -184,11 +207,12 @@ private:
     PieceSettings currentPiece {};
 
     // The right-channel time factor, moved on by each piece, one step per 512 samples; its pole
-    // sits at 0.5 / delayTimeRampSeconds Hz.
+    // sits at 0.5 / delayTimeRampSeconds Hz. A factor within 1.0001 of 1 rests at 1 exactly.
     OnePoleSmoother offsetSmoother { 1.0f };
-    // The factors of the piece under way, and room for the group of four that findTaps reads
-    // past a piece's last sample.
-    alignas (16) float offsetFactorValues[LinearGlide::stepSamples + 4] {};
+    // Where the factor comes to rest, worked out whenever its target or rate changes.
+    float restingOffsetFactor = 1.0f;
+    // The factors' distances from restingOffsetFactor for the piece under way.
+    PieceValues factorOffsets;
     LinearGlide delayTimeRamp;
     LinearGlide feedbackRamp;
     LinearGlide crossFeedbackRamp;
@@ -206,6 +230,14 @@ private:
     // so that it keeps shrinking to 0 instead of stalling a few rounding steps short.
     float timeGlideTarget = 0.0f;
     double timeGlideError = 0.0;
+    // The reads' offsets in samples, left and right, from where the glides put them. A resting
+    // delay is its time times the rate rounded to a float; when a new time or factor moves it,
+    // the rounding changes by up to a quarter of a sample (at 768 kHz and 3.2 s), which the
+    // glides do not move: the offsets take that change up and let it die away with the time
+    // glide, so that no read jumps.
+    double readOffsets[2] = { 0.0, 0.0 };
+    RestingReads lastResting {};
+    bool lastRestingKnown = false;
     float allpassState[2] = { 0.0f, 0.0f };
     int lineLength = 0;
     // Both lines are written at the same position.

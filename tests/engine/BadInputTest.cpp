@@ -47,11 +47,13 @@ namespace
         {
             EngineTest::processBlock (input, block, numSamples);
             delay.startBlock();
-            LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+
+            for (int offset = 0, length = 0; offset < numSamples; offset += length)
             {
+                length = juce::jmin (numSamples - offset, delay.samplesToStepEnd());
                 delay.startPiece (length, 0.5f, 2.0f);
                 delay.processPiece (block.getWritePointer (0, offset), block.getWritePointer (1, offset), length);
-            });
+            }
             EngineTest::processBlock (postFilter, block, numSamples);
         }
 

@@ -146,20 +146,25 @@ void processBlock (Tavrel_InProc& stage, juce::AudioBuffer<float>& buffer, int n
 void processBlock (Tavrel_DelayModeMainProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
 {
     stage.startBlock();
-    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+
+    // In pieces as the engine cuts them: each within one step of the delay time's glide.
+    for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
+        length = juce::jmin (numSamples - offset, stage.samplesToStepEnd());
         stage.startPiece (length, 1.0f, 1.0f);
         stage.processPiece (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset), length);
-    });
+    }
 }
 
 void processBlock (Tavrel_PostFilterProc& stage, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    LinearGlide::forEachPiece (numSamples, [&] (int offset, int length)
+    for (int offset = 0, length = 0; offset < numSamples; offset += length)
     {
+        length = juce::jmin (numSamples - offset, stage.samplesToStepEnd());
+
         if (stage.startPiece (length))
             stage.filterStep().processBlock (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset), length);
-    });
+    }
 }
 
 int wholeDelay (float seconds, double sampleRate)

@@ -15,9 +15,10 @@ namespace EngineTest
     // A stage setting: parameter ID and value.
     struct Setting { const char* id; float value; };
 
-    // Lets the time glide and the ramps arrive before a measurement: after 3 s the 1 Hz glide is
-    // within e^(-6 pi) = 7e-9 of its way, below half a float step of the time it glides to.
-    constexpr double settleSeconds = 3.0;
+    // Lets the time glide and the ramps arrive before a measurement: after 6 s the 1 Hz glide is
+    // within e^(-12 pi) = 4e-17 of its way, under 1e-15 s for any time up to 4 s, where the
+    // reads count as arrived and rest exactly on the time's delay.
+    constexpr double settleSeconds = 6.0;
 
     // A stereo buffer of silence with a unit impulse at position on the chosen channels.
     juce::AudioBuffer<float> impulseAt (int length, int position, bool left = true, bool right = true);

@@ -83,27 +83,28 @@ TEST (PostFilter, CutoffsFollowTheirMappings)
 }
 
 // Switched on for the first time after start-up at 44100 Hz, both cutoffs glide up from 0 over
-// 22 steps of 512 samples; the first block keeps the cutoffs reached at its end: 20/22 Hz and
-// 17000/22 Hz for a block of 512 samples, an eighth of that for a block of 64.
+// 22 steps of 512 samples, keeping through each step the cutoffs it ends on, as 512-sample blocks
+// do: 20/22 Hz and 17000/22 Hz through the first 512 samples, whatever the block size.
 TEST (PostFilter, FirstSwitchOnSweepsUpFromZero)
 {
     for (const int blockSize : { 64, 512 })
     {
         auto stage = makePostFilter (44100.0, { { "postfilter_hplp_locut", 0.0f }, { "postfilter_hplp_hicut", 1.0f } },
                                      { { "postfilter_onoff", 1.0f } });
-        const float reached = (float) blockSize / (22.0f * 512.0f);
+        const float reached = 1.0f / 22.0f;
         EngineTest::OnePoleInDouble lowCut, highCut;
         lowCut.g = EngineTest::onePoleCoefficientInFloat (20.0f * reached, 44100.0f);
         highCut.g = EngineTest::onePoleCoefficientInFloat (17000.0f * reached, 44100.0f);
 
-        auto block = EngineTest::sineBurst (blockSize, 3000.0, 44100.0, 0.5f, 0, blockSize);
+        constexpr int firstStep = 512;
+        auto block = EngineTest::sineBurst (firstStep, 3000.0, 44100.0, 0.5f, 0, firstStep);
         std::vector<double> expected;
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < firstStep; ++i)
             expected.push_back (highCut.lowPass (lowCut.highPass (block.getSample (0, i))));
 
-        EngineTest::processBlock (*stage, block, blockSize);
+        EngineTest::processInBlocks (*stage, block, blockSize);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < firstStep; ++i)
             ASSERT_NEAR (block.getSample (0, i), expected[(size_t) i], 1.0e-6) << "blocks of " << blockSize << ", sample " << i;
     }
 }

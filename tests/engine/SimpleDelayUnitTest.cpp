@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "common/TestSignals.h"
 #include "engine/VekSimpleDelayUnit.h"
 
 #include <gtest/gtest.h>
@@ -483,6 +484,132 @@ TEST (SimpleDelayUnit, GlideOntoAWholeNumberOfSamplesEndsInTheExactDelay)
 
             for (int i = back - (int) rate; i < back; ++i)
                 ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i - delay)) << rate << " Hz, channel " << ch << ", sample " << i;
+        }
+    }
+}
+
+namespace
+{
+    // A 1 kHz sine through the unit with feedback off, in blocks of 512, at the longest delay time;
+    // after 2.7 s (the start-up glides have come to rest) the setting changes. Steps are looked
+    // at from `quietAfter` seconds after the change on (both echoes sound by then), for `window`
+    // seconds.
+    struct GlideEndCase
+    {
+        const char* name;
+        double rate;
+        std::vector<UnitSetting> settings;
+        UnitSetting change;
+        double quietAfter, window;
+    };
+
+    struct GlideEnd
+    {
+        double largestStep[2];
+        // Each channel's last 10 ms are those of a unit that had the new setting from the start.
+        bool endsAsSettled[2];
+    };
+
+    // The unit, with the case's settings (the new setting too when `changed`), and the sine run
+    // through it in blocks of 512.
+    juce::AudioBuffer<float> glideEndOutput (const GlideEndCase& c, bool changed, int changeAt, int length)
+    {
+        std::vector<UnitSetting> settings { { Unit::feedbackSetting, 0.0f }, { Unit::timeRangeSetting, 2.0f },
+                                            { Unit::delayTimeSetting, 1.0f } };
+        settings.insert (settings.end(), c.settings.begin(), c.settings.end());
+        if (changed)
+            settings.push_back (c.change);
+        auto unit = makeUnit (c.rate, settings);
+
+        constexpr int blockSize = 512;
+        auto buffer = TestSignals::sine (length, 1000.0, c.rate, 0.5f);
+        juce::AudioBuffer<float> modulation (2, blockSize);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            if (start == changeAt)
+                unit->setParameter (c.change.index, c.change.value);
+
+            const int n = juce::jmin (blockSize, length - start);
+            unit->process (buffer.getWritePointer (0, start), buffer.getWritePointer (1, start), modulation, false, false, n);
+        }
+
+        return buffer;
+    }
+
+    GlideEnd runGlideEnd (const GlideEndCase& c, bool arrives)
+    {
+        constexpr int blockSize = 512;
+        const int changeAt = (int) (2.7 * c.rate) / blockSize * blockSize;
+        const int from = changeAt + (int) (c.quietAfter * c.rate);
+        const int length = from + (int) (c.window * c.rate);
+        const auto output = glideEndOutput (c, false, changeAt, length);
+        const auto settled = arrives ? glideEndOutput (c, true, -1, length) : juce::AudioBuffer<float>();
+        GlideEnd result {};
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = from + 1; i < length; ++i)
+                result.largestStep[ch] = std::max (result.largestStep[ch], std::abs ((double) output.getSample (ch, i) - output.getSample (ch, i - 1)));
+
+            result.endsAsSettled[ch] = arrives;
+            for (int i = length - (int) (0.01 * c.rate); i < length && arrives; ++i)
+                result.endsAsSettled[ch] = result.endsAsSettled[ch] && TestSignals::sameBits (output.getSample (ch, i), settled.getSample (ch, i));
+        }
+
+        return result;
+    }
+}
+
+// A glide arrives where it is going without a jump, at 8 to 768 kHz and the longest delay (3.2 s):
+// once the glide has slowed down (the echo's pitch moves by under 0.2 %), the echoes of a 1 kHz
+// sine step from sample to sample by no more than the sine itself does. The right channel's
+// factor, back from an offset, runs on into 1 exactly: it stopped a few rounding steps short and
+// was then set to 1 at once, so the right echo jumped by tens of samples. And the reads move on
+// finer than a float step of the delay (a quarter of a sample at 768 kHz), which made steps half
+// as large again as the sine's. Where a window reaches the glide's arrival (at 8 and 48 kHz,
+// where that costs little), the echoes end bit for bit as those of a unit set so from the start.
+TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
+{
+    constexpr float offset = 0.1f; // the right time 0.6 % longer
+    const std::vector<UnitSetting> withOffset { { Unit::offsetSetting, offset } };
+    const UnitSetting offsetBackToZero { Unit::offsetSetting, 0.0f };
+    const std::vector<UnitSetting> shorter { { Unit::delayTimeSetting, 0.999f } };
+    const UnitSetting longest { Unit::delayTimeSetting, 1.0f };
+
+    struct Case
+    {
+        GlideEndCase glide;
+        bool arrives; // within the window
+    };
+
+    const Case cases[] = {
+        { { "offset back to 0", 48000.0, withOffset, offsetBackToZero, 0.6, 4.4 }, true },
+        { { "offset back to 0", 192000.0, withOffset, offsetBackToZero, 0.6, 1.4 }, false },
+        { { "offset back to 0", 768000.0, withOffset, offsetBackToZero, 0.6, 1.4 }, false },
+        { { "offset back to 0", 8000.0, withOffset, offsetBackToZero, 0.6, 4.4 }, true },
+        // A factor within 1.0001 of 1 rests at 1.
+        { { "offset back to 0.001", 48000.0, withOffset, { Unit::offsetSetting, 0.001f }, 0.6, 4.4 }, true },
+        { { "offset from 0", 192000.0, {}, { Unit::offsetSetting, offset }, 0.6, 1.4 }, false },
+        { { "delay time up to 3.2 s", 48000.0, shorter, longest, 0.7, 5.0 }, true },
+        { { "delay time up to 3.2 s", 768000.0, shorter, longest, 0.7, 1.3 }, false },
+    };
+
+    for (const auto& [c, arrives] : cases)
+    {
+        const auto where = juce::String (c.name) + " at " + juce::String (c.rate / 1000.0) + " kHz";
+        const auto end = runGlideEnd (c, arrives);
+        // 2 x 0.5 x sin (pi f / rate): the largest step of the sine, whatever its phase.
+        const double sinesOwn = std::sin (juce::MathConstants<double>::pi * 1000.0 / c.rate);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LT (end.largestStep[ch], 1.01 * sinesOwn) << where << ", channel " << ch;
+
+            if (arrives)
+            {
+                EXPECT_TRUE (end.endsAsSettled[ch]) << where << ", channel " << ch;
+            }
         }
     }
 }

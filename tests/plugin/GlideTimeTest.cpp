@@ -70,6 +70,14 @@ namespace
             EXPECT_TRUE (instance.initialise (glideRate, largestHostBlock));
         }
 
+        explicit GlideHost (std::initializer_list<GlideSetting> settings)
+        {
+            for (const auto& s : settings)
+                set (s.id, s.value);
+
+            EXPECT_TRUE (instance.initialise (glideRate, largestHostBlock));
+        }
+
         void set (const char* id, float value)
         {
             EXPECT_TRUE (instance.setParameter (instance.getParameterIndex (id), value)) << id;
@@ -447,19 +455,22 @@ TEST (GlideTime, AHostTempoChangeMovesTheSyncedEchoInTheSameTimeAtEveryBlockSize
 namespace
 {
     // A render that starts as the command-line renderer's does: the settings made before the
-    // plug-in is initialised, then silence until everything has settled, all in blocks of the
-    // size under test; at the first sample of the input (a block edge) `change`, if it names a
-    // parameter, and the input.
+    // plug-in is initialised (with the host at 120 bpm), then silence until everything has
+    // settled, all in blocks of the size under test; at the first sample of the input (a block
+    // edge) `change`, if it names a parameter, a new host tempo, if `newTempo` is one, and the
+    // input.
     struct SettledRender
     {
-        GlideSetting setting;
+        std::initializer_list<GlideSetting> settings;
         GlideSetting change;
         const juce::AudioBuffer<float>& input;
+        double newTempo = 0.0;
     };
 
     juce::AudioBuffer<float> renderSettled (const SettledRender& r, int blockSize)
     {
-        GlideHost host ({}, r.setting);
+        GlideHost host (r.settings);
+        host.instance.setTempo (120.0);
         juce::AudioBuffer<float> audio (2, settleLength + r.input.getNumSamples());
         audio.clear();
 
@@ -471,6 +482,9 @@ namespace
 
         if (r.change.id != nullptr)
             host.set (r.change.id, r.change.value);
+
+        if (r.newTempo > 0.0)
+            host.instance.setTempo (r.newTempo);
 
         renderInBlocks (pair, settleLength, audio.getNumSamples(), HostBlockSizes (blockSize), [] (int) {});
         return audio;
@@ -488,10 +502,14 @@ namespace
 }
 
 // Every block size, fixed or changing, gives the sound of 512-sample blocks once settled, and
-// through a glide of the input level that starts in silence and runs into a sine: the right
-// channel's time offset at 0.5 and 1 (its smoother settles where it does in blocks of 512), and
-// the input stage's double step on silence (taken per 512-sample step of its glide, so the glide
-// meets the sine with the same value however the host cut the silence before it).
+// through a glide that starts in silence and runs into a sine: the right channel's time offset at
+// 0.5 and 1 (its smoother settles where it does in blocks of 512); the input stage's double step
+// on silence (taken per 512-sample step of its glide, so the glide meets the sine with the same
+// value however the host cut the silence before it); the delay time, by a setting or by the host's
+// tempo, and the cutoffs of the feedback and of the post filter, which keep the value of each
+// 512-sample step of their glides through the step however the host cuts it (the delay time took
+// a value per block: the echo differed by up to half its level at blocks of one sample), also
+// through the lo-fi unit's quantiser.
 TEST (GlideTime, EveryBlockSizeGivesTheSoundOfBlocksOf512)
 {
     constexpr int length = 4 * largestHostBlock;
@@ -504,9 +522,17 @@ TEST (GlideTime, EveryBlockSizeGivesTheSoundOfBlocksOf512)
         const char* name;
         SettledRender render;
     } cases[] = {
-        { "offset 0.5, a click", { { "simple_timeoffset", 0.5f }, {}, click } },
-        { "offset 1, a click", { { "simple_timeoffset", 1.0f }, {}, click } },
-        { "input level to 0.3 from 50 ms before a sine", { { "input_level", 1.0f }, { "input_level", 0.3f }, toneAfterSilence } },
+        { "offset 0.5, a click", { { { "simple_timeoffset", 0.5f } }, {}, click } },
+        { "offset 1, a click", { { { "simple_timeoffset", 1.0f } }, {}, click } },
+        { "input level to 0.3 from 50 ms before a sine", { {}, { "input_level", 0.3f }, toneAfterSilence } },
+        { "the short range from 50 ms before a sine", { {}, { "simple_timerange", 0.0f }, toneAfterSilence } },
+        { "a synced echo at 120 to 90 bpm from 50 ms before a sine", { { { "simple_timesync", 1.0f } }, {}, toneAfterSilence, 90.0 } },
+        { "the feedback's high cut down from 50 ms before a sine",
+          { { { "simple_timerange", 0.0f }, { "delayshared_feedback", 0.8f } }, { "delayshared_fblp", 0.2f }, toneAfterSilence } },
+        { "the post filter's high cut down from 50 ms before a sine",
+          { { { "simple_timerange", 0.0f }, { "postfilter_onoff", 1.0f } }, { "postfilter_hplp_hicut", 0.2f }, toneAfterSilence } },
+        { "8-bit lo-fi through the short range from 50 ms before a sine",
+          { { { "lofi_onoff", 1.0f }, { "lofi_bitreduce", 0.31f } }, { "simple_timerange", 0.0f }, toneAfterSilence } },
     };
 
     for (const auto& c : cases)
@@ -518,7 +544,7 @@ TEST (GlideTime, EveryBlockSizeGivesTheSoundOfBlocksOf512)
             ASSERT_GT (reference.getMagnitude (channel, settleLength + largestHostBlock, length - largestHostBlock), 0.01f)
                 << c.name << ", channel " << channel;
 
-        for (const auto blockSize : { 1, 2, 3, 64, 4096, largestHostBlock, randomHostBlocks })
+        for (const auto blockSize : { 1, 2, 3, 64, 511, 4096, largestHostBlock, randomHostBlocks })
         {
             const auto other = renderSettled (c.render, blockSize);
 
