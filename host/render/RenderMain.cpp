@@ -234,7 +234,7 @@ namespace
     std::unique_ptr<Tavrel_freeAUInstance> createInstance (const RenderOptions& options, double sampleRate,
                                                            const std::optional<juce::MemoryBlock>& state)
     {
-        auto instance = Tavrel_freeAUFactory();
+        auto instance = Tavrel_freeAUFactory (Tavrel_freeAudioProcessor::Settings::defaults);
         const auto* stateBlock = state.has_value() ? &*state : nullptr;
 
         if (! options.rawStart)
