@@ -6,7 +6,7 @@
 //                      choice is handed to the writer, which may write it later
 //   size W H           the editor was resized to W x H and saves it ("ok"), likewise
 //   wait               until everything chosen or saved is in the file ("written"), or for at
-//                      most a minute ("not written")
+//                      most 20 s ("not written")
 //   sizes N W H        N saves of sizes in turn, 1030 x 490 and 2060 x 980, the last one W x H,
 //                      each written before the next ("ok")
 //   hold PATH          takes the settings file's lock as another program would and rewrites
@@ -18,7 +18,7 @@
 //                      W x H), holds the lock MS milliseconds more and lets it go; answers
 //                      "saving" once the first save holds the lock, and "saved" at the end
 //
-// It ends at the end of its input, once everything chosen or saved is written (or a minute has
+// It ends at the end of its input, once everything chosen or saved is written (or 20 s have
 // passed). Started with the argument "flock-fails=ENOLCK" or "flock-fails=EOPNOTSUPP", it runs as
 // on a file system that cannot lock: every flock fails so.
 
@@ -37,7 +37,7 @@
 
 namespace
 {
-    constexpr int writeTimeoutMilliseconds = 60000;
+    constexpr int writeTimeoutMilliseconds = 20000;
 
     // The error every flock fails with, or 0 for the system's own flock.
     int flockError = 0;
