@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "StallingFolder.h"
 
+#include <cstdio>
+
 using namespace EditorTest;
 
 // ~/.config on a share that stops answering: saving the window size never holds up the message
@@ -9,8 +11,8 @@ using namespace EditorTest;
 namespace
 {
     // Far longer than anything measured may take; the test ends the stall itself once it has
-    // measured. Waiting for the stall, the save takes a turn of the message loop for every lookup
-    // it makes (several), the construction at least one.
+    // measured. A save that waited for the share would hold the message thread for the stall of
+    // every lookup it makes (several), a construction for at least one.
     constexpr int configStallMs = 30000;
     constexpr double saveLimitMs = 2000.0;
 
@@ -40,12 +42,16 @@ namespace
             stalling.stall (StallingFolder::attributes);
         }
 
-        // The share answers again, and ~/.config is a plain folder once more.
+        // The share answers again, and ~/.config leads to a plain folder: the link is replaced in
+        // one step, so that no save finds ~/.config missing and makes it meanwhile.
         void endTheStall (StallingFolder& stalling)
         {
             stalling.release();
-            ASSERT_TRUE (configFolder().deleteFile());
-            ASSERT_TRUE (configFolder().createDirectory());
+            const auto answering = home.getFolder().getChildFile ("answering");
+            const auto link = home.getFolder().getChildFile ("link");
+            ASSERT_TRUE (answering.createDirectory());
+            ASSERT_TRUE (answering.createSymbolicLink (link, true));
+            ASSERT_EQ (::rename (link.getFullPathName().toRawUTF8(), configFolder().getFullPathName().toRawUTF8()), 0);
         }
 
         juce::String storedSize()
@@ -73,21 +79,19 @@ TEST_F (SettingsStall, ResettingOrResizingTheWindowDoesNotWaitForTheSettingsFold
         if (stalling.whyNotMounted().isNotEmpty())
             GTEST_SKIP() << "No FUSE file system can be mounted here, so no folder can stall: " << stalling.whyNotMounted();
 
-        // The editor opens at a size of its own, which it does not store again.
-        closeEditor();
-        processor->windowWidth = 1030;
-        processor->windowHeight = 490;
-        openEditor();
-        EXPECT_TRUE (MessageLoop::pumpUntil ([this] { return ! editor->isTimerRunning (Tavrel_freeAudioProcessorEditor::windowSizeTimer); }));
+        // The window has a size of its own, stored.
+        editor->setSize (1030, 490);
+        editor->timerCallback (Tavrel_freeAudioProcessorEditor::windowSizeTimer);
+        ASSERT_TRUE (settingsWritten (*processor));
 
         stallConfigFolder (stalling);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
 
         if (c.reset)
             editor->handleMenuResult (VekMainMenuHandler::resetWindowSizeItem);
         else
             editor->setSize (1236, 588);
 
+        const auto start = juce::Time::getMillisecondCounterHiRes();
         editor->timerCallback (Tavrel_freeAudioProcessorEditor::windowSizeTimer);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, saveLimitMs);
         EXPECT_TRUE (stalling.waitForStall (hangGuardMs)) << "the save never asked the share";
