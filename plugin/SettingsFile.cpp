@@ -5,6 +5,7 @@
 #include "plugin/PluginStateFormat.h"
 #include "plugin/SettingsFileLock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -134,7 +135,8 @@ namespace
 
     // The stamps of the latest changes that this process's saves wrote into each settings file.
     // Read and written only by a save holding the settings file lock, whose mutex keeps this
-    // process's saves apart.
+    // process's saves apart. Never destroyed, since a save left behind by a closed instance may
+    // still run while the process ends.
     struct WrittenStamps
     {
         juce::uint64 presetLocation = 0;
@@ -143,7 +145,7 @@ namespace
 
     WrittenStamps& writtenStampsOf (const juce::File& file)
     {
-        static std::map<juce::String, WrittenStamps> stamps;
+        static auto& stamps = *new std::map<juce::String, WrittenStamps>();
         return stamps[file.getFullPathName()];
     }
 
