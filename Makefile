@@ -2,7 +2,7 @@
 # make test: installs what is missing, builds the normal and the sanitizer builds and runs every test.
 # The sanitizer build uses clang, whose libFuzzer runs the fuzz targets (tests/fuzz) for a bounded time.
 # make test-tsan: builds the stress test and the editor tests with ThreadSanitizer and runs the stress test and
-# the editor on a stalled preset folder (part of make test).
+# the editor on a stalled preset or settings folder (part of make test).
 
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -46,7 +46,7 @@ test-sanitize: build-sanitize
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) -j$(JOBS) --output-on-failure
 
 test-tsan: build-tsan
-	@$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) -R '^(Stress|PresetFolderStall|PresetLoadStall)\.' -j$(JOBS) --output-on-failure
+	@$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) -R '^(Stress|PresetFolderStall|PresetLoadStall|SettingsStall)\.' -j$(JOBS) --output-on-failure
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,20 @@ namespace
         return contents;
     }
 
+    // A temporary file's name: this, then 16 hexadecimal digits.
+    std::string temporaryNamePrefix (const std::string& targetName)
+    {
+        return "." + prefixOf (targetName, temporaryNamePrefixBytes) + ".tmp-";
+    }
+
+    constexpr size_t temporaryNameDigits = 16;
+
+    bool isTemporaryName (const std::string& name, const std::string& prefix)
+    {
+        return name.size() == prefix.size() + temporaryNameDigits && name.compare (0, prefix.size(), prefix) == 0
+               && name.find_first_not_of ("0123456789abcdef", prefix.size()) == std::string::npos;
+    }
+
     // A new, empty file in the target's folder, opened for writing, to be renamed over it; -1
     // with errno set on failure. Created exclusively, so nothing already there is overwritten or
     // written through. Its name is hidden, unique and short whatever the length of the target's
@@ -98,8 +114,8 @@ namespace
 
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            temporaryName = "." + prefixOf (targetName, temporaryNamePrefixBytes) + ".tmp-"
-                            + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16).toStdString();
+            temporaryName = temporaryNamePrefix (targetName)
+                            + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', (int) temporaryNameDigits).toStdString();
             const auto fd = ::openat (folder, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 
             if (fd >= 0 || errno != EEXIST)
@@ -249,6 +265,34 @@ bool FileAccess::writeAll (int fd, const void* data, size_t numBytes)
     }
 
     return true;
+}
+
+void FileAccess::removeLeftTemporaries (const juce::File& file, std::chrono::seconds unchangedFor)
+{
+    const auto target = followLinks (file.getFullPathName().toStdString());
+
+    if (! target.has_value())
+        return;
+
+    auto* folder = ::opendir (folderOf (*target).c_str());
+
+    if (folder == nullptr)
+        return;
+
+    const auto prefix = temporaryNamePrefix (nameOf (*target));
+    const auto now = std::time (nullptr);
+
+    while (const auto* entry = ::readdir (folder))
+    {
+        struct stat info {};
+
+        if (isTemporaryName (entry->d_name, prefix)
+            && ::fstatat (::dirfd (folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG (info.st_mode) && info.st_uid == ::geteuid() && now - info.st_mtime >= unchangedFor.count())
+            ::unlinkat (::dirfd (folder), entry->d_name, 0);
+    }
+
+    ::closedir (folder);
 }
 
 bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, size_t numBytes)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,12 @@ struct FileAccess
 
     // Writes every byte, carrying on after interruptions; false with errno set on failure.
     static bool writeAll (int fd, const void* data, size_t numBytes);
+
+    // Removes the temporary files that replacements of the file (at the end of its symbolic
+    // links) left behind, known by the names a Replacement gives them: those of this user that
+    // have not changed for the given time. A replacement writes its temporary file in one go and
+    // renames it at once, so one left unchanged that long belongs to a writer that died.
+    static void removeLeftTemporaries (const juce::File& file, std::chrono::seconds unchangedFor);
 
     /** A regular file being replaced, or created: the bytes go to a temporary file beside it,
         which is renamed over it once complete, so the old file stays whole until then.

@@ -1,124 +1,90 @@
 #include "plugin/PluginSettingState.h"
 
-#include "plugin/FileAccess.h"
-#include "plugin/PluginStateFormat.h"
 #include "plugin/SettingsFileLock.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace
 {
-    constexpr const char* rootTag = "TAVRELFREE";
-    constexpr const char* presetLocationKey = "presetLocation";
-    constexpr const char* widthKey = "window_width";
-    constexpr const char* heightKey = "window_height";
-
-    // The settings of this program alone, as the root holds them.
-    std::unique_ptr<juce::XmlElement> ownSettings (const juce::XmlElement& root)
+    juce::File homeFolder()
     {
-        auto own = std::make_unique<juce::XmlElement> (rootTag);
-
-        for (const auto* key : { presetLocationKey, widthKey, heightKey })
-            if (root.hasAttribute (key))
-                own->setAttribute (key, root.getStringAttribute (key));
-
-        return own;
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     }
 
-    // Through a symbolic link to the file it names; never over a folder, FIFO or device. JUCE
-    // writes each character beyond ASCII as a reference, so what was kept of a file the reader
-    // took can come out larger than the reader takes: the settings of this program, whose preset
-    // folder is always a storable path, are then written alone.
-    bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
+    // The start-up read's answer. Written by the reading thread, read by the thread that waits
+    // for it, both under `lock`; shared with the reading thread, which may outlive the waiter.
+    struct StartupRead
     {
-        auto text = root.toString (juce::XmlElement::TextFormat());
+        std::mutex lock;
+        std::condition_variable changed;
+        std::optional<SettingsFile::Values> values;
+        bool finished = false; // read, and put right in the file where needed
 
-        if ((size_t) text.getNumBytesAsUTF8() > PluginStateFormat::maxDocumentSize)
-            text = ownSettings (root)->toString (juce::XmlElement::TextFormat());
+        void run (const juce::File& home, const SettingsFile::Values& defaults)
+        {
+            const auto reading = SettingsFile::read (home, defaults);
+            tell ([&] { values = reading.values; });
 
-        return FileAccess::replaceRegularFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
+            if (reading.needsRepair)
+                SettingsFile::repair (home, defaults);
 
-    // The preset folder as the file stores it: a path that cannot be stored gives way to the
-    // default folder, as in a new file.
-    juce::String storablePresetLocation (const juce::String& path)
-    {
-        const auto storable = PluginStateFormat::storablePath (path);
+            tell ([this] { finished = true; });
+        }
 
-        if (storable.isNotEmpty() || path.isEmpty())
-            return storable;
+        // What was read once the file is put right, or by the deadline.
+        std::optional<SettingsFile::Values> waitUntil (std::chrono::steady_clock::time_point deadline)
+        {
+            std::unique_lock<std::mutex> locked (lock);
+            changed.wait_until (locked, deadline, [this] { return finished; });
+            return values;
+        }
 
-        return PluginStateFormat::storablePath (PluginSettingState::getDefaultPresetFolder().getFullPathName());
-    }
-
-    juce::File lockFileBeside (const juce::File& settingsFile)
-    {
-        return settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
-    }
+    private:
+        template <typename Change>
+        void tell (Change change)
+        {
+            const std::lock_guard<std::mutex> locked (lock);
+            change();
+            changed.notify_all();
+        }
+    };
 }
 
 juce::File PluginSettingState::getDefaultPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free");
-}
-
-std::unique_ptr<juce::XmlElement> PluginSettingState::createDefaultSettings() const
-{
-    auto root = std::make_unique<juce::XmlElement> (rootTag);
-    root->setAttribute (presetLocationKey, storablePresetLocation (getDefaultPresetFolder().getFullPathName()));
-    root->setAttribute (widthKey, defaultWindowWidth);
-    root->setAttribute (heightKey, defaultWindowHeight);
-    return root;
+    return homeFolder().getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free");
 }
 
 juce::File PluginSettingState::getSettingsFile()
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile ("VEK-Plugins");
-
-    if (! folder.exists())
-        folder.createDirectory();
-
-    return folder.getChildFile ("Tavrel_free.settings");
+    SettingsFile::createFolder (homeFolder());
+    return SettingsFile::inHome (homeFolder());
 }
 
 juce::File PluginSettingState::getSettingsLockFile()
 {
-    return lockFileBeside (getSettingsFile());
+    return SettingsFile::lockFileFor (getSettingsFile());
 }
 
-// Only what this instance changed goes into the file as it is now, so a setting that another
-// instance saved meanwhile stays. A file gone missing or unreadable is written from the members
-// alone, so nothing the user chose is replaced by a default.
+SettingsFile::Values PluginSettingState::defaultValues() const
+{
+    return { getDefaultPresetFolder().getFullPathName(), defaultWindowWidth, defaultWindowHeight };
+}
+
 void PluginSettingState::saveSettings()
 {
-    const auto file = getSettingsFile();
-    const SettingsFileLock lock (lockFileBeside (file));
+    SettingsFile::Change change { { presetLocation.toString(), windowWidth, windowHeight } };
 
-    if (! lock.isHeld())
-        return;
+    if (savedPresetLocation != presetLocation.toString())
+        change.presetLocationStamp = SettingsFile::nextStamp();
 
-    auto root = PluginStateFormat::parseXmlFile (file);
-    const auto writeAll = root == nullptr;
-    const auto locationChanged = writeAll || savedPresetLocation != presetLocation.toString();
-    const auto sizeChanged = writeAll || savedWindowSize != std::make_pair (windowWidth, windowHeight);
+    if (savedWindowSize != std::make_pair (windowWidth, windowHeight))
+        change.windowSizeStamp = SettingsFile::nextStamp();
 
-    if (! locationChanged && ! sizeChanged)
-        return;
-
-    if (writeAll)
-        root = std::make_unique<juce::XmlElement> (rootTag);
-
-    if (locationChanged)
-        root->setAttribute (presetLocationKey, storablePresetLocation (presetLocation.toString()));
-
-    if (sizeChanged)
-    {
-        root->setAttribute (widthKey, windowWidth);
-        root->setAttribute (heightKey, windowHeight);
-    }
-
-    if (writeSettingsFile (*root, file))
-        rememberSavedSettings();
+    rememberSavedSettings();
+    writer.write (homeFolder(), change);
 }
 
 void PluginSettingState::choosePresetLocation (const juce::String& folder)
@@ -128,48 +94,36 @@ void PluginSettingState::choosePresetLocation (const juce::String& folder)
     saveSettings();
 }
 
-// Read, and put right where needed, under the lock, so no other instance's save falls between.
-// Without the lock the file is still read (it is only ever replaced whole), but left as it is.
 void PluginSettingState::loadSettings()
 {
-    const auto file = getSettingsFile();
-    const SettingsFileLock lock (lockFileBeside (file));
-    auto root = PluginStateFormat::parseXmlFile (file);
-    auto rewrite = root == nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + SettingsFileLock::maximumWait;
+    const auto read = std::make_shared<StartupRead>();
+    const auto defaults = defaultValues();
 
-    if (rewrite)
-        root = createDefaultSettings();
+    startupRead.start ("Tavrel settings", [read, home = homeFolder(), defaults] { read->run (home, defaults); });
+    startWith (read->waitUntil (deadline).value_or (defaults));
+}
 
-    // Any rewrite below stores the path as this program stores one.
-    presetLocation = storablePresetLocation (root->getStringAttribute (presetLocationKey));
-    root->setAttribute (presetLocationKey, presetLocation.toString());
+void PluginSettingState::useDefaultSettings()
+{
+    startWith (defaultValues());
+}
 
-    // Only a positive whole number is a width: anything else ("1e9", "824.5", one beyond int)
-    // counts as missing, rather than as the number its first digits or its magnitude suggest.
-    auto width = PluginStateFormat::parseWholeNumber (root->getStringAttribute (widthKey)).value_or (0);
+bool PluginSettingState::waitUntilSettingsWritten (int timeoutMilliseconds)
+{
+    return writer.waitUntilWritten (timeoutMilliseconds);
+}
 
-    if (width <= 0)
-    {
-        width = defaultWindowWidth;
-        root->setAttribute (widthKey, defaultWindowWidth);
-        root->setAttribute (heightKey, defaultWindowHeight);
-        rewrite = true;
-    }
+bool PluginSettingState::waitForSettingsAttempt (int timeoutMilliseconds)
+{
+    return writer.waitUntilTried (timeoutMilliseconds);
+}
 
-    const auto [limitedWidth, limitedHeight] = windowSizeWithinLimits (width);
-
-    if (limitedWidth != windowWidth)
-    {
-        windowWidth = limitedWidth;
-        windowHeight = limitedHeight;
-        root->setAttribute (widthKey, windowWidth);
-        root->setAttribute (heightKey, windowHeight);
-        rewrite = true;
-    }
-
-    if (rewrite && lock.isHeld())
-        writeSettingsFile (*root, file);
-
+void PluginSettingState::startWith (const SettingsFile::Values& values)
+{
+    presetLocation = values.presetLocation;
+    windowWidth = values.windowWidth;
+    windowHeight = values.windowHeight;
     rememberSavedSettings();
 }
 
@@ -177,13 +131,4 @@ void PluginSettingState::rememberSavedSettings()
 {
     savedPresetLocation = presetLocation.toString();
     savedWindowSize = std::make_pair (windowWidth, windowHeight);
-}
-
-std::pair<int, int> PluginSettingState::windowSizeWithinLimits (int width) const
-{
-    const auto minimumWidth = (int) (designWidth * minimumScale);
-    const auto maximumWidth = (int) (designWidth * maximumScale);
-    const auto clampedWidth = juce::jlimit (minimumWidth, maximumWidth, width);
-    const auto aspectRatio = designWidth / designHeight;
-    return { clampedWidth, juce::roundToInt ((float) clampedWidth / aspectRatio) };
 }

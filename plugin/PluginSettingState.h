@@ -1,25 +1,27 @@
 #pragma once
 
+#include "gui/panels/DiskThread.h"
+#include "plugin/SettingsFile.h"
+#include "plugin/SettingsFileWriter.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
 /** The user's settings (preset folder, editor window size), kept in a small XML file that every
     instance shares, and the preset bookkeeping that the state format and the editor share.
 
-    The file is ~/.config/VEK-Plugins/Tavrel_free.settings. A file that is missing, unreadable or
-    not well-formed is written afresh with the defaults; a stored window size is brought within
-    the editor's limits and onto its aspect ratio. Only a regular file is read or written (a
-    symbolic link is written through); anything else at the path is left alone and the defaults
-    are used. What is written reads again: a preset folder whose path cannot be stored (see
-    PluginStateFormat::storablePath) is stored, and read, as the default folder.
-
-    Instances read the file when they start and keep their own values from then on. A save
+    The file is ~/.config/VEK-Plugins/Tavrel_free.settings (see SettingsFile for how it is read
+    and written). Instances read it when they start and keep their own values from then on. A save
     writes only the settings this instance changed since, into the file as it then is, under
     SettingsFileLock: a setting that another instance, in this process or another, saved
     meanwhile stays.
+
+    The user's folders may be on a share that stops answering, so the file is read and written on
+    threads of their own: the thread that changes the settings (the message thread) never waits
+    for the disk or the lock, and a change that cannot be written yet is written at the next
+    chance (SettingsFileWriter).
 */
 class PluginSettingState
 {
@@ -27,16 +29,16 @@ public:
     PluginSettingState() = default;
     virtual ~PluginSettingState() = default;
 
-    // The settings file; creates its folder when it is missing.
+    // The settings file; creates its folder when it is missing. Waits as long as the disk takes.
     static juce::File getSettingsFile();
 
     // The file beside it that whoever rewrites the settings file locks (flock) meanwhile.
     static juce::File getSettingsLockFile();
 
-    // Writes presetLocation, and windowWidth with windowHeight, into the settings file where they
-    // differ from what this instance last read or wrote, keeping everything else the file holds
-    // unless it would then be too large to read; a missing or unreadable file is written afresh
-    // from the members. Nothing is written when the lock cannot be had in time.
+    // Has presetLocation, and windowWidth with windowHeight, written into the settings file where
+    // they differ from what this instance last read or saved, keeping everything else the file
+    // holds (unless it would then be too large to read); a missing or unreadable file is written
+    // afresh from the members. Returns at once: the file is written on the writer's thread.
     void saveSettings();
 
     // Makes the folder this instance's preset folder and saves it as the user's choice, even
@@ -44,8 +46,20 @@ public:
     void choosePresetLocation (const juce::String& folder);
 
     // The start-up read: the preset folder and the window size from the settings file, which is
-    // written with the defaults when it is missing or unreadable.
+    // written with the defaults when it is missing or unreadable. The file is read on a thread of
+    // its own, waited for at most as long as SettingsFileLock waits; a read that takes longer is
+    // left to end by itself and the defaults are used.
     void loadSettings();
+
+    // The defaults, for an instance that reads no settings.
+    void useDefaultSettings();
+
+    // Until every save so far is written into the settings file (true), or at most the given time.
+    bool waitUntilSettingsWritten (int timeoutMilliseconds);
+
+    // Until the writer has tried once to write every save so far, or at most the given time;
+    // whether they are all written. One that failed is tried again later.
+    bool waitForSettingsAttempt (int timeoutMilliseconds);
 
     // Where presets live unless the user chooses another folder (created when first needed).
     static juce::File getDefaultPresetFolder();
@@ -73,14 +87,17 @@ public:
     int defaultWindowHeight = 392;
 
 private:
-    std::unique_ptr<juce::XmlElement> createDefaultSettings() const;
-    std::pair<int, int> windowSizeWithinLimits (int width) const;
+    SettingsFile::Values defaultValues() const;
+    void startWith (const SettingsFile::Values& values);
     void rememberSavedSettings();
 
-    // The values as this instance last read or wrote them; none until then, or when a setting
+    // The values as this instance last read or saved them; none until then, or when a setting
     // is to be written whatever its value.
     std::optional<juce::String> savedPresetLocation;
     std::optional<std::pair<int, int>> savedWindowSize;
+
+    SettingsFileWriter writer;
+    DiskThread startupRead;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingState)
 };

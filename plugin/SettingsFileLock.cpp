@@ -1,7 +1,6 @@
 #include "plugin/SettingsFileLock.h"
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,8 +9,7 @@
 
 namespace
 {
-    constexpr std::chrono::milliseconds maximumWait { 2000 };
-    constexpr std::chrono::milliseconds retryInterval { 5 };
+    constexpr std::chrono::milliseconds lockRetryInterval { 5 };
 
     std::mutex& instancesOfThisProcess()
     {
@@ -28,7 +26,7 @@ namespace
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
 
-            std::this_thread::sleep_for (retryInterval);
+            std::this_thread::sleep_for (lockRetryInterval);
         }
 
         return true;
@@ -36,7 +34,8 @@ namespace
 
     // Opened for reading only, which is all flock needs, and made readable by everyone when it is
     // created: a lock file that a host run as root with this user's home left behind still serves.
-    // Only a regular file is taken, and a FIFO or link there neither blocks nor leads elsewhere.
+    // Only a regular file is taken, and a FIFO or link there neither blocks nor leads elsewhere:
+    // -1 for anything else, or for a file this user may not open.
     int openLockFile (const juce::File& file)
     {
         const auto* path = file.getFullPathName().toRawUTF8();
@@ -59,26 +58,27 @@ namespace
         return fd;
     }
 
-    // The open lock file, locked, or -1 when the deadline passed first or it cannot be opened.
-    int lockBefore (const juce::File& file, std::chrono::steady_clock::time_point deadline)
+    enum class FlockOutcome
     {
-        const auto fd = openLockFile (file);
+        held,
+        busy,      // someone else held it until the deadline
+        impossible // the file system keeps no such locks
+    };
 
-        if (fd < 0)
-            return -1;
-
+    FlockOutcome flockBefore (int fd, std::chrono::steady_clock::time_point deadline)
+    {
         while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
         {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
-            {
-                ::close (fd);
-                return -1;
-            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return FlockOutcome::impossible;
 
-            std::this_thread::sleep_for (retryInterval);
+            if (std::chrono::steady_clock::now() >= deadline)
+                return FlockOutcome::busy;
+
+            std::this_thread::sleep_for (lockRetryInterval);
         }
 
-        return fd;
+        return FlockOutcome::held;
     }
 }
 
@@ -90,10 +90,30 @@ SettingsFileLock::SettingsFileLock (const juce::File& lockFile)
     if (! lockBefore (inProcess, deadline))
         return;
 
-    descriptor = lockBefore (lockFile, deadline);
+    const auto alternative = lockFile.getSiblingFile (lockFile.getFileName() + "2");
 
-    if (descriptor < 0)
-        inProcess.unlock();
+    for (const auto& file : { lockFile, alternative })
+    {
+        const auto fd = openLockFile (file);
+
+        if (fd < 0)
+            continue;
+
+        const auto outcome = flockBefore (fd, deadline);
+
+        if (outcome == FlockOutcome::held)
+        {
+            descriptor = fd;
+            return;
+        }
+
+        ::close (fd);
+
+        if (outcome == FlockOutcome::busy)
+            inProcess.unlock();
+
+        return;
+    }
 }
 
 SettingsFileLock::~SettingsFileLock()

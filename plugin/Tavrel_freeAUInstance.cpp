@@ -14,8 +14,8 @@ namespace
     }
 }
 
-Tavrel_freeAUInstance::Tavrel_freeAUInstance()
-    : processor (std::make_unique<Tavrel_freeAudioProcessor>())
+Tavrel_freeAUInstance::Tavrel_freeAUInstance (Tavrel_freeAudioProcessor::Settings settings)
+    : processor (std::make_unique<Tavrel_freeAudioProcessor> (settings))
 {
     processor->setPlayHead (this);
 }
@@ -140,9 +140,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> Tavrel_freeAUInstance::getPosi
     return position;
 }
 
-std::unique_ptr<Tavrel_freeAUInstance> Tavrel_freeAUFactory()
+std::unique_ptr<Tavrel_freeAUInstance> Tavrel_freeAUFactory (Tavrel_freeAudioProcessor::Settings settings)
 {
-    return std::make_unique<Tavrel_freeAUInstance>();
+    return std::make_unique<Tavrel_freeAUInstance> (settings);
 }
 
 int Tavrel_freeAUEntry (Tavrel_freeAUSelector selector, Tavrel_freeAUInstance*& instance)

@@ -18,7 +18,7 @@
 class Tavrel_freeAUInstance final : private juce::AudioPlayHead
 {
 public:
-    Tavrel_freeAUInstance();
+    explicit Tavrel_freeAUInstance (Tavrel_freeAudioProcessor::Settings settings = Tavrel_freeAudioProcessor::Settings::read);
     ~Tavrel_freeAUInstance() override;
 
     // Prepares rendering; false for a rate that is not positive or a block size below 1.
@@ -71,7 +71,7 @@ private:
 };
 
 // The component factory: a new instance.
-std::unique_ptr<Tavrel_freeAUInstance> Tavrel_freeAUFactory();
+std::unique_ptr<Tavrel_freeAUInstance> Tavrel_freeAUFactory (Tavrel_freeAudioProcessor::Settings settings = Tavrel_freeAudioProcessor::Settings::read);
 
 // The older entry point, dispatched by selector: open creates an instance into `instance`, close
 // deletes it. Returns 0 on success and -1 for an unknown selector or a missing instance.

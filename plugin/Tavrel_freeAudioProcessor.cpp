@@ -75,7 +75,7 @@ namespace
     }
 }
 
-Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
+Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor (Settings settings)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -95,7 +95,11 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor()
     startUndoGrouping();
 
     createSnapshotTree();
-    loadSettings();
+
+    if (settings == Settings::read)
+        loadSettings();
+    else
+        useDefaultSettings();
 
     // The editor's hand-over starts from snapshot A and an open lock, as the processor does.
     setPresetName (presetName.toString());

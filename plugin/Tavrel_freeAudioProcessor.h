@@ -33,7 +33,16 @@ public:
         bool snapshotsTaken = false; // the element's snapshots replaced the ones in memory
     };
 
-    Tavrel_freeAudioProcessor();
+    // Whether the instance reads the user's settings when it starts. One that never shows an
+    // editor (the renderer) needs none: it starts with the defaults and never touches the
+    // settings file or waits for its lock.
+    enum class Settings
+    {
+        read,
+        defaults
+    };
+
+    explicit Tavrel_freeAudioProcessor (Settings settings = Settings::read);
     ~Tavrel_freeAudioProcessor() override;
 
     const juce::String getName() const override;

@@ -315,7 +315,7 @@ namespace
     // host adding a new instance does: preparation first, settings with the first block.
     std::unique_ptr<Tavrel_freeAUInstance> createInstance (const RenderOptions& options, double sampleRate, const SettingsFiles& settings)
     {
-        auto instance = Tavrel_freeAUFactory();
+        auto instance = Tavrel_freeAUFactory (Tavrel_freeAudioProcessor::Settings::defaults);
 
         if (! options.rawStart)
             applySettings (*instance, options, settings);

@@ -49,6 +49,13 @@ namespace EditorTest
     EditorFixture::~EditorFixture()
     {
         closeEditor();
+
+        // A save still being written would write into the home folder as it is removed.
+        if (processor != nullptr)
+        {
+            EXPECT_TRUE (settingsWritten (*processor));
+        }
+
         processor.reset();
         EXPECT_EQ (assertions.count(), 0);
     }

@@ -95,6 +95,7 @@ TEST_F (EditorTiming, EveryResizeRestartsTheHalfSecondBeforeTheSizeIsStored)
     EXPECT_FALSE (editor->isTimerRunning (Editor::windowSizeTimer));
     EXPECT_EQ (processor->windowWidth, 1236);
     EXPECT_EQ (processor->windowHeight, 588);
+    EXPECT_TRUE (settingsWritten (*processor));
 
     const auto settings = juce::parseXML (home.getSettingsFile());
     ASSERT_NE (settings, nullptr);

@@ -540,6 +540,7 @@ TEST_F (PresetSave, ChoosingThePresetFolder)
     editor->handleMenuResult (VekMainMenuHandler::setPresetFolderItem);
     desktop->answerChooser (chosen);
     EXPECT_EQ (presetFolder(), chosen);
+    EXPECT_TRUE (settingsWritten (*processor));
 
     const auto settings = juce::parseXML (home.getSettingsFile());
     ASSERT_NE (settings, nullptr);
@@ -556,11 +557,13 @@ TEST_F (PresetSave, ChoosingAgainTheFolderShownAfterAnotherInstanceChoseOne)
     {
         Tavrel_freeAudioProcessor other;
         other.choosePresetLocation ("/presets/other");
+        EXPECT_TRUE (settingsWritten (other));
     }
 
     editor->handleMenuResult (VekMainMenuHandler::setPresetFolderItem);
     desktop->answerChooser (shown);
     EXPECT_EQ (presetFolder(), shown);
+    EXPECT_TRUE (settingsWritten (*processor));
 
     Tavrel_freeAudioProcessor next;
     EXPECT_EQ (next.presetLocation.toString(), shown.getFullPathName());

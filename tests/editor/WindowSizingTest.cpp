@@ -189,6 +189,7 @@ TEST_F (WindowSizing, AResizeKeepsThePresetFolderAnotherInstanceChose)
     {
         Tavrel_freeAudioProcessor other;
         other.choosePresetLocation ("/presets/other");
+        EXPECT_TRUE (settingsWritten (other));
     }
 
     dragCorner ({ 200.0f, 100.0f });

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     PluginSettingState first;
     first.loadSettings();
     first.saveSettings();
+    FuzzSupport::require (first.waitUntilSettingsWritten (60000), "a save that is never written");
 
     const auto minimumWidth = (int) (PluginSettingState::designWidth * PluginSettingState::minimumScale);
     const auto maximumWidth = (int) (PluginSettingState::designWidth * PluginSettingState::maximumScale);

@@ -43,6 +43,17 @@ namespace PluginTestSupport
         }
     }
 
+    bool saveAndWaitForTheAttempt (PluginSettingState& settings)
+    {
+        settings.saveSettings();
+        return settings.waitForSettingsAttempt (MessageLoop::patienceMilliseconds);
+    }
+
+    bool settingsWritten (PluginSettingState& settings)
+    {
+        return settings.waitUntilSettingsWritten (MessageLoop::patienceMilliseconds);
+    }
+
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)
     {
         auto* result = processor.valueTreeState->getParameter (id);

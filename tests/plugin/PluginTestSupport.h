@@ -44,6 +44,14 @@ namespace PluginTestSupport
         Tavrel_freeAudioProcessor& processor;
     };
 
+    // Saves the settings as the editor does and waits until the writer's first attempt at it has
+    // ended; whether the settings file then holds every change.
+    bool saveAndWaitForTheAttempt (PluginSettingState& settings);
+
+    // Until every change the settings saved so far is in the settings file, or for at most
+    // MessageLoop::patienceMilliseconds; whether it is.
+    bool settingsWritten (PluginSettingState& settings);
+
     // The host parameter of a row, as the host sees it.
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id);
 

@@ -77,7 +77,7 @@ TEST (SettingsFileSafety, AFifoAtThePathNeitherBlocksTheStartNorIsReplaced)
     constructWithin ("FIFO", [&] { ::close (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK)); });
 
     Tavrel_freeAudioProcessor processor;
-    processor.saveSettings();
+    saveAndWaitForTheAttempt (processor);
     EXPECT_EQ (processor.windowWidth, 824);
     EXPECT_TRUE (isFifo (file));
 }
@@ -93,7 +93,7 @@ TEST (SettingsFileSafety, ALinkToADeviceIsNotReadOrReplaced)
 
     Tavrel_freeAudioProcessor processor;
     processor.windowWidth = 1030;
-    processor.saveSettings();
+    EXPECT_FALSE (saveAndWaitForTheAttempt (processor)) << "written through a link to a device";
     EXPECT_TRUE (file.isSymbolicLink());
     EXPECT_EQ (file.getLinkedTarget(), juce::File ("/dev/zero"));
 }
@@ -118,7 +118,7 @@ TEST (SettingsFileSafety, ASymbolicLinkIsReadAndWrittenThrough)
 
         processor.windowWidth = 2060;
         processor.windowHeight = 980;
-        processor.saveSettings();
+        EXPECT_TRUE (saveAndWaitForTheAttempt (processor)) << relative;
 
         EXPECT_TRUE (file.isSymbolicLink()) << relative;
         EXPECT_EQ (readSettings (target)->getIntAttribute ("window_width"), 2060) << relative;
@@ -137,7 +137,7 @@ TEST (SettingsFileSafety, AnEmptyFolderAtThePathIsNeverDeleted)
 
     Tavrel_freeAudioProcessor processor;
     processor.windowWidth = 1030;
-    processor.saveSettings();
+    EXPECT_FALSE (saveAndWaitForTheAttempt (processor)) << "written in place of a folder";
 
     EXPECT_TRUE (file.isDirectory());
     EXPECT_EQ (processor.presetLocation.toString(), home.getFolder().getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free").getFullPathName());
@@ -152,7 +152,7 @@ TEST (SettingsFileSafety, SavingAfterTheFileWasRemovedKeepsWhatTheUserChose)
     processor.presetLocation = "/chosen/presets";
     processor.windowWidth = 1236;
     processor.windowHeight = 588;
-    processor.saveSettings();
+    EXPECT_TRUE (saveAndWaitForTheAttempt (processor));
 
     const auto settings = readSettings (home.getSettingsFile());
     ASSERT_NE (settings, nullptr);
@@ -224,7 +224,7 @@ TEST (SettingsFileSafety, SavingKeepsTheOwnerGroupAndPermissions)
         Tavrel_freeAudioProcessor processor;
         processor.windowWidth = 2060;
         processor.windowHeight = 980;
-        processor.saveSettings();
+        EXPECT_TRUE (saveAndWaitForTheAttempt (processor)) << attributes;
 
         EXPECT_EQ (readSettings (file)->getIntAttribute ("window_width"), 2060) << attributes;
         EXPECT_EQ (FileAttributes::of (file), attributes);
@@ -246,10 +246,58 @@ TEST (SettingsFileSafety, AReadOnlySettingsFileIsReadButNotReplaced)
 
     processor.windowWidth = 2060;
     processor.windowHeight = 980;
-    processor.saveSettings();
+    EXPECT_FALSE (saveAndWaitForTheAttempt (processor)) << "a read-only file replaced";
 
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (FileAttributes::of (file).mode, 0444u);
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 2)
         << "the file and its lock file: no temporary file is left";
+}
+
+// A save killed while it wrote leaves its temporary file beside the settings file. A later save
+// removes those that have not changed for minutes (their writers are gone); a fresh one, which a
+// save under way may still be writing, and anything not named as a save names its temporary
+// files, stay.
+TEST (SettingsFileSafety, ASaveRemovesTheTemporaryFilesOfKilledSaves)
+{
+    struct Case
+    {
+        const char* name;
+        bool isFolder;
+        int minutesOld;
+        bool removed;
+    };
+
+    const Case cases[] = {
+        { ".Tavrel_free.settings.tmp-0123456789abcdef", false, 10, true },
+        { ".Tavrel_free.settings.tmp-fedcba9876543210", false, 60 * 24, true },
+        { ".Tavrel_free.settings.tmp-00000000000000ff", false, 0, false },
+        { ".Tavrel_free.settings.tmp-0123456789abcdeg", false, 10, false },
+        { ".Tavrel_free.settings.tmp-0123456789abcde", false, 10, false },
+        { "Tavrel_free.settings.tmp-0123456789abcdef", false, 10, false },
+        { ".Other.settings.tmp-0123456789abcdef", false, 10, false },
+        { ".Tavrel_free.settings.tmp-1111111111111111", true, 10, false },
+    };
+
+    ScopedTemporaryHome home;
+    const auto folder = home.getSettingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (c.isFolder ? file.createDirectory().wasOk() : file.replaceWithText ("<TAVRELFREE window_width=\"10")) << c.name;
+        const auto modified = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (c.minutesOld);
+        ASSERT_TRUE (file.setLastModificationTime (modified)) << c.name;
+    }
+
+    Tavrel_freeAudioProcessor processor;
+    processor.windowWidth = 1030;
+    processor.windowHeight = 490;
+    EXPECT_TRUE (saveAndWaitForTheAttempt (processor));
+
+    for (const auto& c : cases)
+        EXPECT_NE (folder.getChildFile (c.name).exists(), c.removed) << c.name;
+
+    EXPECT_EQ (readSettings (home.getSettingsFile())->getIntAttribute ("window_width"), 1030);
 }

@@ -105,7 +105,7 @@ TEST (Settings, AChangedWindowSizeIsWrittenAndReadBack)
         processor.windowWidth = 1648;
         processor.windowHeight = 784;
         processor.presetLocation = "/my/presets";
-        processor.saveSettings();
+        EXPECT_TRUE (saveAndWaitForTheAttempt (processor));
     }
 
     const auto settings = readSettings (home);
@@ -127,7 +127,7 @@ TEST (Settings, RewritesKeepOtherAttributesChildrenAndAForeignRoot)
     Tavrel_freeAudioProcessor processor;
     processor.windowWidth = 2060;
     processor.windowHeight = 980;
-    processor.saveSettings();
+    EXPECT_TRUE (saveAndWaitForTheAttempt (processor));
 
     const auto settings = readSettings (home);
     EXPECT_EQ (settings->getTagName(), "OTHER");
@@ -169,7 +169,7 @@ TEST (Settings, AnUnreadableOrMalformedFileIsTreatedAsMissing)
 
         processor.windowWidth = 1030;
         writeSettings (home, c.contents);
-        processor.saveSettings();
+        EXPECT_TRUE (saveAndWaitForTheAttempt (processor)) << c.name;
         EXPECT_EQ (readSettings (home)->getIntAttribute ("window_width"), 1030) << c.name;
     }
 }
@@ -180,7 +180,7 @@ TEST (Settings, AFolderWhereTheFileShouldBeDoesNotStopThePlugin)
     ASSERT_TRUE (home.getSettingsFile().getChildFile ("occupied").create());
 
     Tavrel_freeAudioProcessor processor;
-    processor.saveSettings();
+    saveAndWaitForTheAttempt (processor);
 
     EXPECT_EQ (processor.windowWidth, 824);
     EXPECT_TRUE (home.getSettingsFile().isDirectory());
@@ -225,7 +225,7 @@ TEST (Settings, WrittenFilesReadBackWithTheWindowSize)
             if (c.chosenFolder.isNotEmpty())
             {
                 processor.presetLocation = c.chosenFolder;
-                processor.saveSettings();
+                EXPECT_TRUE (saveAndWaitForTheAttempt (processor)) << c.name;
             }
         }
 

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "common/FileAttributes.h"
+
 #include <atomic>
 #include <csignal>
-#include <cstdio>
+#include <cstring>
+#include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,11 +26,20 @@ namespace
 {
     constexpr int answerTimeoutMilliseconds = 30000;
 
-    // tests/plugin/settings_instance in a process of its own, sharing this process's HOME.
+    // tests/plugin/settings_instance in a process of its own, sharing this process's HOME; with
+    // an argument for it, or as another user.
     class SettingsProcess
     {
     public:
-        SettingsProcess()
+        struct Options
+        {
+            const char* argument = nullptr;
+            std::optional<uid_t> user;
+        };
+
+        SettingsProcess() : SettingsProcess (Options {}) {}
+
+        explicit SettingsProcess (const Options& options)
         {
             int ends[2];
 
@@ -41,7 +56,11 @@ namespace
             {
                 dup2 (ends[1], STDIN_FILENO);
                 dup2 (ends[1], STDOUT_FILENO);
-                execl (TAVREL_SETTINGS_INSTANCE, TAVREL_SETTINGS_INSTANCE, nullptr);
+
+                if (options.user.has_value() && (setgroups (0, nullptr) != 0 || setgid (*options.user) != 0 || setuid (*options.user) != 0))
+                    _exit (126);
+
+                execl (TAVREL_SETTINGS_INSTANCE, TAVREL_SETTINGS_INSTANCE, options.argument, nullptr);
                 _exit (127);
             }
 
@@ -57,7 +76,7 @@ namespace
             if (pid <= 0)
                 return;
 
-            // It ends at the end of its input.
+            // It ends at the end of its input, once what it saved is written.
             int status = 0;
 
             if (! finishesWithin (std::chrono::milliseconds (answerTimeoutMilliseconds), [&] { waitpid (pid, &status, 0); },
@@ -77,7 +96,7 @@ namespace
             return nextLine();
         }
 
-    private:
+        // A command's second answer, for those that give two.
         std::string nextLine()
         {
             std::string line;
@@ -96,13 +115,15 @@ namespace
             return line;
         }
 
+    private:
         pid_t pid = -1;
         int socket = -1;
 
         JUCE_DECLARE_NON_COPYABLE (SettingsProcess)
     };
 
-    // A plug-in instance, in this process or in another; it reads the settings when made.
+    // A plug-in instance, in this process or in another; it reads the settings when made. Each
+    // change it makes is written before the next step.
     class Instance
     {
     public:
@@ -121,6 +142,8 @@ namespace
                 EXPECT_EQ (process->ask ("folder " + folder.toStdString()), "ok");
             else
                 processor->choosePresetLocation (folder);
+
+            expectWritten();
         }
 
         // As the editor does once its window was resized.
@@ -129,15 +152,26 @@ namespace
             if (process != nullptr)
             {
                 EXPECT_EQ (process->ask ("size " + std::to_string (width) + " " + std::to_string (height)), "ok");
-                return;
+            }
+            else
+            {
+                processor->windowWidth = width;
+                processor->windowHeight = height;
+                processor->saveSettings();
             }
 
-            processor->windowWidth = width;
-            processor->windowHeight = height;
-            processor->saveSettings();
+            expectWritten();
         }
 
     private:
+        void expectWritten()
+        {
+            if (process != nullptr)
+                EXPECT_EQ (process->ask ("wait"), "written");
+            else
+                EXPECT_TRUE (settingsWritten (*processor));
+        }
+
         std::unique_ptr<Tavrel_freeAudioProcessor> processor;
         std::unique_ptr<SettingsProcess> process;
     };
@@ -147,6 +181,43 @@ namespace
     {
         Tavrel_freeAudioProcessor next;
         return next.presetLocation.toString() + ", " + juce::String (next.windowWidth) + " x " + juce::String (next.windowHeight);
+    }
+
+    // What is at the path: its kind, owner, permissions, and the target of a link or the text of
+    // a file, for telling whether anything changed it.
+    juce::String describe (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return "nothing";
+
+        auto text = juce::String::formatted ("type %o, owner %d, mode %o", (unsigned) (info.st_mode & S_IFMT), (int) info.st_uid,
+                                             (unsigned) (info.st_mode & 07777));
+
+        if (S_ISLNK (info.st_mode))
+            return text + ", to " + file.getNativeLinkedTarget();
+
+        if (S_ISREG (info.st_mode))
+            return text + ", holding \"" + file.loadFileAsString() + "\"";
+
+        return text;
+    }
+
+    bool makeSocket (const juce::File& file)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = file.getFullPathName();
+
+        if ((size_t) path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return false;
+
+        std::strcpy (address.sun_path, path.toRawUTF8());
+        const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const auto bound = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        ::close (fd);
+        return bound;
     }
 }
 
@@ -222,7 +293,8 @@ TEST (SharedSettings, EachInstancesLastChoiceSurvivesTheOthersSaves)
     }
 }
 
-// Each process saves one setting a hundred times while the other saves the other.
+// Each process saves one setting a hundred times while the other saves the other, each save of
+// the other written before its next.
 TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
 {
     ScopedTemporaryHome home;
@@ -236,6 +308,7 @@ TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
         processor.choosePresetLocation (i % 2 == 0 ? "/presets/even" : "/presets/odd");
 
     processor.choosePresetLocation ("/presets/last");
+    EXPECT_TRUE (settingsWritten (processor));
     resizes.join();
 
     EXPECT_EQ (answer, "ok");
@@ -243,55 +316,166 @@ TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
 }
 
 // Another process holds the settings lock, having chosen its own preset folder, while this
-// instance has a new window size to save.
-class SharedSettingsLockHeld : public testing::Test
+// instance has a new window size to save. The save waits for the lock off the thread that saves,
+// then writes into what that process wrote.
+TEST (SharedSettings, ASaveWaitsForTheLock)
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ (other.ask ("hold /presets/other"), "held");
-        before = home.getSettingsFile().loadFileAsString();
-        processor.windowWidth = 1648;
-        processor.windowHeight = 784;
-    }
-
     ScopedTemporaryHome home;
     Tavrel_freeAudioProcessor processor;
     SettingsProcess other;
-    juce::String before;
-};
+    ASSERT_EQ (other.ask ("hold /presets/other"), "held");
+    const auto before = home.getSettingsFile().loadFileAsString();
 
-// The other process rewrites the file meanwhile, as a save does: a save here waits for it and
-// then writes into what that process wrote.
-TEST_F (SharedSettingsLockHeld, ASaveWaitsForTheLock)
-{
-    std::atomic<bool> saved { false };
-    std::thread save ([&] { processor.saveSettings(); saved = true; });
+    processor.windowWidth = 1648;
+    processor.windowHeight = 784;
+    processor.saveSettings();
 
     // Long enough for a save that does not wait to be done.
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    EXPECT_FALSE (saved) << "the save went ahead while the lock was held";
-    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
+    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before) << "the save went ahead while the lock was held";
 
     EXPECT_EQ (other.ask ("release"), "released");
-    save.join();
+    EXPECT_TRUE (settingsWritten (processor));
     EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/other, 1648 x 784"));
 }
 
-// A lock that is not let go holds a save up for a bounded time only; the save then fails,
-// changing nothing, and the change is written by the next save.
-TEST_F (SharedSettingsLockHeld, ASaveGivesUpOnALockThatIsNotReleased)
+// The lock is taken for longer than a save waits for it: by a process that holds it on (stopped,
+// say), or by one that saves back to back, holding it all but a moment. The user's change is
+// kept and written once the lock is free, with no other change to carry it.
+TEST (SharedSettings, AChangeThatFindsTheLockTakenIsWrittenOnceItIsFree)
 {
-    const auto returned = finishesWithin (std::chrono::milliseconds (answerTimeoutMilliseconds), [&] { processor.saveSettings(); }, []
+    struct Case
     {
-        std::fprintf (stderr, "a save waits for ever for a lock that is not released\n");
-        std::_Exit (1);
-    });
+        const char* name;
+        bool backToBack;
+        const char* expected; // what the next instance reads
+    };
 
-    EXPECT_TRUE (returned);
-    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
+    const Case cases[] = {
+        { "held on", false, "/presets/mine, 824 x 392" },
+        { "taken by saves back to back", true, "/presets/mine, 1236 x 588" },
+    };
 
-    EXPECT_EQ (other.ask ("release"), "released");
-    processor.saveSettings();
-    EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/other, 1648 x 784"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        Tavrel_freeAudioProcessor processor;
+        SettingsProcess other;
+        std::string lastAnswer;
+        std::thread saves;
+
+        // 30 saves each holding the lock 100 ms: 3 s, longer than a save waits for the lock.
+        if (c.backToBack)
+        {
+            ASSERT_EQ (other.ask ("slow saves 30 100 1236 588"), "saving");
+            saves = std::thread ([&] { lastAnswer = other.nextLine(); });
+        }
+        else
+        {
+            ASSERT_EQ (other.ask ("hold /presets/other"), "held");
+        }
+
+        processor.choosePresetLocation ("/presets/mine");
+
+        if (! c.backToBack)
+        {
+            EXPECT_FALSE (processor.waitForSettingsAttempt (answerTimeoutMilliseconds)) << "written while the lock was held";
+            EXPECT_EQ (other.ask ("release"), "released");
+        }
+        else
+        {
+            saves.join();
+            EXPECT_EQ (lastAnswer, "saved");
+        }
+
+        EXPECT_TRUE (settingsWritten (processor));
+        EXPECT_EQ (nextInstanceReads(), juce::String (c.expected));
+    }
+}
+
+// Whatever stands where the lock file should be, the plug-in leaves it as it is and locks a file
+// beside it instead, so saves go on; a link is never followed.
+TEST (SharedSettings, SavesGoOnWhateverStandsAtTheLockFilesPath)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File& lockFile, const juce::File& home)> make;
+        bool savedByAnotherUser; // the lock file belongs to this user, the saver to another
+    };
+
+    const Case cases[] = {
+        { "a link to a file elsewhere", [] (const juce::File& lock, const juce::File& home) {
+              const auto target = home.getChildFile ("elsewhere");
+              return target.replaceWithText ("not a lock") && target.createSymbolicLink (lock, false);
+          }, false },
+        { "a dangling link", [] (const juce::File& lock, const juce::File& home) {
+              return home.getChildFile ("missing").createSymbolicLink (lock, false);
+          }, false },
+        { "a folder", [] (const juce::File& lock, const juce::File&) { return lock.getChildFile ("kept").create().wasOk(); }, false },
+        { "a named pipe", [] (const juce::File& lock, const juce::File&) { return mkfifo (lock.getFullPathName().toRawUTF8(), 0644) == 0; }, false },
+        { "a socket", [] (const juce::File& lock, const juce::File&) { return makeSocket (lock); }, false },
+        { "another user's private file", [] (const juce::File& lock, const juce::File&) {
+              return lock.replaceWithText ("") && ::chmod (lock.getFullPathName().toRawUTF8(), 0600) == 0;
+          }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.savedByAnotherUser && FileAttributes::whyOwnersCannotBeSet().isNotEmpty())
+        {
+            std::printf ("skipped \"%s\": %s\n", c.name, FileAttributes::whyOwnersCannotBeSet().toRawUTF8());
+            continue;
+        }
+
+        ScopedTemporaryHome home;
+        const auto lockFile = home.getSettingsFile().getSiblingFile ("Tavrel_free.settings.lock");
+        ASSERT_TRUE (lockFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (lockFile, home.getFolder()));
+        const auto before = describe (lockFile);
+        const auto elsewhereBefore = describe (home.getFolder().getChildFile ("elsewhere"));
+
+        if (c.savedByAnotherUser)
+        {
+            // The home and the settings folder are the other user's; the lock file stays this one's.
+            for (const auto& folder : { home.getFolder(), home.getFolder().getChildFile (".config"), lockFile.getParentDirectory() })
+                ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), FileAttributes::firstOwner, FileAttributes::firstOwner), 0);
+
+            SettingsProcess other (SettingsProcess::Options { nullptr, FileAttributes::firstOwner });
+            EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
+            EXPECT_EQ (other.ask ("wait"), "written");
+        }
+        else
+        {
+            Tavrel_freeAudioProcessor processor;
+            processor.choosePresetLocation ("/presets/mine");
+            EXPECT_TRUE (settingsWritten (processor));
+        }
+
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 824 x 392"));
+        EXPECT_EQ (describe (lockFile), before);
+        EXPECT_EQ (describe (home.getFolder().getChildFile ("elsewhere")), elsewhereBefore);
+        EXPECT_FALSE (home.getFolder().getChildFile ("missing").exists());
+        EXPECT_TRUE (lockFile.getSiblingFile ("Tavrel_free.settings.lock2").existsAsFile()) << "no lock was used beside it";
+    }
+}
+
+// On a file system that keeps no locks (flock fails with ENOLCK, as on a network share without a
+// lock service, or ENOTSUP), a save writes without the lock.
+TEST (SharedSettings, WhereNoLockCanBeHadASaveWritesWithoutIt)
+{
+    for (const auto* argument : { "flock-fails=ENOLCK", "flock-fails=EOPNOTSUPP" })
+    {
+        SCOPED_TRACE (argument);
+        ScopedTemporaryHome home;
+        SettingsProcess other (SettingsProcess::Options { argument, std::nullopt });
+
+        EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
+        EXPECT_EQ (other.ask ("size 1236 588"), "ok");
+        EXPECT_EQ (other.ask ("wait"), "written");
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+    }
 }

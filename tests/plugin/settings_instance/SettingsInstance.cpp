@@ -2,29 +2,57 @@
 // instance shares: it reads the settings (HOME from its environment) when it starts, answers
 // "ready", then takes one command a line from standard input and answers each with one line.
 //
-//   folder PATH        the user chooses the preset folder PATH ("ok")
-//   size W H           the editor was resized to W x H and saves it ("ok")
-//   sizes N W H        N saves of sizes in turn, 1030 x 490 and 2060 x 980, the last one W x H
-//                      ("ok")
+//   folder PATH        the user chooses the preset folder PATH ("ok"), as the editor does: the
+//                      choice is handed to the writer, which may write it later
+//   size W H           the editor was resized to W x H and saves it ("ok"), likewise
+//   wait               until everything chosen or saved is in the file ("written"), or for at
+//                      most 20 s ("not written")
+//   sizes N W H        N saves of sizes in turn, 1030 x 490 and 2060 x 980, the last one W x H,
+//                      each written before the next ("ok")
 //   hold PATH          takes the settings file's lock as another program would and rewrites
 //                      the file with the preset folder PATH, holding the lock on ("held")
 //   release            lets the lock go ("released")
+//   slow saves N MS W H
+//                      as another program saving back to back: N times takes the lock, rewrites
+//                      the file with a size (1030 x 490 and 2060 x 980 in turn, the last one
+//                      W x H), holds the lock MS milliseconds more and lets it go; answers
+//                      "saving" once the first save holds the lock, and "saved" at the end
 //
-// It ends at the end of its input.
+// It ends at the end of its input, once everything chosen or saved is written (or 20 s have
+// passed). Started with the argument "flock-fails=ENOLCK" or "flock-fails=EOPNOTSUPP", it runs as
+// on a file system that cannot lock: every flock fails so.
 
 #include "plugin/PluginSettingState.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <sys/file.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
+    constexpr int writeTimeoutMilliseconds = 20000;
+
+    // The error every flock fails with, or 0 for the system's own flock.
+    int flockError = 0;
+
     juce::String restOf (const std::string& line, size_t start)
     {
         return juce::String::fromUTF8 (line.c_str() + std::min (start, line.size()));
+    }
+
+    std::pair<int, int> sizeOfSave (int index, int count, int lastWidth, int lastHeight)
+    {
+        if (index == count - 1)
+            return { lastWidth, lastHeight };
+
+        return index % 2 == 0 ? std::make_pair (1030, 490) : std::make_pair (2060, 980);
     }
 
     // As the editor saves a new size.
@@ -35,20 +63,48 @@ namespace
         settings.saveSettings();
     }
 
-    std::string hold (int& lock, const juce::String& folder)
+    std::string waitForWrites (PluginSettingState& settings)
     {
-        lock = ::open (PluginSettingState::getSettingsLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        return settings.waitUntilSettingsWritten (writeTimeoutMilliseconds) ? "written" : "not written";
+    }
 
-        if (lock < 0 || ::flock (lock, LOCK_EX) != 0)
-            return "no lock";
+    // Takes the lock as another program would, waiting as long as it takes: -1 when it cannot.
+    int takeLock()
+    {
+        const auto lock = ::open (PluginSettingState::getSettingsLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
 
+        if (lock >= 0 && ::flock (lock, LOCK_EX) != 0)
+        {
+            ::close (lock);
+            return -1;
+        }
+
+        return lock;
+    }
+
+    bool rewriteSettings (const char* key, const juce::String& value, const char* otherKey = nullptr, const juce::String& otherValue = {})
+    {
         auto settings = juce::parseXML (PluginSettingState::getSettingsFile());
 
         if (settings == nullptr)
-            return "no settings";
+            return false;
 
-        settings->setAttribute ("presetLocation", folder);
-        return settings->writeTo (PluginSettingState::getSettingsFile()) ? "held" : "not written";
+        settings->setAttribute (key, value);
+
+        if (otherKey != nullptr)
+            settings->setAttribute (otherKey, otherValue);
+
+        return settings->writeTo (PluginSettingState::getSettingsFile());
+    }
+
+    std::string hold (int& lock, const juce::String& folder)
+    {
+        lock = takeLock();
+
+        if (lock < 0)
+            return "no lock";
+
+        return rewriteSettings ("presetLocation", folder) ? "held" : "not written";
     }
 
     std::string release (int& lock)
@@ -60,10 +116,49 @@ namespace
         lock = -1;
         return "released";
     }
+
+    std::string slowSaves (const juce::StringArray& numbers)
+    {
+        const auto count = numbers[0].getIntValue();
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto lock = takeLock();
+            const auto [width, height] = sizeOfSave (i, count, numbers[2].getIntValue(), numbers[3].getIntValue());
+
+            if (lock < 0 || ! rewriteSettings ("window_width", juce::String (width), "window_height", juce::String (height)))
+                return "not saved";
+
+            if (i == 0)
+                std::cout << "saving" << std::endl;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (numbers[1].getIntValue()));
+            ::close (lock);
+        }
+
+        return "saved";
+    }
 }
 
-int main()
+// The system's flock, or the failure of a file system that cannot lock where the test asks for it.
+extern "C" int flock (int fd, int operation) noexcept
 {
+    if (flockError != 0)
+    {
+        errno = flockError;
+        return -1;
+    }
+
+    return (int) ::syscall (SYS_flock, fd, operation);
+}
+
+int main (int argc, char* argv[])
+{
+    if (argc > 1 && std::strcmp (argv[1], "flock-fails=ENOLCK") == 0)
+        flockError = ENOLCK;
+    else if (argc > 1 && std::strcmp (argv[1], "flock-fails=EOPNOTSUPP") == 0)
+        flockError = EOPNOTSUPP;
+
     PluginSettingState settings;
     settings.loadSettings();
     int lock = -1;
@@ -84,15 +179,24 @@ int main()
             resize (settings, numbers[0].getIntValue(), numbers[1].getIntValue());
             answer = "ok";
         }
+        else if (line == "wait")
+        {
+            answer = waitForWrites (settings);
+        }
         else if (line.rfind ("sizes ", 0) == 0)
         {
             const auto numbers = juce::StringArray::fromTokens (restOf (line, 6), false);
-
-            for (int i = 1; i < numbers[0].getIntValue(); ++i)
-                resize (settings, i % 2 == 0 ? 1030 : 2060, i % 2 == 0 ? 490 : 980);
-
-            resize (settings, numbers[1].getIntValue(), numbers[2].getIntValue());
+            const auto count = numbers[0].getIntValue();
             answer = "ok";
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto [width, height] = sizeOfSave (i, count, numbers[1].getIntValue(), numbers[2].getIntValue());
+                resize (settings, width, height);
+
+                if (waitForWrites (settings) != "written")
+                    answer = "not written";
+            }
         }
         else if (line.rfind ("hold ", 0) == 0)
         {
@@ -102,9 +206,13 @@ int main()
         {
             answer = release (lock);
         }
+        else if (line.rfind ("slow saves ", 0) == 0)
+        {
+            answer = slowSaves (juce::StringArray::fromTokens (restOf (line, 11), false));
+        }
 
         std::cout << answer << std::endl;
     }
 
-    return 0;
+    return waitForWrites (settings) == "written" ? 0 : 1;
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The work on the settings file, ~/.config/VEK-Plugins/Tavrel_free.settings, which every
+    instance shares. Each function may wait as long as the user's folders take to answer (a
+    stalled network share: for ever), so none is called on the message thread; each touches
+    nothing but its arguments and this process's record of its saves.
+
+    Only a regular file is read or written (a symbolic link is written through); anything else at
+    the path is left alone. The start-up read needs no lock, since the file is only ever replaced
+    whole; what rewrites it holds SettingsFileLock while it reads and writes again. The folder is
+    created when a rewrite needs it, inside the home folder only.
+*/
+struct SettingsFile
+{
+    struct Values
+    {
+        juce::String presetLocation;
+        int windowWidth = 0;
+        int windowHeight = 0;
+    };
+
+    /** A save: every setting of an instance as it is, and, for each setting the instance changed,
+        the stamp of that change (0 for a setting it did not change). Stamps come from nextStamp,
+        so a later change in this process has a larger one.
+    */
+    struct Change
+    {
+        Values values;
+        juce::uint64 presetLocationStamp = 0;
+        juce::uint64 windowSizeStamp = 0;
+
+        bool changesAnything() const noexcept { return presetLocationStamp != 0 || windowSizeStamp != 0; }
+    };
+
+    // The file in the given home folder. Only the path: nothing is looked at.
+    static juce::File inHome (const juce::File& home);
+
+    // The file beside the settings file that SettingsFileLock locks.
+    static juce::File lockFileFor (const juce::File& settingsFile);
+
+    // Creates the settings file's folder when missing; false when it cannot be, or when the home
+    // folder itself does not exist.
+    static bool createFolder (const juce::File& home);
+
+    struct Reading
+    {
+        Values values;      // the defaults, where the file has nothing usable
+        bool needsRepair;   // the file is missing, unreadable, or holds a size out of limits
+    };
+
+    // The settings as the file holds them, put right where needed: a missing, unreadable or
+    // malformed file gives the defaults, a stored window size is brought within the editor's
+    // limits and onto its aspect ratio, a preset folder that cannot be stored reads as the
+    // default folder (see PluginStateFormat::storablePath).
+    static Reading read (const juce::File& home, const Values& defaults);
+
+    // Under the lock, reads the file again and writes it back put right, if it still needs that.
+    // Nothing is written when the lock cannot be had in time.
+    static void repair (const juce::File& home, const Values& defaults);
+
+    // Writes the changed settings into the file as it is now, keeping everything else the file
+    // holds unless it would then be too large to read; a missing or unreadable file is written
+    // afresh from the values. A setting that this process has since saved with a later stamp is
+    // left as that save wrote it. True once the file holds the change; false when the lock could
+    // not be had in time or the file could not be written. Also removes the temporary files that
+    // saves killed while writing left behind.
+    static bool save (const juce::File& home, const Change& change);
+
+    // Any thread.
+    static juce::uint64 nextStamp() noexcept;
+};
