@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/panels/DiskThread.h"
+#include "plugin/DiskThread.h"
 #include "plugin/SettingsFile.h"
 #include "plugin/SettingsFileWriter.h"
 

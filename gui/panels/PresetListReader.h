@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/panels/DiskThread.h"
+#include "plugin/DiskThread.h"
 #include "gui/panels/PresetList.h"
 
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/lookandfeel/SharedDefaultLookAndFeel.h"
-#include "gui/panels/DiskThread.h"
+#include "plugin/DiskThread.h"
 #include "gui/panels/EditorServices.h"
 #include "gui/panels/PresetFileReader.h"
 #include "gui/panels/Tavrel_GuiMain.h"

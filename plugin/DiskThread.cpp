@@ -1,4 +1,4 @@
-#include "gui/panels/DiskThread.h"
+#include "plugin/DiskThread.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
