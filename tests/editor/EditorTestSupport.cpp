@@ -99,10 +99,10 @@ namespace EditorTest
         waitForPresetReads();
     }
 
-    bool EditorFixture::presetReaderThreadsRun()
+    bool EditorFixture::threadRuns (const char* name)
     {
         for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (task.getChildFile ("comm").loadFileAsString().trim() == "Tavrel presets")
+            if (task.getChildFile ("comm").loadFileAsString().trim() == name)
                 return true;
 
         return false;

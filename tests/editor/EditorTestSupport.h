@@ -112,8 +112,9 @@ namespace EditorTest
             }, hangGuardMs));
         }
 
-        // Whether a thread of this process reads preset folders or files.
-        static bool presetReaderThreadsRun();
+        // Whether a thread of this process carries the given name: "Tavrel presets" reads preset
+        // folders and files, "Tavrel settings" the settings file.
+        static bool threadRuns (const char* name);
 
         static constexpr int hangGuardMs = 30000;
 

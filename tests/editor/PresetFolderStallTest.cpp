@@ -11,16 +11,6 @@ namespace
     constexpr int stallMs = 10000;
     constexpr double returnLimitMs = 2000.0;
 
-    // Whether a thread of this process carries the preset reader's name.
-    bool presetReaderThreadRuns()
-    {
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (task.getChildFile ("comm").loadFileAsString().trim() == "Tavrel presets")
-                return true;
-
-        return false;
-    }
-
     class PresetFolderStall : public EditorFixture
     {
     protected:
@@ -60,7 +50,7 @@ TEST_F (PresetFolderStall, ClosingTheEditorDoesNotWaitForTheFolder)
 
         // The folder answers: sooner than the stall would, to keep the test short.
         stalling.release();
-        EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! presetReaderThreadRuns(); })) << c.click << ": the reader still runs";
+        EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! threadRuns ("Tavrel presets"); })) << c.click << ": the reader still runs";
         MessageLoop::drain();
         EXPECT_EQ (processor->presetName.toString(), "Preset") << c.click << ": nothing is loaded";
     }
@@ -131,6 +121,6 @@ TEST_F (PresetFolderStall, TheDefaultFolderIsLookedAtOffTheMessageThread)
         EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return c.answer (*editor, *desktop).isNotEmpty(); })) << c.name;
         EXPECT_EQ (c.answer (*editor, *desktop), c.expected) << c.name;
         closeEditor();
-        EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! presetReaderThreadRuns(); })) << c.name << ": a reader still runs";
+        EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! threadRuns ("Tavrel presets"); })) << c.name << ": a reader still runs";
     }
 }

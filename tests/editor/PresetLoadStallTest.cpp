@@ -34,7 +34,7 @@ namespace
         // Until no preset reader runs any more and what it posted has been delivered.
         void waitForTheReadersToEnd()
         {
-            EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! presetReaderThreadsRun(); }, hangGuardMs)) << "a reader still runs";
+            EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! threadRuns ("Tavrel presets"); }, hangGuardMs)) << "a reader still runs";
             MessageLoop::drain();
         }
     };

@@ -19,16 +19,6 @@ namespace
     // The start-up read is waited for 2 s, then the processor goes on.
     constexpr double constructionLimitMs = 10000.0;
 
-    // Whether a thread of this process carries the settings threads' name.
-    bool settingsThreadRuns()
-    {
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (task.getChildFile ("comm").loadFileAsString().trim() == "Tavrel settings")
-                return true;
-
-        return false;
-    }
-
     class SettingsStall : public EditorFixture
     {
     protected:
@@ -120,9 +110,9 @@ TEST_F (SettingsStall, AProcessorStartsWithTheDefaultsWhileTheSettingsFolderStal
     EXPECT_EQ (started->windowWidth, 824);
     EXPECT_EQ (started->windowHeight, 392);
     EXPECT_EQ (started->presetLocation.toString(), home.getDefaultPresetFolder().getFullPathName());
-    EXPECT_TRUE (settingsThreadRuns()) << "the start-up read does not wait for the share";
+    EXPECT_TRUE (threadRuns ("Tavrel settings")) << "the start-up read does not wait for the share";
 
     started.reset();
     endTheStall (stalling);
-    EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! settingsThreadRuns(); }, hangGuardMs)) << "the start-up read still runs";
+    EXPECT_TRUE (MessageLoop::pumpUntil ([] { return ! threadRuns ("Tavrel settings"); }, hangGuardMs)) << "the start-up read still runs";
 }
