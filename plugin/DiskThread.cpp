@@ -5,22 +5,6 @@
 
 #include <utility>
 
-namespace
-{
-    // A program that holds this code itself has nothing to keep; a plug-in's library is marked
-    // never to be unloaded.
-    void keepThisCodeLoaded()
-    {
-        Dl_info info;
-
-        if (dladdr (reinterpret_cast<void*> (&keepThisCodeLoaded), &info) == 0 || info.dli_fname == nullptr)
-            return;
-
-        if (auto* library = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
-            dlclose (library);
-    }
-}
-
 DiskThread::~DiskThread()
 {
     leave();
@@ -49,6 +33,19 @@ void DiskThread::leave()
         return;
     }
 
-    keepThisCodeLoaded();
+    keepCodeLoaded();
     thread.detach();
+}
+
+// A program that holds this code itself has nothing to keep; a plug-in's library is marked never
+// to be unloaded.
+void DiskThread::keepCodeLoaded()
+{
+    Dl_info info;
+
+    if (dladdr (reinterpret_cast<void*> (&DiskThread::keepCodeLoaded), &info) == 0 || info.dli_fname == nullptr)
+        return;
+
+    if (auto* library = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+        dlclose (library);
 }

@@ -23,6 +23,10 @@ public:
     // Runs the work on a new thread of the given name (at most 15 characters).
     void start (const char* name, std::function<void()> work);
 
+    // Keeps the library holding this code loaded for the rest of the process, for a thread that
+    // may outlive everything a host can close.
+    static void keepCodeLoaded();
+
     DiskThread (const DiskThread&) = delete;
     DiskThread& operator= (const DiskThread&) = delete;
 

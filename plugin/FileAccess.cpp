@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -126,15 +127,20 @@ namespace
     }
 
     // Why the file of that name in the folder may not be replaced, or nothing when it may or is
-    // missing; `found` then holds what it is, if it exists. The system lets root write anything;
-    // a file that no one may write is left alone all the same.
-    std::optional<juce::String> whyNotReplaceable (int folder, const std::string& name, std::optional<struct stat>& found)
+    // missing; `found` then holds what it is, if it exists, and `lasting` whether the reason stays
+    // until someone acts. The system lets root write anything; a file that no one may write is
+    // left alone all the same.
+    std::optional<juce::String> whyNotReplaceable (int folder, const std::string& name, std::optional<struct stat>& found, bool& lasting)
     {
         struct stat info {};
         found.reset();
+        lasting = true;
 
         if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            lasting = FileAccess::waitsForTheUser (errno);
             return errno == ENOENT ? std::nullopt : std::optional<juce::String> (FileAccess::describeError (errno));
+        }
 
         found = info;
 
@@ -150,7 +156,14 @@ namespace
         if (::faccessat (folder, name.c_str(), W_OK, AT_EACCESS) == 0)
             return std::nullopt;
 
+        lasting = FileAccess::waitsForTheUser (errno);
         return errno == EACCES ? juce::String ("it is read-only") : FileAccess::describeError (errno);
+    }
+
+    std::optional<juce::String> whyNotReplaceable (int folder, const std::string& name, std::optional<struct stat>& found)
+    {
+        bool lasting = false;
+        return whyNotReplaceable (folder, name, found, lasting);
     }
 
     // The old file's owner and group where the system allows (the owner only for root, the group
@@ -238,6 +251,46 @@ std::optional<std::string> FileAccess::followLinks (std::string path, const std:
 
     errno = ELOOP;
     return std::nullopt;
+}
+
+bool FileAccess::waitsForTheUser (int errorNumber) noexcept
+{
+    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS || errorNumber == ENOTDIR
+           || errorNumber == ELOOP || errorNumber == ENAMETOOLONG;
+}
+
+std::optional<juce::String> FileAccess::whyReplacingWaitsForTheUser (const juce::File& file)
+{
+    const auto lasting = [] (int errorNumber) -> std::optional<juce::String>
+    {
+        if (waitsForTheUser (errorNumber))
+            return describeError (errorNumber);
+
+        return std::nullopt;
+    };
+
+    const auto target = followLinks (file.getFullPathName().toStdString());
+
+    if (! target.has_value())
+        return lasting (errno);
+
+    const FileDescriptor folder (::open (folderOf (*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+    if (folder.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? juce::String ("its folder does not exist") : lasting (errno);
+
+    struct statvfs fileSystem {};
+
+    if (::fstatvfs (folder.fd, &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
+        return juce::String ("its file system is read-only");
+
+    if (::faccessat (folder.fd, ".", W_OK, AT_EACCESS) != 0)
+        return errno == EACCES ? juce::String ("its folder cannot be written") : lasting (errno);
+
+    std::optional<struct stat> old;
+    bool isLasting = false;
+    const auto reason = whyNotReplaceable (folder.fd, nameOf (*target), old, isLasting);
+    return isLasting ? reason : std::nullopt;
 }
 
 bool FileAccess::writeAll (int fd, const void* data, size_t numBytes)

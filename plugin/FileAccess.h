@@ -35,6 +35,16 @@ struct FileAccess
     static bool replaceRegularFile (const juce::File& file, const void* data, size_t numBytes);
     static bool replaceRegularFile (const juce::File& file, const void* data, size_t numBytes, juce::String& failure);
 
+    // Whether a failure with this errno value stays until someone acts (a permission, a
+    // read-only file system, a path that cannot lead to a file), rather than passing by itself
+    // (an I/O error, too many open files, a full disk).
+    static bool waitsForTheUser (int errorNumber) noexcept;
+
+    // Why replacing the file cannot succeed until someone acts: what is at its path is not a
+    // regular file or is read-only, its folder is missing or cannot be written, its file system
+    // is read-only. Nothing when it may be replaced, or may be later without that.
+    static std::optional<juce::String> whyReplacingWaitsForTheUser (const juce::File& file);
+
     // The path a chain of symbolic links ends at (which need not exist), or nothing, with errno
     // set, when the chain is too long or a link cannot be read. Relative links are joined to
     // their folder as text, so ".." in them means what it means to the system. The chain ends

@@ -3,8 +3,6 @@
 #include "plugin/SettingsFileLock.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace
 {
@@ -12,44 +10,6 @@ namespace
     {
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     }
-
-    // The start-up read's answer. Written by the reading thread, read by the thread that waits
-    // for it, both under `lock`; shared with the reading thread, which may outlive the waiter.
-    struct StartupRead
-    {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::optional<SettingsFile::Values> values;
-        bool finished = false; // read, and put right in the file where needed
-
-        void run (const juce::File& home, const SettingsFile::Values& defaults)
-        {
-            const auto reading = SettingsFile::read (home, defaults);
-            tell ([&] { values = reading.values; });
-
-            if (reading.needsRepair)
-                SettingsFile::repair (home, defaults);
-
-            tell ([this] { finished = true; });
-        }
-
-        // What was read once the file is put right, or by the deadline.
-        std::optional<SettingsFile::Values> waitUntil (std::chrono::steady_clock::time_point deadline)
-        {
-            std::unique_lock<std::mutex> locked (lock);
-            changed.wait_until (locked, deadline, [this] { return finished; });
-            return values;
-        }
-
-    private:
-        template <typename Change>
-        void tell (Change change)
-        {
-            const std::lock_guard<std::mutex> locked (lock);
-            change();
-            changed.notify_all();
-        }
-    };
 }
 
 juce::File PluginSettingState::getDefaultPresetFolder()
@@ -84,7 +44,7 @@ void PluginSettingState::saveSettings()
         change.windowSizeStamp = SettingsFile::nextStamp();
 
     rememberSavedSettings();
-    writer.write (homeFolder(), change);
+    SettingsFileWriter::write (homeFolder(), change);
 }
 
 void PluginSettingState::choosePresetLocation (const juce::String& folder)
@@ -97,11 +57,8 @@ void PluginSettingState::choosePresetLocation (const juce::String& folder)
 void PluginSettingState::loadSettings()
 {
     const auto deadline = std::chrono::steady_clock::now() + SettingsFileLock::maximumWait;
-    const auto read = std::make_shared<StartupRead>();
     const auto defaults = defaultValues();
-
-    startupRead.start ("Tavrel settings", [read, home = homeFolder(), defaults] { read->run (home, defaults); });
-    startWith (read->waitUntil (deadline).value_or (defaults));
+    startWith (SettingsFileWriter::read (homeFolder(), defaults, deadline).value_or (defaults));
 }
 
 void PluginSettingState::useDefaultSettings()
@@ -111,12 +68,12 @@ void PluginSettingState::useDefaultSettings()
 
 bool PluginSettingState::waitUntilSettingsWritten (int timeoutMilliseconds)
 {
-    return writer.waitUntilWritten (timeoutMilliseconds);
+    return SettingsFileWriter::waitUntilWritten (homeFolder(), timeoutMilliseconds);
 }
 
 bool PluginSettingState::waitForSettingsAttempt (int timeoutMilliseconds)
 {
-    return writer.waitUntilTried (timeoutMilliseconds);
+    return SettingsFileWriter::waitUntilTried (homeFolder(), timeoutMilliseconds);
 }
 
 void PluginSettingState::startWith (const SettingsFile::Values& values)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "plugin/DiskThread.h"
 #include "plugin/SettingsFile.h"
 #include "plugin/SettingsFileWriter.h"
 
@@ -19,9 +18,9 @@
     meanwhile stays.
 
     The user's folders may be on a share that stops answering, so the file is read and written on
-    threads of their own: the thread that changes the settings (the message thread) never waits
-    for the disk or the lock, and a change that cannot be written yet is written at the next
-    chance (SettingsFileWriter).
+    the process's one settings thread (SettingsFileWriter): the thread that changes the settings
+    (the message thread) never waits for the disk or the lock, and a change that cannot be written
+    yet is written at the next chance, also after the instance is gone.
 */
 class PluginSettingState
 {
@@ -46,19 +45,21 @@ public:
     void choosePresetLocation (const juce::String& folder);
 
     // The start-up read: the preset folder and the window size from the settings file, which is
-    // written with the defaults when it is missing or unreadable. The file is read on a thread of
-    // its own, waited for at most as long as SettingsFileLock waits; a read that takes longer is
-    // left to end by itself and the defaults are used.
+    // written with the defaults when it is missing or unreadable, or as this process last changed
+    // them where that is still to be written. The file is read on the settings thread, waited for
+    // at most as long as SettingsFileLock waits; a read that takes longer is left to end by itself
+    // and the defaults are used.
     void loadSettings();
 
     // The defaults, for an instance that reads no settings.
     void useDefaultSettings();
 
-    // Until every save so far is written into the settings file (true), or at most the given time.
+    // Until every save so far is written into the settings file (true), or is left for the user's
+    // next change (false), or at most the given time.
     bool waitUntilSettingsWritten (int timeoutMilliseconds);
 
     // Until the writer has tried once to write every save so far, or at most the given time;
-    // whether they are all written. One that failed is tried again later.
+    // whether they are all written. One that failed for a passing reason is tried again later.
     bool waitForSettingsAttempt (int timeoutMilliseconds);
 
     // Where presets live unless the user chooses another folder (created when first needed).
@@ -95,9 +96,6 @@ private:
     // is to be written whatever its value.
     std::optional<juce::String> savedPresetLocation;
     std::optional<std::pair<int, int>> savedWindowSize;
-
-    SettingsFileWriter writer;
-    DiskThread startupRead;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSettingState)
 };

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
 
 namespace
 {
@@ -15,6 +17,15 @@ namespace
     constexpr const char* presetLocationKey = "presetLocation";
     constexpr const char* widthKey = "window_width";
     constexpr const char* heightKey = "window_height";
+
+    // When each setting was last changed, as nextStamp gives it: a save leaves a setting changed
+    // later, in whatever process, as it is. A file without them reads as changed never.
+    constexpr const char* presetLocationStampKey = "presetLocation_changed";
+    constexpr const char* windowSizeStampKey = "window_size_changed";
+
+    // A stamp further ahead of this clock than this was written by a clock set wrong: taken for
+    // none, so that it cannot keep every later change out.
+    constexpr juce::uint64 furthestStampAhead = 60ull * 1000 * 1000;
 
     // A save writes its temporary file in one go and renames it at once: one left unchanged for
     // this long belongs to a save that was killed (or to one stalled so long that its rename fails
@@ -26,7 +37,7 @@ namespace
     {
         auto own = std::make_unique<juce::XmlElement> (settingsRootTag);
 
-        for (const auto* key : { presetLocationKey, widthKey, heightKey })
+        for (const auto* key : { presetLocationKey, widthKey, heightKey, presetLocationStampKey, windowSizeStampKey })
             if (root.hasAttribute (key))
                 own->setAttribute (key, root.getStringAttribute (key));
 
@@ -37,14 +48,20 @@ namespace
     // writes each character beyond ASCII as a reference, so what was kept of a file the reader
     // took can come out larger than the reader takes: the settings of this program, whose preset
     // folder is always a storable path, are then written alone.
-    bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
+    bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file, const SettingsFileLock& lock)
     {
         auto text = root.toString (juce::XmlElement::TextFormat());
 
         if ((size_t) text.getNumBytesAsUTF8() > PluginStateFormat::maxDocumentSize)
             text = ownSettings (root)->toString (juce::XmlElement::TextFormat());
 
-        return FileAccess::replaceRegularFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        juce::String failure;
+        const auto replacement = FileAccess::Replacement::begin (file.getFullPathName().toStdString(), failure);
+
+        // A lock file replaced or removed while this wrote is no lock against whoever locked the
+        // new one: what this read may be out of date, so it is not put in place.
+        return replacement != nullptr && replacement->write (text.toRawUTF8(), text.getNumBytesAsUTF8(), failure)
+               && replacement->finishWriting (failure) && lock.isStillTheLock() && replacement->commit (failure);
     }
 
     // The preset folder as the file stores it: a path that cannot be stored gives way to the
@@ -133,26 +150,63 @@ namespace
         return settings;
     }
 
-    // The stamps of the latest changes that this process's saves wrote into each settings file.
-    // Read and written only by a save holding the settings file lock, whose mutex keeps this
-    // process's saves apart. Never destroyed, since a save left behind by a closed instance may
-    // still run while the process ends.
-    struct WrittenStamps
+    juce::uint64 microsecondsSince1970() noexcept
     {
-        juce::uint64 presetLocation = 0;
-        juce::uint64 windowSize = 0;
-    };
-
-    WrittenStamps& writtenStampsOf (const juce::File& file)
-    {
-        static auto& stamps = *new std::map<juce::String, WrittenStamps>();
-        return stamps[file.getFullPathName()];
+        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+        return (juce::uint64) std::chrono::duration_cast<std::chrono::microseconds> (sinceEpoch).count();
     }
 
-    // Whether a change with this stamp is to be written: it is one, and no later one was.
-    bool isLatest (juce::uint64 stamp, juce::uint64 written) noexcept
+    // The stamp the root holds under the key, 0 for none.
+    juce::uint64 storedStamp (const juce::XmlElement& root, const char* key)
     {
-        return stamp != 0 && stamp >= written;
+        const auto text = root.getStringAttribute (key).trim();
+
+        if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 18)
+            return 0;
+
+        const auto stamp = (juce::uint64) text.getLargeIntValue();
+        return stamp > microsecondsSince1970() + furthestStampAhead ? 0 : stamp;
+    }
+
+    SettingsFile::Change storedChange (const juce::XmlElement& root, const SettingsFile::Values& values)
+    {
+        return { values, storedStamp (root, presetLocationStampKey), storedStamp (root, windowSizeStampKey) };
+    }
+
+    // Whether a change with this stamp is to be written over a setting the file holds from a
+    // change with that one.
+    bool isLater (juce::uint64 stamp, juce::uint64 stored) noexcept
+    {
+        return stamp != 0 && stamp > stored;
+    }
+
+    void setStamp (juce::XmlElement& root, const char* key, juce::uint64 stamp)
+    {
+        if (stamp != 0)
+            root.setAttribute (key, juce::String (stamp));
+    }
+
+    // The folder of the settings file, made with its parents below the home folder when missing;
+    // false, with errno set, when it cannot be.
+    bool makeFolder (const juce::File& folder)
+    {
+        for (const auto& path : { folder.getParentDirectory(), folder })
+            if (::mkdir (path.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+                return false;
+
+        struct stat info {};
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+
+        errno = ENOTDIR;
+        return S_ISDIR (info.st_mode);
+    }
+
+    // What to do after a failure with errno set: try again, or wait for the user's next change.
+    SettingsFile::Outcome failureOutcome (int errorNumber) noexcept
+    {
+        return FileAccess::waitsForTheUser (errorNumber) ? SettingsFile::Outcome::needsTheUser : SettingsFile::Outcome::failed;
     }
 }
 
@@ -169,22 +223,48 @@ juce::File SettingsFile::lockFileFor (const juce::File& settingsFile)
 bool SettingsFile::createFolder (const juce::File& home)
 {
     const auto folder = inHome (home).getParentDirectory();
-    return folder.isDirectory() || (home.isDirectory() && folder.createDirectory().wasOk());
+
+    if (folder.isDirectory())
+        return true;
+
+    if (! home.isDirectory())
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+
+    return makeFolder (folder);
+}
+
+void SettingsFile::Change::add (const Change& other)
+{
+    if (other.presetLocationStamp > presetLocationStamp)
+    {
+        values.presetLocation = other.values.presetLocation;
+        presetLocationStamp = other.presetLocationStamp;
+    }
+
+    if (other.windowSizeStamp > windowSizeStamp)
+    {
+        values.windowWidth = other.values.windowWidth;
+        values.windowHeight = other.values.windowHeight;
+        windowSizeStamp = other.windowSizeStamp;
+    }
 }
 
 SettingsFile::Reading SettingsFile::read (const juce::File& home, const Values& defaults)
 {
     auto settings = interpret (PluginStateFormat::parseXmlFile (inHome (home)), defaults);
-    return { settings.values, settings.changed };
+    return { settings.values, settings.changed, storedChange (*settings.root, settings.values) };
 }
 
-void SettingsFile::repair (const juce::File& home, const Values& defaults)
+void SettingsFile::repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp)
 {
     if (! createFolder (home))
         return;
 
     const auto file = inHome (home);
-    const SettingsFileLock lock (lockFileFor (file));
+    const SettingsFileLock lock (lockFileFor (file), giveUp);
 
     if (! lock.isHeld())
         return;
@@ -192,56 +272,64 @@ void SettingsFile::repair (const juce::File& home, const Values& defaults)
     const auto settings = interpret (PluginStateFormat::parseXmlFile (file), defaults);
 
     if (settings.changed)
-        writeSettingsFile (*settings.root, file);
+        writeSettingsFile (*settings.root, file, lock);
 }
 
 // Only what the instance changed goes into the file as it is now, so a setting that another
 // instance saved meanwhile stays. A file gone missing or unreadable is written from the values
 // alone, so nothing the user chose is replaced by a default.
-bool SettingsFile::save (const juce::File& home, const Change& change)
+SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& change, const std::function<bool()>& giveUp)
 {
     if (! createFolder (home))
-        return false;
+        return failureOutcome (errno);
 
     const auto file = inHome (home);
-    const SettingsFileLock lock (lockFileFor (file));
+    const SettingsFileLock lock (lockFileFor (file), giveUp);
 
-    if (! lock.isHeld())
-        return false;
+    if (lock.outcome() != SettingsFileLock::Outcome::held)
+        return lock.outcome() == SettingsFileLock::Outcome::needsTheUser ? Outcome::needsTheUser : Outcome::failed;
 
     FileAccess::removeLeftTemporaries (file, leftTemporaryAge);
 
     auto root = PluginStateFormat::parseXmlFile (file);
-    auto& written = writtenStampsOf (file);
     const auto writeAll = root == nullptr;
-    const auto writeLocation = writeAll || isLatest (change.presetLocationStamp, written.presetLocation);
-    const auto writeSize = writeAll || isLatest (change.windowSizeStamp, written.windowSize);
+    const auto writeLocation = writeAll || isLater (change.presetLocationStamp, storedStamp (*root, presetLocationStampKey));
+    const auto writeSize = writeAll || isLater (change.windowSizeStamp, storedStamp (*root, windowSizeStampKey));
 
     if (! writeLocation && ! writeSize)
-        return true;
+        return Outcome::written;
 
     if (writeAll)
         root = std::make_unique<juce::XmlElement> (settingsRootTag);
 
     if (writeLocation)
+    {
         root->setAttribute (presetLocationKey, storablePresetLocation (change.values.presetLocation));
+        setStamp (*root, presetLocationStampKey, change.presetLocationStamp);
+    }
 
     if (writeSize)
     {
         root->setAttribute (widthKey, change.values.windowWidth);
         root->setAttribute (heightKey, change.values.windowHeight);
+        setStamp (*root, windowSizeStampKey, change.windowSizeStamp);
     }
 
-    if (! writeSettingsFile (*root, file))
-        return false;
+    if (writeSettingsFile (*root, file, lock))
+        return Outcome::written;
 
-    written.presetLocation = std::max (written.presetLocation, change.presetLocationStamp);
-    written.windowSize = std::max (written.windowSize, change.windowSizeStamp);
-    return true;
+    return FileAccess::whyReplacingWaitsForTheUser (file).has_value() ? Outcome::needsTheUser : Outcome::failed;
 }
 
 juce::uint64 SettingsFile::nextStamp() noexcept
 {
     static std::atomic<juce::uint64> last { 0 };
-    return ++last;
+    auto previous = last.load();
+    juce::uint64 next;
+
+    do
+        next = std::max (microsecondsSince1970(), previous + 1);
+    while (! last.compare_exchange_weak (previous, next));
+
+    return next;
 }

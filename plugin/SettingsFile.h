@@ -2,10 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The work on the settings file, ~/.config/VEK-Plugins/Tavrel_free.settings, which every
     instance shares. Each function may wait as long as the user's folders take to answer (a
     stalled network share: for ever), so none is called on the message thread; each touches
-    nothing but its arguments and this process's record of its saves.
+    nothing but its arguments.
 
     Only a regular file is read or written (a symbolic link is written through); anything else at
     the path is left alone. The start-up read needs no lock, since the file is only ever replaced
@@ -19,11 +21,16 @@ struct SettingsFile
         juce::String presetLocation;
         int windowWidth = 0;
         int windowHeight = 0;
+
+        bool operator== (const Values& other) const noexcept
+        {
+            return presetLocation == other.presetLocation && windowWidth == other.windowWidth && windowHeight == other.windowHeight;
+        }
     };
 
     /** A save: every setting of an instance as it is, and, for each setting the instance changed,
-        the stamp of that change (0 for a setting it did not change). Stamps come from nextStamp,
-        so a later change in this process has a larger one.
+        the stamp of that change (0 for a setting it did not change). Stamps come from nextStamp:
+        the time of the change, so a later change, in this process or another, has a larger one.
     */
     struct Change
     {
@@ -32,6 +39,9 @@ struct SettingsFile
         juce::uint64 windowSizeStamp = 0;
 
         bool changesAnything() const noexcept { return presetLocationStamp != 0 || windowSizeStamp != 0; }
+
+        // Takes each setting that the other changed later than this one.
+        void add (const Change& other);
     };
 
     // The file in the given home folder. Only the path: nothing is looked at.
@@ -40,14 +50,15 @@ struct SettingsFile
     // The file beside the settings file that SettingsFileLock locks.
     static juce::File lockFileFor (const juce::File& settingsFile);
 
-    // Creates the settings file's folder when missing; false when it cannot be, or when the home
-    // folder itself does not exist.
+    // Creates the settings file's folder when missing; false, with errno set, when it cannot be,
+    // or when the home folder itself does not exist.
     static bool createFolder (const juce::File& home);
 
     struct Reading
     {
         Values values;      // the defaults, where the file has nothing usable
         bool needsRepair;   // the file is missing, unreadable, or holds a size out of limits
+        Change stored;      // the values with the stamps the file holds for them
     };
 
     // The settings as the file holds them, put right where needed: a missing, unreadable or
@@ -57,17 +68,26 @@ struct SettingsFile
     static Reading read (const juce::File& home, const Values& defaults);
 
     // Under the lock, reads the file again and writes it back put right, if it still needs that.
-    // Nothing is written when the lock cannot be had in time.
-    static void repair (const juce::File& home, const Values& defaults);
+    // Nothing is written when the lock cannot be had in time, or giveUp says to stop waiting.
+    static void repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp);
 
-    // Writes the changed settings into the file as it is now, keeping everything else the file
-    // holds unless it would then be too large to read; a missing or unreadable file is written
-    // afresh from the values. A setting that this process has since saved with a later stamp is
-    // left as that save wrote it. True once the file holds the change; false when the lock could
-    // not be had in time or the file could not be written. Also removes the temporary files that
+    enum class Outcome
+    {
+        written,     // the file holds the change, or a later one of each setting it changed
+        failed,      // to be tried again: the lock was taken or giveUp said to stop waiting for
+                     // it, or the disk failed for a passing reason
+        needsTheUser // cannot succeed until someone acts: the file or its folder is read-only,
+                     // something other than a regular file is at its path, the home is missing
+    };
+
+    // Writes the changed settings into the file as it is now, each with its stamp, keeping
+    // everything else the file holds unless it would then be too large to read; a missing or
+    // unreadable file is written afresh from the values. A setting the file holds from a change
+    // made later than this one (its stamp is larger) stays. Also removes the temporary files that
     // saves killed while writing left behind.
-    static bool save (const juce::File& home, const Change& change);
+    static Outcome save (const juce::File& home, const Change& change, const std::function<bool()>& giveUp);
 
-    // Any thread.
+    // The time now, in microseconds since 1970, and later than any stamp given before in this
+    // process. Any thread.
     static juce::uint64 nextStamp() noexcept;
 };

@@ -1,5 +1,7 @@
 #include "plugin/SettingsFileLock.h"
 
+#include "plugin/FileAccess.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +12,7 @@
 namespace
 {
     constexpr std::chrono::milliseconds lockRetryInterval { 5 };
+    constexpr mode_t lockFileMode = 0644;
 
     std::mutex& instancesOfThisProcess()
     {
@@ -17,13 +20,19 @@ namespace
         return mutex;
     }
 
+    bool isSameFile (const struct stat& a, const struct stat& b) noexcept
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
     // Tried again and again rather than waited for with a time-out, as the lock file is: a timed
     // wait is one that the thread sanitizer does not follow.
-    bool lockBefore (std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline)
+    bool lockBefore (std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline,
+                     const std::function<bool()>& giveUp)
     {
         while (! lock.try_lock())
         {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (std::chrono::steady_clock::now() >= deadline || (giveUp && giveUp()))
                 return false;
 
             std::this_thread::sleep_for (lockRetryInterval);
@@ -32,92 +41,200 @@ namespace
         return true;
     }
 
-    // Opened for reading only, which is all flock needs, and made readable by everyone when it is
-    // created: a lock file that a host run as root with this user's home left behind still serves.
-    // Only a regular file is taken, and a FIFO or link there neither blocks nor leads elsewhere:
-    // -1 for anything else, or for a file this user may not open.
-    int openLockFile (const juce::File& file)
+    // A new, empty lock file at the path, readable by everyone, owned by the owner of its folder:
+    // made unnamed and given its name once it has that owner, so that no process ever sees it
+    // with another. Where the file system cannot do so, it is made at the path and given the
+    // owner at once. 0 when made or when something is there already, else the error.
+    int makeLockFileOwnedBy (const std::string& folder, const std::string& path, uid_t owner)
     {
-        const auto* path = file.getFullPathName().toRawUTF8();
-        const auto flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        auto fd = ::open (path, flags | O_CREAT | O_EXCL, 0644);
+        if (::geteuid() == owner)
+        {
+            const auto fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
+
+            if (fd < 0)
+                return errno == EEXIST ? 0 : errno;
+
+            ::fchmod (fd, lockFileMode);
+            ::close (fd);
+            return 0;
+        }
+
+        auto fd = ::open (folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, lockFileMode);
 
         if (fd >= 0)
-            ::fchmod (fd, 0644);
-        else if (errno == EEXIST)
-            fd = ::open (path, flags);
-
-        struct stat info {};
-
-        if (fd >= 0 && (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode)))
         {
+            ::fchown (fd, owner, (gid_t) -1);
+            ::fchmod (fd, lockFileMode);
+            const auto linked = ::linkat (AT_FDCWD, ("/proc/self/fd/" + std::to_string (fd)).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+            const auto error = errno;
             ::close (fd);
-            return -1;
+
+            if (linked == 0 || error == EEXIST)
+                return 0;
         }
 
-        return fd;
-    }
+        fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
 
-    enum class FlockOutcome
-    {
-        held,
-        busy,      // someone else held it until the deadline
-        impossible // the file system keeps no such locks
-    };
+        if (fd < 0)
+            return errno == EEXIST ? 0 : errno;
 
-    FlockOutcome flockBefore (int fd, std::chrono::steady_clock::time_point deadline)
-    {
-        while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
-        {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return FlockOutcome::impossible;
-
-            if (std::chrono::steady_clock::now() >= deadline)
-                return FlockOutcome::busy;
-
-            std::this_thread::sleep_for (lockRetryInterval);
-        }
-
-        return FlockOutcome::held;
+        ::fchown (fd, owner, (gid_t) -1);
+        ::fchmod (fd, lockFileMode);
+        ::close (fd);
+        return 0;
     }
 }
 
-SettingsFileLock::SettingsFileLock (const juce::File& lockFile)
-    : inProcess (instancesOfThisProcess(), std::defer_lock)
+SettingsFileLock::SettingsFileLock (const juce::File& lockFile, const std::function<bool()>& giveUp)
+    : inProcess (instancesOfThisProcess(), std::defer_lock),
+      shouldGiveUp (giveUp),
+      deadline (std::chrono::steady_clock::now() + maximumWait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + maximumWait;
-
-    if (! lockBefore (inProcess, deadline))
+    if (! lockBefore (inProcess, deadline, shouldGiveUp))
         return;
 
-    const auto alternative = lockFile.getSiblingFile (lockFile.getFileName() + "2");
+    const auto path = lockFile.getFullPathName().toStdString();
+    folderPath = lockFile.getParentDirectory().getFullPathName().toStdString();
+    struct stat folder {};
+    const auto looked = ::stat (folderPath.c_str(), &folder) == 0;
 
-    for (const auto& file : { lockFile, alternative })
+    if (! looked || ! S_ISDIR (folder.st_mode))
     {
-        const auto fd = openLockFile (file);
+        result = looked || FileAccess::waitsForTheUser (errno) ? Outcome::needsTheUser : Outcome::busy;
+        inProcess.unlock();
+        return;
+    }
 
-        if (fd < 0)
-            continue;
+    for (const auto& candidate : { path, path + "2" })
+    {
+        auto unusable = false;
+        auto step = Step::again;
 
-        const auto outcome = flockBefore (fd, deadline);
+        while (step == Step::again)
+            step = lockFileAt (candidate, folder.st_uid, unusable);
 
-        if (outcome == FlockOutcome::held)
+        if (step == Step::stop)
         {
-            descriptor = fd;
+            inProcess.unlock();
             return;
         }
 
-        ::close (fd);
-
-        if (outcome == FlockOutcome::busy)
-            inProcess.unlock();
-
-        return;
+        if (! unusable)
+            return;
     }
+
+    result = Outcome::held;
 }
 
 SettingsFileLock::~SettingsFileLock()
 {
     if (descriptor >= 0)
         ::close (descriptor);
+}
+
+bool SettingsFileLock::isStillTheLock() const
+{
+    struct stat atPath {}, locked {};
+    return descriptor < 0
+           || (::lstat (lockedPath.c_str(), &atPath) == 0 && ::fstat (descriptor, &locked) == 0 && isSameFile (atPath, locked));
+}
+
+// One look at the path and one try to lock what is there. `unusable` is set, and the step done,
+// when what stands there is not this folder's lock file.
+SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, uid_t folderOwner, bool& unusable)
+{
+    const auto passingFailure = [this]
+    {
+        std::this_thread::sleep_for (lockRetryInterval);
+        return Step::again;
+    };
+
+    const auto stopWith = [this] (Outcome outcome)
+    {
+        result = outcome;
+        return Step::stop;
+    };
+
+    if (std::chrono::steady_clock::now() >= deadline || (shouldGiveUp && shouldGiveUp()))
+        return stopWith (Outcome::busy);
+
+    struct stat atPath {};
+
+    if (::lstat (path.c_str(), &atPath) != 0)
+    {
+        const auto error = errno == ENOENT ? makeLockFileOwnedBy (folderPath, path, folderOwner) : errno;
+
+        if (error == 0)
+            return Step::again;
+
+        return FileAccess::waitsForTheUser (error) ? stopWith (Outcome::needsTheUser) : passingFailure();
+    }
+
+    if (! S_ISREG (atPath.st_mode) || atPath.st_uid != folderOwner)
+    {
+        unusable = true;
+        return Step::done;
+    }
+
+    // Read-only is all flock needs; O_NOFOLLOW and O_NONBLOCK, so that whatever replaced the file
+    // since it was looked at neither leads elsewhere nor blocks.
+    const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        if (errno == ENOENT || errno == ELOOP)
+            return Step::again;
+
+        return FileAccess::waitsForTheUser (errno) ? stopWith (Outcome::needsTheUser) : passingFailure();
+    }
+
+    struct stat opened {};
+
+    if (::fstat (fd, &opened) != 0 || ! isSameFile (opened, atPath))
+    {
+        ::close (fd);
+        return Step::again;
+    }
+
+    const auto flocked = flockUntilDeadline (fd);
+
+    if (flocked != Flock::held)
+    {
+        ::close (fd);
+
+        if (flocked == Flock::busy)
+            return stopWith (Outcome::busy);
+
+        result = Outcome::held;
+        return Step::done;
+    }
+
+    descriptor = fd;
+    lockedPath = path;
+    result = Outcome::held;
+
+    if (isStillTheLock())
+        return Step::done;
+
+    // Replaced or removed while this waited for it: whoever comes next locks what is there now.
+    ::close (descriptor);
+    descriptor = -1;
+    result = Outcome::busy;
+    return Step::again;
+}
+
+SettingsFileLock::Flock SettingsFileLock::flockUntilDeadline (int fd) const
+{
+    while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == ENOLCK || errno == ENOTSUP || errno == EOPNOTSUPP)
+            return Flock::impossible;
+
+        if (std::chrono::steady_clock::now() >= deadline || (shouldGiveUp && shouldGiveUp()))
+            return Flock::busy;
+
+        std::this_thread::sleep_for (lockRetryInterval);
+    }
+
+    return Flock::held;
 }

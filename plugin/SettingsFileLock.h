@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <sys/types.h>
 
 /** The exclusive right to read and rewrite the settings file, which every instance shares, in
     this process and in others.
@@ -14,26 +16,67 @@
     two seconds: a holder stalled by its file system, or stopped, holds up no one for longer.
     Saves hold it only while they read and rewrite the file.
 
-    A lock file that is not a plain file this user can open (a symbolic link, a folder, a pipe, a
-    socket, another user's private file) is left as it is, and the fixed alternative beside it
-    (the name with "2" appended) is locked instead. Where neither can be had, or the file system
-    cannot lock at all (ENOLCK, ENOTSUP), the right is held through the mutex alone, as the only
-    lock there is.
+    Every process must lock the same file, so which one is locked depends only on what stands at
+    the lock file's path, as lstat shows it: a regular file owned by the owner of its folder (or
+    nothing, and one is made so) is the lock file. Anything else (a symbolic link, a folder, a
+    pipe, a socket, a file another user left there) is left as it is, and the fixed alternative
+    beside it (the name with "2" appended) is judged the same way. Where neither serves, or the
+    file system cannot lock at all (ENOLCK, ENOTSUP), the right is held through the mutex alone,
+    as the only lock there is. An open or a look that fails for a passing reason (too many open
+    files, an I/O error) is tried again until the wait runs out: it never leads to the other file.
+
+    The lock file is locked, then looked at again: one replaced or removed meanwhile is no lock,
+    so the new one at the path is taken instead.
 */
 class SettingsFileLock
 {
 public:
     static constexpr std::chrono::milliseconds maximumWait { 2000 };
 
-    // Waits for the lock; the lock file is created when missing.
-    explicit SettingsFileLock (const juce::File& lockFile);
+    enum class Outcome
+    {
+        held,
+        busy,        // held by someone else, or failing for a passing reason, until the wait ran
+                     // out or giveUp said to stop
+        needsTheUser // the lock file cannot be looked at, made or opened until someone acts
+    };
+
+    // Waits for the lock, asking giveUp (when given) every few milliseconds whether to stop
+    // waiting; the lock file is made when missing.
+    explicit SettingsFileLock (const juce::File& lockFile, const std::function<bool()>& giveUp = {});
     ~SettingsFileLock();
 
-    // False when the wait ran out: someone else holds it.
-    bool isHeld() const noexcept { return inProcess.owns_lock(); }
+    Outcome outcome() const noexcept { return result; }
+    bool isHeld() const noexcept { return result == Outcome::held; }
+
+    // Whether the file locked is still the one at its path (always, when only the mutex is held):
+    // one replaced or removed while held is no lock against the processes that came after.
+    bool isStillTheLock() const;
 
 private:
+    enum class Step
+    {
+        done,
+        again, // something changed at the path meanwhile: judge it anew
+        stop
+    };
+
+    enum class Flock
+    {
+        held,
+        busy,
+        impossible // the file system keeps no such locks
+    };
+
+    Step lockFileAt (const std::string& path, uid_t folderOwner, bool& unusable);
+    Flock flockUntilDeadline (int fd) const;
+
     std::unique_lock<std::mutex> inProcess;
+    std::function<bool()> shouldGiveUp;
+    std::chrono::steady_clock::time_point deadline;
+    Outcome result = Outcome::busy;
+    std::string folderPath;
+    std::string lockedPath;
     int descriptor = -1;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)

@@ -1,124 +1,309 @@
 #include "plugin/SettingsFileWriter.h"
 
+#include "plugin/DiskThread.h"
+#include "plugin/SettingsFileLock.h"
+
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace
 {
+    using Clock = std::chrono::steady_clock;
+
     constexpr std::chrono::milliseconds firstRetryPause { 500 };
     constexpr std::chrono::milliseconds longestRetryPause { 30000 };
-}
 
-// What remains to be written. Written by the instance's thread as it hands changes over and by
-// the writing thread after each attempt, both under `lock`; shared with the writing thread, which
-// may outlive the writer.
-struct SettingsFileWriter::Pending
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    juce::File home;
-    SettingsFile::Change change;
-    bool attemptWanted = false; // a change came since the last attempt began
-    bool running = false;       // the writing thread runs
-    std::chrono::milliseconds retryPause = firstRetryPause;
-    juce::uint64 handedOver = 0; // changes handed over so far
-    juce::uint64 tried = 0;      // of those, the ones an attempt has ended with
-
-    // The writing thread: attempts until nothing remains to be written, pausing after a failure
-    // unless a new change comes.
-    void writeUntilDone()
+    // What remains to be written into one home folder's settings file.
+    struct Pending
     {
-        std::unique_lock<std::mutex> locked (lock);
+        juce::File home;                         // set once
+        SettingsFile::Change change;
+        Clock::time_point due;                   // of the next attempt
+        std::chrono::milliseconds retryPause = firstRetryPause;
+        bool waitsForTheUser = false;            // not tried again until the next change
+        juce::uint64 handedOver = 0;             // changes handed over so far
+        juce::uint64 tried = 0;                  // of those, the ones an attempt has ended with
 
-        for (;;)
+        bool isToBeTried() const noexcept { return change.changesAnything() && ! waitsForTheUser; }
+
+        // The settings the file now holds, unless they were changed again meanwhile.
+        void forget (const SettingsFile::Change& written)
         {
-            if (! attemptWanted)
-            {
-                if (! change.changesAnything())
-                {
-                    running = false;
-                    changed.notify_all();
-                    return;
-                }
+            if (change.presetLocationStamp == written.presetLocationStamp)
+                change.presetLocationStamp = 0;
 
-                if (! changed.wait_for (locked, retryPause, [this] { return attemptWanted; }))
-                    retryPause = std::min (retryPause * 2, longestRetryPause);
+            if (change.windowSizeStamp == written.windowSizeStamp)
+                change.windowSizeStamp = 0;
+
+            retryPause = firstRetryPause;
+        }
+    };
+
+    // A start-up read, shared by the instances that asked for it before it began.
+    struct Read
+    {
+        juce::File home;
+        SettingsFile::Values defaults;
+        std::optional<SettingsFile::Values> values;
+        bool finished = false; // read, and put right in the file where needed
+    };
+
+    /** The thread and what it works on, guarded by `lock`: written by the threads that hand
+        changes over or ask for reads, and by the thread itself as it takes them on. Never
+        destroyed, so that neither the thread nor an instance closing late finds it gone.
+    */
+    class Worker
+    {
+    public:
+        static Worker& get()
+        {
+            static auto& worker = *new Worker();
+            return worker;
+        }
+
+        void write (const juce::File& home, const SettingsFile::Change& change)
+        {
+            const std::lock_guard<std::mutex> locked (lock);
+
+            if (exiting)
+                return;
+
+            auto& pending = pendingFor (home);
+            auto merged = change;
+            merged.add (pending.change);
+            pending.change = merged;
+            pending.waitsForTheUser = false;
+            pending.due = Clock::now();
+            pending.retryPause = firstRetryPause;
+            ++pending.handedOver;
+            changed.notify_all();
+            run();
+        }
+
+        std::optional<SettingsFile::Values> read (const juce::File& home, const SettingsFile::Values& defaults, Clock::time_point deadline)
+        {
+            std::unique_lock<std::mutex> locked (lock);
+
+            if (exiting)
+                return std::nullopt;
+
+            const auto read = readFor (home, defaults);
+            changed.notify_all();
+            run();
+            changed.wait_until (locked, deadline, [&] { return read->finished || exiting; });
+            return read->values;
+        }
+
+        bool waitUntilWritten (const juce::File& home, std::chrono::milliseconds timeout)
+        {
+            std::unique_lock<std::mutex> locked (lock);
+            const auto& pending = pendingFor (home);
+            changed.wait_for (locked, timeout, [&] { return ! pending.isToBeTried(); });
+            return ! pending.change.changesAnything();
+        }
+
+        bool waitUntilTried (const juce::File& home, std::chrono::milliseconds timeout)
+        {
+            std::unique_lock<std::mutex> locked (lock);
+            const auto& pending = pendingFor (home);
+            const auto handedOver = pending.handedOver;
+            changed.wait_for (locked, timeout, [&] { return pending.tried >= handedOver || ! pending.isToBeTried(); });
+            return ! pending.change.changesAnything();
+        }
+
+    private:
+        Worker() = default;
+
+        // Entries are never removed, so a reference stays valid while the lock is let go.
+        Pending& pendingFor (const juce::File& home)
+        {
+            const auto [entry, added] = pendingByHome.try_emplace (home.getFullPathName());
+
+            if (added)
+                entry->second.home = home;
+
+            return entry->second;
+        }
+
+        // A read not yet begun for the same home folder and defaults serves this caller too.
+        std::shared_ptr<Read> readFor (const juce::File& home, const SettingsFile::Values& defaults)
+        {
+            for (const auto& queued : reads)
+                if (queued->home == home && queued->defaults == defaults)
+                    return queued;
+
+            reads.push_back (std::make_shared<Read> (Read { home, defaults, std::nullopt, false }));
+            readsWaiting = true;
+            return reads.back();
+        }
+
+        // Starts the thread unless it runs. With the lock held.
+        void run()
+        {
+            if (running)
+                return;
+
+            if (! started)
+            {
+                // The thread may outlive every instance: the code it runs stays for the process.
+                DiskThread::keepCodeLoaded();
+                static ExitGuard guard;
+                started = true;
             }
 
-            attemptWanted = false;
-            const auto where = home;
-            const auto taken = change;
-            const auto takenCount = handedOver;
-            locked.unlock();
-            const auto written = SettingsFile::save (where, taken);
-            locked.lock();
+            running = true;
+            thread.start ("Tavrel settings", [this] { work(); });
+        }
 
-            if (written)
-                forget (taken);
+        void work()
+        {
+            std::unique_lock<std::mutex> locked (lock);
 
-            tried = takenCount;
+            while (! exiting)
+            {
+                if (! reads.empty())
+                {
+                    readFirst (locked);
+                    continue;
+                }
+
+                auto* next = nextToTry();
+
+                if (next == nullptr)
+                    break;
+
+                if (next->due > Clock::now())
+                    changed.wait_until (locked, next->due);
+                else
+                    attempt (*next, locked);
+            }
+
+            running = false;
             changed.notify_all();
         }
-    }
 
-    // The settings the file now holds, unless they were changed again meanwhile.
-    void forget (const SettingsFile::Change& written)
-    {
-        if (change.presetLocationStamp == written.presetLocationStamp)
-            change.presetLocationStamp = 0;
+        Pending* nextToTry()
+        {
+            Pending* next = nullptr;
 
-        if (change.windowSizeStamp == written.windowSizeStamp)
-            change.windowSizeStamp = 0;
+            for (auto& [path, pending] : pendingByHome)
+                if (pending.isToBeTried() && (next == nullptr || pending.due < next->due))
+                    next = &pending;
 
-        retryPause = firstRetryPause;
-    }
-};
+            return next;
+        }
 
-SettingsFileWriter::SettingsFileWriter() : pending (std::make_shared<Pending>())
-{
+        void readFirst (std::unique_lock<std::mutex>& locked)
+        {
+            const auto read = reads.front();
+            reads.erase (reads.begin());
+            readsWaiting = ! reads.empty();
+            locked.unlock();
+            const auto reading = SettingsFile::read (read->home, read->defaults);
+            locked.lock();
+
+            auto withChangesToCome = reading.stored;
+            const auto& pending = pendingFor (read->home);
+
+            if (pending.isToBeTried())
+                withChangesToCome.add (pending.change);
+
+            read->values = withChangesToCome.values;
+            changed.notify_all();
+
+            if (reading.needsRepair)
+            {
+                locked.unlock();
+                SettingsFile::repair (read->home, read->defaults, [this] { return shouldStopWaiting(); });
+                locked.lock();
+            }
+
+            read->finished = true;
+            changed.notify_all();
+        }
+
+        void attempt (Pending& pending, std::unique_lock<std::mutex>& locked)
+        {
+            const auto taken = pending.change;
+            const auto handedOver = pending.handedOver;
+            locked.unlock();
+            const auto outcome = SettingsFile::save (pending.home, taken, [this] { return shouldStopWaiting(); });
+            locked.lock();
+
+            // Stopped waiting for the lock to let a read or the end of the process go first.
+            if (outcome == SettingsFile::Outcome::failed && shouldStopWaiting())
+                return;
+
+            if (outcome == SettingsFile::Outcome::written)
+                pending.forget (taken);
+            else if (outcome == SettingsFile::Outcome::needsTheUser)
+                pending.waitsForTheUser = true;
+            else if (pending.handedOver == handedOver)
+                scheduleRetry (pending);
+
+            pending.tried = handedOver;
+            changed.notify_all();
+        }
+
+        static void scheduleRetry (Pending& pending)
+        {
+            pending.due = Clock::now() + pending.retryPause;
+            pending.retryPause = std::min (pending.retryPause * 2, longestRetryPause);
+        }
+
+        bool shouldStopWaiting() const noexcept
+        {
+            return readsWaiting || exiting;
+        }
+
+        // Stops the thread at its next step when the process ends, waiting for it a bounded time.
+        void endForExit()
+        {
+            std::unique_lock<std::mutex> locked (lock);
+            exiting = true;
+            changed.notify_all();
+            changed.wait_for (locked, SettingsFileLock::maximumWait, [this] { return ! running; });
+        }
+
+        struct ExitGuard
+        {
+            ~ExitGuard() { Worker::get().endForExit(); }
+        };
+
+        std::mutex lock;
+        std::condition_variable changed;
+        std::map<juce::String, Pending> pendingByHome;
+        std::vector<std::shared_ptr<Read>> reads; // asked for, not yet begun
+        std::atomic<bool> readsWaiting { false }; // read by a save waiting for the lock
+        std::atomic<bool> exiting { false };
+        bool running = false;
+        bool started = false;
+        DiskThread thread;
+    };
 }
-
-SettingsFileWriter::~SettingsFileWriter() = default;
 
 void SettingsFileWriter::write (const juce::File& home, const SettingsFile::Change& change)
 {
-    {
-        const std::lock_guard<std::mutex> locked (pending->lock);
-        pending->home = home;
-        pending->change.values = change.values;
-
-        if (change.presetLocationStamp != 0)
-            pending->change.presetLocationStamp = change.presetLocationStamp;
-
-        if (change.windowSizeStamp != 0)
-            pending->change.windowSizeStamp = change.windowSizeStamp;
-
-        pending->attemptWanted = true;
-        ++pending->handedOver;
-        pending->changed.notify_all();
-
-        if (pending->running)
-            return;
-
-        pending->running = true;
-    }
-
-    thread.start ("Tavrel settings", [shared = pending] { shared->writeUntilDone(); });
+    Worker::get().write (home, change);
 }
 
-bool SettingsFileWriter::waitUntilWritten (int timeoutMilliseconds)
+std::optional<SettingsFile::Values> SettingsFileWriter::read (const juce::File& home, const SettingsFile::Values& defaults,
+                                                              std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock<std::mutex> locked (pending->lock);
-    return pending->changed.wait_for (locked, std::chrono::milliseconds (timeoutMilliseconds), [this] { return ! pending->running; });
+    return Worker::get().read (home, defaults, deadline);
 }
 
-bool SettingsFileWriter::waitUntilTried (int timeoutMilliseconds)
+bool SettingsFileWriter::waitUntilWritten (const juce::File& home, int timeoutMilliseconds)
 {
-    std::unique_lock<std::mutex> locked (pending->lock);
-    const auto handedOver = pending->handedOver;
-    pending->changed.wait_for (locked, std::chrono::milliseconds (timeoutMilliseconds),
-                               [this, handedOver] { return pending->tried >= handedOver || ! pending->running; });
-    return ! pending->change.changesAnything();
+    return Worker::get().waitUntilWritten (home, std::chrono::milliseconds (timeoutMilliseconds));
+}
+
+bool SettingsFileWriter::waitUntilTried (const juce::File& home, int timeoutMilliseconds)
+{
+    return Worker::get().waitUntilTried (home, std::chrono::milliseconds (timeoutMilliseconds));
 }

@@ -1,40 +1,43 @@
 #pragma once
 
-#include "plugin/DiskThread.h"
 #include "plugin/SettingsFile.h"
 
-#include <memory>
+#include <chrono>
+#include <optional>
 
-/** Writes an instance's settings changes into the settings file on a thread of its own, so that
-    whoever hands a change over (the message thread) never waits for the disk or the lock.
+/** The one thread of this process that reads and writes the settings file, however many
+    instances opened and closed: whoever hands it a change or asks for a read (the message
+    thread, a host's thread making an instance) never waits for the disk or the lock longer than
+    it chooses.
 
-    A change that cannot be written (the lock held by another process, the file system stalled or
-    failing) is kept and tried again, after a pause that grows from half a second to half a
-    minute, until it is written; a later change is added to it. Destroying the writer leaves a
-    save under way, or still to be tried again, to carry on by itself.
+    It carries every instance's unwritten change, closed ones' included, later changes of a
+    setting taking the place of earlier ones, and ends once nothing is left to write. A change
+    that cannot be written for a passing reason (the lock held by another process, the file
+    system stalled or failing) is tried again, after a pause that grows from half a second to half
+    a minute. One that cannot be written until the user acts (the file or its folder read-only,
+    something other than a regular file at its path) is kept but not tried again: the next change
+    carries it. A read asked for meanwhile goes before a save waiting for the lock.
+
+    When the process ends, the thread stops at its next step, and the end waits for it at most as
+    long as the lock's bound, so that it never runs on into what the process takes down.
 */
-class SettingsFileWriter
+struct SettingsFileWriter
 {
-public:
-    SettingsFileWriter();
-    ~SettingsFileWriter();
-
     // Adds the change to what is to be written into the settings file in that home folder, and
-    // returns at once. Only the instance's thread that makes changes calls this.
-    void write (const juce::File& home, const SettingsFile::Change& change);
+    // returns at once. Any thread.
+    static void write (const juce::File& home, const SettingsFile::Change& change);
 
-    // Until every change handed over has been written and nothing is being tried (true), or at
-    // most the given time.
-    bool waitUntilWritten (int timeoutMilliseconds);
+    // The settings as the file in that home folder holds them (put right in the file where
+    // needed), with this process's changes that are still to be written in place of the older
+    // ones the file holds; nothing when the read has not ended by the deadline. Any thread.
+    static std::optional<SettingsFile::Values> read (const juce::File& home, const SettingsFile::Values& defaults,
+                                                     std::chrono::steady_clock::time_point deadline);
 
-    // Until an attempt to write every change handed over so far has ended, or at most the given
-    // time; whether nothing remains to be written.
-    bool waitUntilTried (int timeoutMilliseconds);
+    // Until nothing handed over for that home folder is left to write or to try again, or at
+    // most the given time; whether all of it is written.
+    static bool waitUntilWritten (const juce::File& home, int timeoutMilliseconds);
 
-private:
-    struct Pending;
-    std::shared_ptr<Pending> pending;
-    DiskThread thread;
-
-    JUCE_DECLARE_NON_COPYABLE (SettingsFileWriter)
+    // Until an attempt to write everything handed over so far for that home folder has ended, or
+    // at most the given time; whether all of it is written.
+    static bool waitUntilTried (const juce::File& home, int timeoutMilliseconds);
 };
