@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "common/ThreadNames.h"
+
 namespace EditorTest
 {
     void FakeDesktop::answerChooser (const juce::File& file)
@@ -101,10 +103,6 @@ namespace EditorTest
 
     bool EditorFixture::threadRuns (const char* name)
     {
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (task.getChildFile ("comm").loadFileAsString().trim() == name)
-                return true;
-
-        return false;
+        return countThreadsNamed (name) > 0;
     }
 }

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace PluginTestSupport
 {
@@ -52,6 +55,26 @@ namespace PluginTestSupport
     bool settingsWritten (PluginSettingState& settings)
     {
         return settings.waitUntilSettingsWritten (MessageLoop::patienceMilliseconds);
+    }
+
+    SettingsLockTakenHere::SettingsLockTakenHere()
+        : descriptor (::open (PluginSettingState::getSettingsLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644))
+    {
+        EXPECT_TRUE (descriptor >= 0 && ::flock (descriptor, LOCK_EX) == 0) << "the settings lock could not be taken";
+    }
+
+    void SettingsLockTakenHere::release()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+
+        descriptor = -1;
+    }
+
+    juce::String nextInstanceReads()
+    {
+        Tavrel_freeAudioProcessor next;
+        return next.presetLocation.toString() + ", " + juce::String (next.windowWidth) + " x " + juce::String (next.windowHeight);
     }
 
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id)

@@ -52,6 +52,25 @@ namespace PluginTestSupport
     // MessageLoop::patienceMilliseconds; whether it is.
     bool settingsWritten (PluginSettingState& settings);
 
+    // The settings file's lock, taken by this process as another program would take it (flock on
+    // the lock file, made when missing), until released.
+    class SettingsLockTakenHere
+    {
+    public:
+        SettingsLockTakenHere();
+        ~SettingsLockTakenHere() { release(); }
+
+        void release();
+
+    private:
+        int descriptor = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (SettingsLockTakenHere)
+    };
+
+    // What the next instance to start reads, as "folder, width x height".
+    juce::String nextInstanceReads();
+
     // The host parameter of a row, as the host sees it.
     juce::RangedAudioParameter& parameter (Tavrel_freeAudioProcessor& processor, const juce::String& id);
 

@@ -1,20 +1,19 @@
 #include "PluginTestSupport.h"
-#include "common/Watchdog.h"
+#include "SettingsProcess.h"
+#include "common/FileAttributes.h"
+#include "plugin/SettingsFileLock.h"
 
 #include <gtest/gtest.h>
 
-#include "common/FileAttributes.h"
-
-#include <atomic>
 #include <csignal>
 #include <cstring>
-#include <grp.h>
 #include <optional>
-#include <poll.h>
+#include <set>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,104 +23,6 @@ using namespace PluginTestSupport;
 // chose last stays whatever the others save after it.
 namespace
 {
-    constexpr int answerTimeoutMilliseconds = 30000;
-
-    // tests/plugin/settings_instance in a process of its own, sharing this process's HOME; with
-    // an argument for it, or as another user.
-    class SettingsProcess
-    {
-    public:
-        struct Options
-        {
-            const char* argument = nullptr;
-            std::optional<uid_t> user;
-        };
-
-        SettingsProcess() : SettingsProcess (Options {}) {}
-
-        explicit SettingsProcess (const Options& options)
-        {
-            int ends[2];
-
-            if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-            {
-                ADD_FAILURE() << "no socket pair";
-                return;
-            }
-
-            // Only calls that are safe between fork and exec happen in the child.
-            pid = fork();
-
-            if (pid == 0)
-            {
-                dup2 (ends[1], STDIN_FILENO);
-                dup2 (ends[1], STDOUT_FILENO);
-
-                if (options.user.has_value() && (setgroups (0, nullptr) != 0 || setgid (*options.user) != 0 || setuid (*options.user) != 0))
-                    _exit (126);
-
-                execl (TAVREL_SETTINGS_INSTANCE, TAVREL_SETTINGS_INSTANCE, options.argument, nullptr);
-                _exit (127);
-            }
-
-            ::close (ends[1]);
-            socket = ends[0];
-            EXPECT_EQ (nextLine(), "ready");
-        }
-
-        ~SettingsProcess()
-        {
-            ::close (socket);
-
-            if (pid <= 0)
-                return;
-
-            // It ends at the end of its input, once what it saved is written.
-            int status = 0;
-
-            if (! finishesWithin (std::chrono::milliseconds (answerTimeoutMilliseconds), [&] { waitpid (pid, &status, 0); },
-                                  [this] { kill (pid, SIGKILL); }))
-                ADD_FAILURE() << "the settings process did not end";
-            else
-                EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "status " << status;
-        }
-
-        std::string ask (const std::string& command)
-        {
-            const auto line = command + "\n";
-
-            if (send (socket, line.data(), line.size(), MSG_NOSIGNAL) != (ssize_t) line.size())
-                return "not sent";
-
-            return nextLine();
-        }
-
-        // A command's second answer, for those that give two.
-        std::string nextLine()
-        {
-            std::string line;
-
-            for (char c = 0; c != '\n';)
-            {
-                pollfd ready { socket, POLLIN, 0 };
-
-                if (poll (&ready, 1, answerTimeoutMilliseconds) != 1 || ::read (socket, &c, 1) != 1)
-                    return "no answer after \"" + line + "\"";
-
-                if (c != '\n')
-                    line += c;
-            }
-
-            return line;
-        }
-
-    private:
-        pid_t pid = -1;
-        int socket = -1;
-
-        JUCE_DECLARE_NON_COPYABLE (SettingsProcess)
-    };
-
     // A plug-in instance, in this process or in another; it reads the settings when made. Each
     // change it makes is written before the next step.
     class Instance
@@ -175,13 +76,6 @@ namespace
         std::unique_ptr<Tavrel_freeAudioProcessor> processor;
         std::unique_ptr<SettingsProcess> process;
     };
-
-    // What the next instance to start reads, as "folder, width x height".
-    juce::String nextInstanceReads()
-    {
-        Tavrel_freeAudioProcessor next;
-        return next.presetLocation.toString() + ", " + juce::String (next.windowWidth) + " x " + juce::String (next.windowHeight);
-    }
 
     // What is at the path: its kind, owner, permissions, and the target of a link or the text of
     // a file, for telling whether anything changed it.
@@ -294,25 +188,30 @@ TEST (SharedSettings, EachInstancesLastChoiceSurvivesTheOthersSaves)
 }
 
 // Each process saves one setting a hundred times while the other saves the other, each save of
-// the other written before its next.
+// the other written before its next; also where every other open of the lock file in the other
+// process fails for a passing reason, which must not make it lock another file.
 TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
 {
-    ScopedTemporaryHome home;
-    Tavrel_freeAudioProcessor processor;
-    SettingsProcess other;
-    std::string answer;
+    for (const auto* argument : { static_cast<const char*> (nullptr), "lock-opens-fail=EMFILE/2" })
+    {
+        SCOPED_TRACE (argument != nullptr ? argument : "every open succeeds");
+        ScopedTemporaryHome home;
+        Tavrel_freeAudioProcessor processor;
+        SettingsProcess other (SettingsProcess::Options { argument, std::nullopt });
+        std::string answer;
 
-    std::thread resizes ([&] { answer = other.ask ("sizes 100 1236 588"); });
+        std::thread resizes ([&] { answer = other.ask ("sizes 100 1236 588"); });
 
-    for (int i = 1; i < 100; ++i)
-        processor.choosePresetLocation (i % 2 == 0 ? "/presets/even" : "/presets/odd");
+        for (int i = 1; i < 100; ++i)
+            processor.choosePresetLocation (i % 2 == 0 ? "/presets/even" : "/presets/odd");
 
-    processor.choosePresetLocation ("/presets/last");
-    EXPECT_TRUE (settingsWritten (processor));
-    resizes.join();
+        processor.choosePresetLocation ("/presets/last");
+        EXPECT_TRUE (settingsWritten (processor));
+        resizes.join();
 
-    EXPECT_EQ (answer, "ok");
-    EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/last, 1236 x 588"));
+        EXPECT_EQ (answer, "ok");
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/last, 1236 x 588"));
+    }
 }
 
 // Another process holds the settings lock, having chosen its own preset folder, while this
@@ -380,7 +279,7 @@ TEST (SharedSettings, AChangeThatFindsTheLockTakenIsWrittenOnceItIsFree)
 
         if (! c.backToBack)
         {
-            EXPECT_FALSE (processor.waitForSettingsAttempt (answerTimeoutMilliseconds)) << "written while the lock was held";
+            EXPECT_FALSE (processor.waitForSettingsAttempt (SettingsProcess::answerTimeoutMilliseconds)) << "written while the lock was held";
             EXPECT_EQ (other.ask ("release"), "released");
         }
         else
@@ -476,6 +375,172 @@ TEST (SharedSettings, WhereNoLockCanBeHadASaveWritesWithoutIt)
         EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
         EXPECT_EQ (other.ask ("size 1236 588"), "ok");
         EXPECT_EQ (other.ask ("wait"), "written");
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+    }
+}
+
+// An open of the lock file that fails for a passing reason is an attempt that failed: the save
+// waits for the lock all the same, rather than locking the file beside it while another process
+// holds this one.
+TEST (SharedSettings, AnOpenOfTheLockFileThatFailsForAPassingReasonLocksNothingElse)
+{
+    for (const auto* argument : { "lock-opens-fail=EMFILE/2", "lock-opens-fail=ENFILE/2", "lock-opens-fail=EIO/2", "lock-opens-fail=EINTR/2" })
+    {
+        SCOPED_TRACE (argument);
+        ScopedTemporaryHome home;
+        Tavrel_freeAudioProcessor { };
+        SettingsLockTakenHere lock;
+        const auto before = home.getSettingsFile().loadFileAsString();
+        SettingsProcess other (SettingsProcess::Options { argument, std::nullopt });
+
+        EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before) << "written while the lock was held";
+        EXPECT_FALSE (PluginSettingState::getSettingsLockFile().getSiblingFile ("Tavrel_free.settings.lock2").exists());
+
+        lock.release();
+        EXPECT_EQ (other.ask ("wait"), "written");
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 824 x 392"));
+    }
+}
+
+// A lock file that root made private (an older program run as root with this user's home) is
+// opened by a process run as root and not by the user's: both must still lock the same file.
+TEST (SharedSettings, ProcessesOfRootAndOfTheUserLockTheSameFile)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    ScopedTemporaryHome home;
+    const auto settings = home.getSettingsFile();
+    const auto lockFile = PluginSettingState::getSettingsLockFile();
+    ASSERT_TRUE (settings.replaceWithText ("<TAVRELFREE presetLocation=\"/presets/before\" window_width=\"824\" window_height=\"392\"/>"));
+    ASSERT_TRUE (lockFile.replaceWithText (""));
+    ASSERT_EQ (::chmod (lockFile.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& file : { home.getFolder(), home.getFolder().getChildFile (".config"), settings.getParentDirectory(), settings })
+        ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), FileAttributes::firstOwner, FileAttributes::firstOwner), 0);
+
+    const auto lockBefore = describe (lockFile);
+    std::optional<SettingsFileLock> heldByRoot;
+    heldByRoot.emplace (lockFile);
+    ASSERT_TRUE (heldByRoot->isHeld());
+
+    SettingsProcess user (SettingsProcess::Options { nullptr, FileAttributes::firstOwner });
+    EXPECT_EQ (user.ask ("folder /presets/mine"), "ok");
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_TRUE (settings.loadFileAsString().contains ("/presets/before")) << "written while root held the lock";
+
+    heldByRoot.reset();
+    EXPECT_EQ (user.ask ("wait"), "written");
+    EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 824 x 392"));
+    EXPECT_EQ (describe (lockFile), lockBefore);
+}
+
+// Process A changes a setting while the lock is held; B changes it later. Whichever gets the lock
+// first once it is free, the file ends with B's change: A's retry never writes its older one over
+// it. A is stopped meanwhile, so that B writes first.
+TEST (SharedSettings, AnOlderChangeFromAnotherProcessNeverOverwritesANewerOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* older;
+        const char* newer;
+        const char* expected; // what the next instance reads, with the default folder before it
+    };
+
+    const Case cases[] = {
+        { "window size", "size 1236 588", "size 1648 784", ", 1648 x 784" },
+        { "preset folder", "folder /presets/older", "folder /presets/newer", "/presets/newer, 824 x 392" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        Tavrel_freeAudioProcessor { };
+        SettingsLockTakenHere lock;
+        SettingsProcess a, b;
+
+        EXPECT_EQ (a.ask (c.older), "ok");
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_EQ (b.ask (c.newer), "ok");
+
+        a.signal (SIGSTOP);
+        lock.release();
+        EXPECT_EQ (b.ask ("wait"), "written");
+        a.signal (SIGCONT);
+        EXPECT_EQ (a.ask ("wait"), "written");
+
+        const auto expected = juce::String (c.expected).startsWith (",") ? home.getDefaultPresetFolder().getFullPathName() + c.expected : juce::String (c.expected);
+        EXPECT_EQ (nextInstanceReads(), expected);
+    }
+}
+
+// The lock file is removed, or replaced by another, while process A holds it or waits for it. A
+// lock taken after that, on what is at the path now, is the lock: A neither goes on with a lock
+// no one else respects nor puts in place what it read before the other's save. A stops before it
+// puts its new file on disk until the other has had its chance.
+TEST (SharedSettings, ALockFileRemovedOrReplacedIsNoLock)
+{
+    struct Case
+    {
+        const char* name;
+        bool replaced;      // by a new file, else removed
+        bool whileHeld;     // by A, else while A waits for it
+    };
+
+    const Case cases[] = {
+        { "removed while held", false, true },
+        { "replaced while held", true, true },
+        { "removed while waited for", false, false },
+        { "replaced while waited for", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        Tavrel_freeAudioProcessor { };
+        const auto lockFile = PluginSettingState::getSettingsLockFile();
+        const auto change = [&]
+        {
+            const auto fresh = lockFile.getSiblingFile ("fresh");
+            return c.replaced ? fresh.replaceWithText ("") && fresh.moveFileTo (lockFile) : lockFile.deleteFile();
+        };
+
+        SettingsProcess a;
+        EXPECT_EQ (a.ask ("pause saves"), "ok");
+        std::optional<SettingsLockTakenHere> lock;
+
+        if (! c.whileHeld)
+            lock.emplace();
+
+        a.tell ("size 1236 588");
+
+        if (c.whileHeld)
+        {
+            std::set<std::string> answers { a.nextLine(), a.nextLine() };
+            EXPECT_EQ (answers, (std::set<std::string> { "ok", "paused" }));
+            ASSERT_TRUE (change());
+        }
+        else
+        {
+            EXPECT_EQ (a.nextLine(), "ok");
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            ASSERT_TRUE (change());
+            lock.reset();
+            EXPECT_EQ (a.nextLine(), "paused");
+        }
+
+        Tavrel_freeAudioProcessor b;
+        b.choosePresetLocation ("/presets/mine");
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+        EXPECT_EQ (a.ask ("resume"), "resumed");
+        EXPECT_EQ (a.ask ("wait"), "written");
+        EXPECT_TRUE (settingsWritten (b));
         EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
     }
 }

@@ -17,17 +17,32 @@
 //                      the file with a size (1030 x 490 and 2060 x 980 in turn, the last one
 //                      W x H), holds the lock MS milliseconds more and lets it go; answers
 //                      "saving" once the first save holds the lock, and "saved" at the end
+//   attempt            until the writer has tried to write everything chosen or saved, at most
+//                      20 s: "written" when it is in the file, else "not written"
+//   threads            how many threads named "Tavrel settings" run (a number)
+//   pause saves        the next save stops just before its new file is put on disk, answering
+//                      "paused" (a line of its own, after this command's "ok") once it does
+//   resume             lets a paused save go on ("resumed")
+//   exit               ends the process at once, whatever is still to be written
 //
 // It ends at the end of its input, once everything chosen or saved is written (or 20 s have
 // passed). Started with the argument "flock-fails=ENOLCK" or "flock-fails=EOPNOTSUPP", it runs as
-// on a file system that cannot lock: every flock fails so.
+// on a file system that cannot lock: every flock fails so. With "lock-opens-fail=NAME/K" (NAME one
+// of EMFILE, ENFILE, EIO, EINTR), the first open of a settings lock file and every K-th after it
+// fail with that error, as they do for passing reasons.
 
+#include "common/ThreadNames.h"
 #include "plugin/PluginSettingState.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <iostream>
 #include <string>
 #include <sys/file.h>
@@ -41,6 +56,79 @@ namespace
 
     // The error every flock fails with, or 0 for the system's own flock.
     int flockError = 0;
+
+    // The error of the lock file opens that fail, 0 for none, and every how many opens one does.
+    int lockOpenError = 0;
+    int lockOpenPeriod = 1;
+    std::atomic<int> lockOpens { 0 };
+
+    // A save to stop before its new file is put on disk, until the test lets it go on.
+    std::mutex pauseLock;
+    std::condition_variable pauseChanged;
+    bool pauseArmed = false;
+    bool pauseReleased = false;
+
+    int errorNamed (const std::string& name)
+    {
+        const std::pair<const char*, int> errors[] = {
+            { "ENOLCK", ENOLCK }, { "EOPNOTSUPP", EOPNOTSUPP }, { "EMFILE", EMFILE }, { "ENFILE", ENFILE }, { "EIO", EIO }, { "EINTR", EINTR },
+        };
+
+        for (const auto& [errorName, number] : errors)
+            if (name == errorName)
+                return number;
+
+        return 0;
+    }
+
+    bool isLockFile (const char* path)
+    {
+        const juce::String name (juce::File (juce::String::fromUTF8 (path)).getFileName());
+        return name == "Tavrel_free.settings.lock" || name == "Tavrel_free.settings.lock2";
+    }
+
+    void readArgument (const std::string& argument)
+    {
+        if (argument.rfind ("flock-fails=", 0) == 0)
+        {
+            flockError = errorNamed (argument.substr (12));
+        }
+        else if (argument.rfind ("lock-opens-fail=", 0) == 0)
+        {
+            const auto rule = argument.substr (16);
+            lockOpenError = errorNamed (rule.substr (0, rule.find ('/')));
+            lockOpenPeriod = std::max (1, std::atoi (rule.substr (rule.find ('/') + 1).c_str()));
+        }
+    }
+
+    void waitWhilePaused()
+    {
+        std::unique_lock<std::mutex> locked (pauseLock);
+
+        if (! pauseArmed)
+            return;
+
+        pauseArmed = false;
+        const auto written = ::write (STDOUT_FILENO, "paused\n", 7);
+        (void) written;
+        pauseChanged.wait (locked, [] { return pauseReleased; });
+    }
+
+    std::string armPause()
+    {
+        const std::lock_guard<std::mutex> locked (pauseLock);
+        pauseArmed = true;
+        pauseReleased = false;
+        return "ok";
+    }
+
+    std::string releasePause()
+    {
+        const std::lock_guard<std::mutex> locked (pauseLock);
+        pauseReleased = true;
+        pauseChanged.notify_all();
+        return "resumed";
+    }
 
     juce::String restOf (const std::string& line, size_t start)
     {
@@ -152,12 +240,39 @@ extern "C" int flock (int fd, int operation) noexcept
     return (int) ::syscall (SYS_flock, fd, operation);
 }
 
+// The system's open, but for the lock file opens the test makes fail.
+extern "C" int open (const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
+    {
+        va_list arguments;
+        va_start (arguments, flags);
+        mode = (mode_t) va_arg (arguments, int);
+        va_end (arguments);
+    }
+
+    if (lockOpenError != 0 && isLockFile (path) && lockOpens++ % lockOpenPeriod == 0)
+    {
+        errno = lockOpenError;
+        return -1;
+    }
+
+    return (int) ::syscall (SYS_openat, AT_FDCWD, path, flags, mode);
+}
+
+// The system's fsync, after a pause where the test asks for one.
+extern "C" int fsync (int fd)
+{
+    waitWhilePaused();
+    return (int) ::syscall (SYS_fsync, fd);
+}
+
 int main (int argc, char* argv[])
 {
-    if (argc > 1 && std::strcmp (argv[1], "flock-fails=ENOLCK") == 0)
-        flockError = ENOLCK;
-    else if (argc > 1 && std::strcmp (argv[1], "flock-fails=EOPNOTSUPP") == 0)
-        flockError = EOPNOTSUPP;
+    if (argc > 1)
+        readArgument (argv[1]);
 
     PluginSettingState settings;
     settings.loadSettings();
@@ -209,6 +324,26 @@ int main (int argc, char* argv[])
         else if (line.rfind ("slow saves ", 0) == 0)
         {
             answer = slowSaves (juce::StringArray::fromTokens (restOf (line, 11), false));
+        }
+        else if (line == "attempt")
+        {
+            answer = settings.waitForSettingsAttempt (writeTimeoutMilliseconds) ? "written" : "not written";
+        }
+        else if (line == "threads")
+        {
+            answer = std::to_string (countThreadsNamed ("Tavrel settings"));
+        }
+        else if (line == "pause saves")
+        {
+            answer = armPause();
+        }
+        else if (line == "resume")
+        {
+            answer = releasePause();
+        }
+        else if (line == "exit")
+        {
+            std::exit (0);
         }
 
         std::cout << answer << std::endl;

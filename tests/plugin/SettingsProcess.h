@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+// tests/plugin/settings_instance in a process of its own, sharing this process's HOME; with an
+// argument for it, or as another user. Destroying it ends its input and waits for it to end,
+// which must be with status 0.
+class SettingsProcess
+{
+public:
+    static constexpr int answerTimeoutMilliseconds = 30000;
+
+    struct Options
+    {
+        const char* argument = nullptr;
+        std::optional<uid_t> user;
+    };
+
+    SettingsProcess() : SettingsProcess (Options {}) {}
+    explicit SettingsProcess (const Options& options);
+    ~SettingsProcess();
+
+    // Sends the command and returns its answer.
+    std::string ask (const std::string& command);
+
+    // Sends the command, for one that is not answered.
+    void tell (const std::string& command);
+
+    // A command's second answer, for those that give two.
+    std::string nextLine();
+
+    void signal (int number);
+
+private:
+    pid_t pid = -1;
+    int socket = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsProcess)
+};

@@ -1,0 +1,275 @@
+#include "PluginTestSupport.h"
+#include "SettingsProcess.h"
+#include "common/FileAttributes.h"
+#include "common/ThreadNames.h"
+#include "plugin/PluginStateFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace PluginTestSupport;
+
+// The settings are written on one thread of the process, whatever number of instances opened
+// and closed, which ends once nothing is left to write: a host that opens and closes instances
+// all day gathers no threads, and a process may end whenever it likes.
+namespace
+{
+    constexpr const char* settingsThread = "Tavrel settings";
+    constexpr auto settingsBefore = "<TAVRELFREE presetLocation=\"/presets/before\" window_width=\"1030\" window_height=\"490\"/>";
+
+    bool writerThreadEnds()
+    {
+        return pumpMessagesUntil ([] { return countThreadsNamed (settingsThread) == 0; });
+    }
+
+    // The user of the other process where this one can give files away (as root, who may write
+    // anything), so that a folder without write permission stops it.
+    std::optional<uid_t> otherUser()
+    {
+        if (FileAttributes::whyOwnersCannotBeSet().isEmpty())
+            return FileAttributes::firstOwner;
+
+        return std::nullopt;
+    }
+
+    void giveTo (const std::optional<uid_t>& user, const juce::File& file)
+    {
+        if (user.has_value())
+        {
+            ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), *user, *user), 0) << file.getFullPathName();
+        }
+    }
+
+    // Runs the undo once: when told to, or at the end of the scope.
+    class UndoOnce
+    {
+    public:
+        explicit UndoOnce (std::function<void()> undoIn) : undo (std::move (undoIn)) {}
+        ~UndoOnce() { now(); }
+
+        void now()
+        {
+            if (undo)
+                std::exchange (undo, nullptr)();
+        }
+
+    private:
+        std::function<void()> undo;
+    };
+
+    // The folder mounted over itself read-only; why it cannot be, or empty. The mount is undone
+    // by unmountReadOnly.
+    juce::String mountReadOnly (const juce::File& folder)
+    {
+        const auto* path = folder.getFullPathName().toRawUTF8();
+
+        if (::mount (path, path, nullptr, MS_BIND, nullptr) != 0)
+            return "no folder can be mounted here (that takes root)";
+
+        if (::mount (nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        {
+            ::umount2 (path, MNT_DETACH);
+            return "no folder can be mounted read-only here";
+        }
+
+        return {};
+    }
+
+    void unmountReadOnly (const juce::File& folder)
+    {
+        ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+}
+
+// Instances that each change a setting and are closed, while the change cannot be written: the
+// file read-only (pinned by the user), or the lock held by another process. They never leave
+// more than one thread behind; it writes the last change once the lock is free, or gives up on
+// the pinned file at once, and then ends.
+TEST (SettingsWriter, ClosedInstancesLeaveOneThreadAtMostThatEnds)
+{
+    struct Case
+    {
+        const char* name;
+        bool pinned;    // the file read-only, else the lock held
+        int instances;
+    };
+
+    const Case cases[] = { { "settings file read-only", true, 20 }, { "lock held by another process", false, 10 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (settingsBefore));
+        std::optional<SettingsProcess> other;
+
+        if (c.pinned)
+        {
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        }
+        else
+        {
+            EXPECT_EQ (other.emplace().ask ("hold /presets/other"), "held");
+        }
+
+        const auto before = file.loadFileAsString();
+        int mostThreads = 0;
+
+        for (int i = 0; i < c.instances; ++i)
+        {
+            {
+                Tavrel_freeAudioProcessor instance;
+                instance.choosePresetLocation ("/presets/" + juce::String (i));
+                instance.windowWidth = 1236;
+                instance.windowHeight = 588;
+                instance.saveSettings();
+            }
+
+            mostThreads = std::max (mostThreads, countThreadsNamed (settingsThread));
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        mostThreads = std::max (mostThreads, countThreadsNamed (settingsThread));
+        EXPECT_LE (mostThreads, 1);
+
+        if (c.pinned)
+        {
+            EXPECT_TRUE (writerThreadEnds()) << "a pinned file is tried again and again";
+            EXPECT_EQ (file.loadFileAsString(), before);
+            continue;
+        }
+
+        EXPECT_EQ (countThreadsNamed (settingsThread), 1) << "the changes were given up while the lock was held";
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (other->ask ("release"), "released");
+        EXPECT_TRUE (writerThreadEnds());
+        EXPECT_EQ (nextInstanceReads(), "/presets/" + juce::String (c.instances - 1) + ", 1236 x 588");
+    }
+}
+
+// A save that cannot succeed until the user acts is tried once, not again: the writer's thread
+// ends and the file stays as the user left it. The change is kept, and written with the next
+// one once the user has undone what stopped it.
+TEST (SettingsWriter, ASaveThatWaitsForTheUserIsNotRetriedAndGoesWithTheNextChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (const juce::File& settings)> pin; // why it cannot, or empty
+        std::function<void (const juce::File& settings)> unpin;
+    };
+
+    const auto user = otherUser();
+    const auto chmodTo = [] (const juce::File& file, mode_t mode) { ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0); };
+
+    const Case cases[] = {
+        { "settings file read-only",
+          [&] (const juce::File& settings) { chmodTo (settings, 0444); return juce::String(); },
+          [&] (const juce::File& settings) { chmodTo (settings, 0644); } },
+        { "a folder at its path",
+          [] (const juce::File& settings) {
+              EXPECT_TRUE (settings.deleteFile() && settings.getChildFile ("kept").create().wasOk());
+              return juce::String();
+          },
+          [] (const juce::File& settings) { EXPECT_TRUE (settings.deleteRecursively()); } },
+        { "settings folder not writable",
+          [&] (const juce::File& settings) {
+              chmodTo (settings.getParentDirectory(), 0555);
+              return ::geteuid() == 0 && ! user.has_value() ? juce::String ("root writes any folder") : juce::String();
+          },
+          [&] (const juce::File& settings) { chmodTo (settings.getParentDirectory(), 0755); } },
+        { "read-only file system",
+          [] (const juce::File& settings) { return mountReadOnly (settings.getParentDirectory()); },
+          [] (const juce::File& settings) { unmountReadOnly (settings.getParentDirectory()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const auto settings = home.getSettingsFile();
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+        ASSERT_TRUE (settings.replaceWithText (settingsBefore));
+
+        for (const auto& file : { home.getFolder(), home.getFolder().getChildFile (".config"), settings.getParentDirectory(), settings })
+            giveTo (user, file);
+
+        if (const auto whyNot = c.pin (settings); whyNot.isNotEmpty())
+        {
+            std::printf ("skipped \"%s\": %s\n", c.name, whyNot.toRawUTF8());
+            continue;
+        }
+
+        // Undone however the case ends, so that the home folder can be removed.
+        UndoOnce unpin ([&] { c.unpin (settings); });
+        const auto before = settings.existsAsFile() ? settings.loadFileAsString() : juce::String();
+        SettingsProcess other (SettingsProcess::Options { nullptr, user });
+        EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
+        EXPECT_EQ (other.ask ("attempt"), "not written");
+
+        const auto threadsEnd = pumpMessagesUntil ([&] { return other.ask ("threads") == "0"; });
+        EXPECT_TRUE (threadsEnd) << "the save is tried again and again";
+        EXPECT_EQ (settings.existsAsFile() ? settings.loadFileAsString() : juce::String(), before);
+
+        unpin.now();
+        EXPECT_EQ (other.ask ("size 1236 588"), "ok");
+        EXPECT_EQ (other.ask ("wait"), "written");
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+    }
+}
+
+// Processes that end while a change is still to be written: waiting for a lock another process
+// holds, between two attempts, or writing. None crashes or hangs (the sanitizer build runs this
+// too), and the file is whole whenever they stopped.
+TEST (SettingsWriter, AProcessThatEndsWithASavePendingNeitherCrashesNorHangs)
+{
+    struct Round
+    {
+        const char* name;
+        bool lockHeld;
+        int processes;
+        int millisecondsBetweenEnds; // the first ends at once
+    };
+
+    // 25 ends over 3 s: the first attempt waits 2 s for the lock, the second comes half a second
+    // after it.
+    const Round rounds[] = { { "lock held", true, 25, 120 }, { "lock free", false, 25, 1 } };
+
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE (round.name);
+        ScopedTemporaryHome home;
+        Tavrel_freeAudioProcessor { };
+        std::optional<SettingsLockTakenHere> lock;
+
+        if (round.lockHeld)
+            lock.emplace();
+
+        std::vector<std::unique_ptr<SettingsProcess>> processes;
+
+        for (int i = 0; i < round.processes; ++i)
+        {
+            processes.push_back (std::make_unique<SettingsProcess>());
+            EXPECT_EQ (processes.back()->ask ("size " + std::to_string (1030 + 2 * i) + " 490"), "ok");
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int i = 0; i < round.processes; ++i)
+        {
+            std::this_thread::sleep_until (start + std::chrono::milliseconds (i * round.millisecondsBetweenEnds));
+            processes[(size_t) i]->tell ("exit");
+        }
+
+        // Each must end with status 0 within the hang guard.
+        processes.clear();
+        EXPECT_NE (PluginStateFormat::parseXmlFile (home.getSettingsFile()), nullptr);
+    }
+}
