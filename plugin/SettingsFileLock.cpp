@@ -41,47 +41,48 @@ namespace
         return true;
     }
 
-    // A new, empty lock file at the path, readable by everyone, owned by the owner of its folder:
-    // made unnamed and given its name once it has that owner, so that no process ever sees it
-    // with another. Where the file system cannot do so, it is made at the path and given the
-    // owner at once. 0 when made or when something is there already, else the error.
-    int makeLockFileOwnedBy (const std::string& folder, const std::string& path, uid_t owner)
+    // A new, empty lock file at the path, readable by everyone, given to the owner of its folder.
+    // 0 when made or when something is there already, else the error.
+    int createLockFile (const std::string& path, uid_t owner)
     {
-        if (::geteuid() == owner)
-        {
-            const auto fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
-
-            if (fd < 0)
-                return errno == EEXIST ? 0 : errno;
-
-            ::fchmod (fd, lockFileMode);
-            ::close (fd);
-            return 0;
-        }
-
-        auto fd = ::open (folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, lockFileMode);
-
-        if (fd >= 0)
-        {
-            ::fchown (fd, owner, (gid_t) -1);
-            ::fchmod (fd, lockFileMode);
-            const auto linked = ::linkat (AT_FDCWD, ("/proc/self/fd/" + std::to_string (fd)).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-            const auto error = errno;
-            ::close (fd);
-
-            if (linked == 0 || error == EEXIST)
-                return 0;
-        }
-
-        fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
+        const auto fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
 
         if (fd < 0)
             return errno == EEXIST ? 0 : errno;
 
-        ::fchown (fd, owner, (gid_t) -1);
+        if (::geteuid() != owner)
+            ::fchown (fd, owner, (gid_t) -1);
+
         ::fchmod (fd, lockFileMode);
         ::close (fd);
         return 0;
+    }
+
+    // The same, made unnamed and given its name once it has its owner, so that no process ever
+    // sees it with another. False where the file system cannot do so.
+    bool linkLockFileOwnedBy (const std::string& folder, const std::string& path, uid_t owner)
+    {
+        const auto fd = ::open (folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, lockFileMode);
+
+        if (fd < 0)
+            return false;
+
+        ::fchown (fd, owner, (gid_t) -1);
+        ::fchmod (fd, lockFileMode);
+        const auto linked = ::linkat (AT_FDCWD, ("/proc/self/fd/" + std::to_string (fd)).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+        const auto error = errno;
+        ::close (fd);
+        return linked == 0 || error == EEXIST;
+    }
+
+    // A lock file made by a process of another user than the folder's owner (root, with this
+    // user's home) gets the owner before its name.
+    int makeLockFileOwnedBy (const std::string& folder, const std::string& path, uid_t owner)
+    {
+        if (::geteuid() != owner && linkLockFileOwnedBy (folder, path, owner))
+            return 0;
+
+        return createLockFile (path, owner);
     }
 }
 

@@ -22,6 +22,12 @@ namespace
     constexpr const char* settingsThread = "Tavrel settings";
     constexpr auto settingsBefore = "<TAVRELFREE presetLocation=\"/presets/before\" window_width=\"1030\" window_height=\"490\"/>";
 
+    // The settings file as the user left it, before the test's changes.
+    bool writeSettingsBefore (const juce::File& file)
+    {
+        return file.getParentDirectory().createDirectory() && file.replaceWithText (settingsBefore);
+    }
+
     bool writerThreadEnds()
     {
         return pumpMessagesUntil ([] { return countThreadsNamed (settingsThread) == 0; });
@@ -106,8 +112,7 @@ TEST (SettingsWriter, ClosedInstancesLeaveOneThreadAtMostThatEnds)
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
         const auto file = home.getSettingsFile();
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText (settingsBefore));
+        ASSERT_TRUE (writeSettingsBefore (file));
         std::optional<SettingsProcess> other;
 
         if (c.pinned)
@@ -195,8 +200,7 @@ TEST (SettingsWriter, ASaveThatWaitsForTheUserIsNotRetriedAndGoesWithTheNextChan
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
         const auto settings = home.getSettingsFile();
-        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-        ASSERT_TRUE (settings.replaceWithText (settingsBefore));
+        ASSERT_TRUE (writeSettingsBefore (settings));
 
         for (const auto& file : { home.getFolder(), home.getFolder().getChildFile (".config"), settings.getParentDirectory(), settings })
             giveTo (user, file);
