@@ -211,8 +211,9 @@ namespace
         juce::Random generator { randomBlockSeed };
     };
 
-    // Peak and RMS of each channel's finite samples, summed as AudioBuffer::getRMSLevel does, and
-    // the number of samples that are NaN or infinite, which no level can stand for.
+    // Peak and RMS of each channel's finite samples, and the number of samples that are NaN or
+    // infinite, which no level can stand for. Squares are summed in double: a float cannot hold
+    // the square of a sample above about 1.8e19.
     class Levels
     {
     public:
@@ -233,7 +234,7 @@ namespace
                     }
 
                     level.peak = juce::jmax (level.peak, std::abs (sample));
-                    level.sum += sample * sample;
+                    level.sum += (double) sample * sample;
                 }
             }
 
