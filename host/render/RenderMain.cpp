@@ -431,7 +431,11 @@ namespace
             check (output->finishWriting (error), error);
             check (stateOutput == nullptr || stateOutput->finishWriting (error), error);
             check (output->commit (error), error);
-            check (stateOutput == nullptr || stateOutput->commit (error), error);
+
+            // The WAV stays in place, so a failure after it says so.
+            if (stateOutput != nullptr && ! stateOutput->commit (error))
+                throw RenderFailure { error + " (" + quoted (options->output) + " was written; " + quoted (*options->saveState)
+                                      + " was not)" };
         }
 
         // Never mixed into an output written into the standard output.
