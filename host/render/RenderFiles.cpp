@@ -18,11 +18,9 @@ namespace RenderFiles
 {
     namespace
     {
-        juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
-
-        juce::String writeFailure (const juce::File& file, const juce::String& reason)
+        juce::String writeFailure (const juce::String& path, const juce::String& reason)
         {
-            return "cannot write " + quoted (file) + ": " + reason;
+            return "cannot write " + quoted (path) + ": " + reason;
         }
 
         std::set<int>& givenDescriptors()
@@ -68,9 +66,9 @@ namespace RenderFiles
         };
 
         // Decided as OutputFile::create decides, without opening anything.
-        std::optional<Destination> destinationOf (const juce::File& output)
+        std::optional<Destination> destinationOf (const juce::String& output)
         {
-            const auto path = output.getFullPathName().toStdString();
+            const auto path = output.toStdString();
             const auto end = FileAccess::followLinks (path, [] (const std::string& link) { return descriptorNamedBy (link).has_value(); });
             struct stat info {};
 
@@ -104,7 +102,9 @@ namespace RenderFiles
         }
     }
 
-    bool nameOneFile (const juce::File& first, const juce::File& second)
+    juce::String quoted (const juce::String& path) { return "'" + path + "'"; }
+
+    bool nameOneFile (const juce::String& first, const juce::String& second)
     {
         const auto a = destinationOf (first);
         const auto b = destinationOf (second);
@@ -134,8 +134,8 @@ namespace RenderFiles
     }
 
     //==============================================================================
-    InputFile::InputFile (const juce::File& fileIn, int descriptorIn, juce::int64 sizeIn)
-        : file (fileIn), descriptor (descriptorIn), size (sizeIn)
+    InputFile::InputFile (const juce::String& namedIn, int descriptorIn, juce::int64 sizeIn)
+        : named (namedIn), descriptor (descriptorIn), size (sizeIn)
     {
     }
 
@@ -146,15 +146,15 @@ namespace RenderFiles
 
     juce::String InputFile::failure (const juce::String& reason) const
     {
-        return "cannot read " + quoted (file) + ": " + reason;
+        return "cannot read " + quoted (named) + ": " + reason;
     }
 
-    std::unique_ptr<InputFile> InputFile::open (const juce::File& file, juce::String& error)
+    std::unique_ptr<InputFile> InputFile::open (const juce::String& named, juce::String& error)
     {
-        const auto path = file.getFullPathName().toStdString();
+        const auto path = named.toStdString();
         const auto fail = [&] (const juce::String& reason)
         {
-            error = "cannot read " + quoted (file) + ": " + reason;
+            error = "cannot read " + quoted (named) + ": " + reason;
             return nullptr;
         };
 
@@ -182,7 +182,7 @@ namespace RenderFiles
             return fail ("it is not a regular file");
         }
 
-        return std::unique_ptr<InputFile> (new InputFile (file, descriptor, (juce::int64) info.st_size));
+        return std::unique_ptr<InputFile> (new InputFile (named, descriptor, (juce::int64) info.st_size));
     }
 
     juce::int64 InputFile::readAt (juce::int64 position, void* destination, juce::int64 numBytes)
@@ -230,7 +230,7 @@ namespace RenderFiles
     }
 
     //==============================================================================
-    OutputFile::OutputFile (const juce::File& namedIn, int descriptorIn)
+    OutputFile::OutputFile (const juce::String& namedIn, int descriptorIn)
         : named (namedIn), descriptor (descriptorIn)
     {
         struct stat mine {}, standard {};
@@ -238,14 +238,14 @@ namespace RenderFiles
                              && mine.st_dev == standard.st_dev && mine.st_ino == standard.st_ino;
 
         const auto held = RenderInterruption::hold();
-        interruptionNumber = RenderInterruption::addStream (named.getFullPathName());
+        interruptionNumber = RenderInterruption::addStream (named);
     }
 
-    OutputFile::OutputFile (const juce::File& namedIn, std::unique_ptr<FileAccess::Replacement> replacementIn)
+    OutputFile::OutputFile (const juce::String& namedIn, std::unique_ptr<FileAccess::Replacement> replacementIn)
         : named (namedIn), replacement (std::move (replacementIn))
     {
         const auto held = RenderInterruption::hold();
-        interruptionNumber = RenderInterruption::addReplacement (named.getFullPathName(), replacement->getFolder(),
+        interruptionNumber = RenderInterruption::addReplacement (named, replacement->getFolder(),
                                                                  replacement->getTemporaryName(), replacement->replacesAFile());
     }
 
@@ -262,22 +262,22 @@ namespace RenderFiles
         }
     }
 
-    std::unique_ptr<OutputFile> OutputFile::create (const juce::File& file, juce::String& error)
+    std::unique_ptr<OutputFile> OutputFile::create (const juce::String& named, juce::String& error)
     {
         const auto fail = [&] (const juce::String& reason)
         {
-            error = writeFailure (file, reason);
+            error = writeFailure (named, reason);
             return nullptr;
         };
 
-        const auto path = file.getFullPathName().toStdString();
+        const auto path = named.toStdString();
         const auto end = FileAccess::followLinks (path, [] (const std::string& link) { return descriptorNamedBy (link).has_value(); });
 
         if (! end.has_value())
             return fail (FileAccess::describeError (errno));
 
         if (const auto number = descriptorNamedBy (*end))
-            return intoGivenDescriptor (file, *number, error);
+            return intoGivenDescriptor (named, *number, error);
 
         // A device or a pipe is written into as it is; it cannot be replaced.
         struct stat info {};
@@ -289,7 +289,7 @@ namespace RenderFiles
             if (descriptor < 0)
                 return fail (FileAccess::describeError (errno));
 
-            return std::unique_ptr<OutputFile> (new OutputFile (file, descriptor));
+            return std::unique_ptr<OutputFile> (new OutputFile (named, descriptor));
         }
 
         // Held until the temporary file is listed, so an interruption never misses it.
@@ -300,19 +300,19 @@ namespace RenderFiles
         if (replacement == nullptr)
             return fail (reason);
 
-        return std::unique_ptr<OutputFile> (new OutputFile (file, std::move (replacement)));
+        return std::unique_ptr<OutputFile> (new OutputFile (named, std::move (replacement)));
     }
 
-    std::unique_ptr<OutputFile> OutputFile::intoGivenDescriptor (const juce::File& file, int number, juce::String& error)
+    std::unique_ptr<OutputFile> OutputFile::intoGivenDescriptor (const juce::String& named, int number, juce::String& error)
     {
         const auto flags = givenDescriptors().count (number) != 0 ? fcntl (number, F_GETFL) : -1;
         const auto copy = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY ? fcntl (number, F_DUPFD_CLOEXEC, 0) : -1;
 
         if (copy >= 0)
-            return std::unique_ptr<OutputFile> (new OutputFile (file, copy));
+            return std::unique_ptr<OutputFile> (new OutputFile (named, copy));
 
         const auto numberText = "descriptor " + juce::String (number);
-        error = writeFailure (file, flags < 0 ? numberText + " is not open"
+        error = writeFailure (named, flags < 0 ? numberText + " is not open"
                                     : (flags & O_ACCMODE) == O_RDONLY ? numberText + " is open for reading only"
                                                                       : FileAccess::describeError (errno));
         return nullptr;

@@ -20,6 +20,9 @@
     whatever it leads to: a pipe, a socket, or a file, at its end when opened for appending. The
     temporary files are removed when the renderer is interrupted. Every message names the file
     the user gave.
+
+    Paths are kept as text for the system to resolve, never as juce::File, which strikes out
+    "name/.." where ".." after a link "name" goes up from the link's target.
 */
 namespace RenderFiles
 {
@@ -32,16 +35,18 @@ namespace RenderFiles
     // written into twice, or a file written into that the other output replaces. Other hard
     // links to one file are replaced as new files each, so they do not count. False when
     // either cannot be told yet; creating it then says why.
-    bool nameOneFile (const juce::File& first, const juce::File& second);
+    bool nameOneFile (const juce::String& first, const juce::String& second);
+
+    // A path as messages name it: '<path>'.
+    juce::String quoted (const juce::String& path);
 
     class InputFile
     {
     public:
         // The opened file, or nothing with `error` set ("cannot read '<file>': <reason>").
-        static std::unique_ptr<InputFile> open (const juce::File& file, juce::String& error);
+        static std::unique_ptr<InputFile> open (const juce::String& named, juce::String& error);
         ~InputFile();
 
-        const juce::File& getFile() const noexcept { return file; }
         juce::int64 getSize() const noexcept { return size; }
 
         // Reads up to `numBytes` from `position`; the number read, or -1 on a read error.
@@ -53,9 +58,9 @@ namespace RenderFiles
         juce::String failure (const juce::String& reason) const;
 
     private:
-        InputFile (const juce::File& file, int descriptor, juce::int64 size);
+        InputFile (const juce::String& named, int descriptor, juce::int64 size);
 
-        juce::File file;
+        juce::String named; // as the user gave it, for messages
         int descriptor;
         juce::int64 size;
 
@@ -66,7 +71,7 @@ namespace RenderFiles
     {
     public:
         // Ready for writing, or nothing with `error` set ("cannot write '<file>': <reason>").
-        static std::unique_ptr<OutputFile> create (const juce::File& file, juce::String& error);
+        static std::unique_ptr<OutputFile> create (const juce::String& named, juce::String& error);
 
         // Removes the temporary file unless committed.
         ~OutputFile();
@@ -85,12 +90,12 @@ namespace RenderFiles
 
     private:
         // Written into a copy of one of the descriptors the program was given.
-        static std::unique_ptr<OutputFile> intoGivenDescriptor (const juce::File& file, int number, juce::String& error);
+        static std::unique_ptr<OutputFile> intoGivenDescriptor (const juce::String& named, int number, juce::String& error);
 
-        OutputFile (const juce::File& named, int descriptor);
-        OutputFile (const juce::File& named, std::unique_ptr<FileAccess::Replacement> replacement);
+        OutputFile (const juce::String& named, int descriptor);
+        OutputFile (const juce::String& named, std::unique_ptr<FileAccess::Replacement> replacement);
 
-        juce::File named;                                     // as the user gave it, for messages
+        juce::String named;                                   // as the user gave it, for messages
         int descriptor = -1;                                  // a device, a pipe or a descriptor, written into
         std::unique_ptr<FileAccess::Replacement> replacement; // a regular file, replaced when complete
         bool intoStandardOutput = false;

@@ -23,6 +23,8 @@
 
 namespace
 {
+    using RenderFiles::quoted;
+
     constexpr int usageError = 2;
     constexpr juce::int64 randomBlockSeed = 0x7a5e1;
 
@@ -43,11 +45,6 @@ namespace
         ParameterTable table;
         buildParameterTable (table);
         return table.ids;
-    }
-
-    juce::String quoted (const juce::File& file)
-    {
-        return "'" + file.getFullPathName() + "'";
     }
 
     void warn (const juce::String& message)
@@ -86,7 +83,7 @@ namespace
     }
 
     // A file the plug-in took nothing from ends the run; one it took in part is worth a warning.
-    void reportLoad (const Tavrel_freeAudioProcessor::LoadResult& result, const juce::String& what, const juce::File& file,
+    void reportLoad (const Tavrel_freeAudioProcessor::LoadResult& result, const juce::String& what, const juce::String& file,
                      const std::function<juce::String()>& whyNotTaken)
     {
         if (! result.accepted)
@@ -97,7 +94,7 @@ namespace
                   + " are not numbers from 0 to 1 and were not applied");
     }
 
-    std::unique_ptr<RenderFiles::InputFile> openInput (const juce::File& file)
+    std::unique_ptr<RenderFiles::InputFile> openInput (const juce::String& file)
     {
         juce::String error;
         auto input = RenderFiles::InputFile::open (file, error);
@@ -113,7 +110,7 @@ namespace
         std::optional<juce::MemoryBlock> preset;
     };
 
-    std::optional<juce::MemoryBlock> readWhole (const std::optional<juce::File>& file, juce::int64 largestSize, const juce::String& what)
+    std::optional<juce::MemoryBlock> readWhole (const std::optional<juce::String>& file, juce::int64 largestSize, const juce::String& what)
     {
         if (! file.has_value())
             return std::nullopt;
@@ -131,7 +128,7 @@ namespace
                  readWhole (options.preset, (juce::int64) PluginStateFormat::maxDocumentSize, "a preset") };
     }
 
-    std::unique_ptr<RenderFiles::OutputFile> createOutput (const juce::File& file)
+    std::unique_ptr<RenderFiles::OutputFile> createOutput (const juce::String& file)
     {
         juce::String error;
         auto output = RenderFiles::OutputFile::create (file, error);
@@ -211,8 +208,9 @@ namespace
         juce::Random generator { randomBlockSeed };
     };
 
-    // Peak and RMS of each channel's finite samples, summed as AudioBuffer::getRMSLevel does, and
-    // the number of samples that are NaN or infinite, which no level can stand for.
+    // Peak and RMS of each channel's finite samples, and the number of samples that are NaN or
+    // infinite, which no level can stand for. Squares are summed in double: a float cannot hold
+    // the square of a sample above about 1.8e19.
     class Levels
     {
     public:
@@ -233,7 +231,7 @@ namespace
                     }
 
                     level.peak = juce::jmax (level.peak, std::abs (sample));
-                    level.sum += sample * sample;
+                    level.sum += (double) sample * sample;
                 }
             }
 
@@ -371,7 +369,7 @@ namespace
                                                 : ", after " + juce::String (settledSeconds, 3) + " s of silence to settle";
         out << "Rendered " << juce::String ((double) frames / sampleRate, 3) << " s at "
             << juce::String (sampleRate, 0) << " Hz in " << blocks << " blocks " << blockText << " to "
-            << options.output.getFullPathName() << startText << "\n";
+            << options.output << startText << "\n";
 
         const char* names[] = { "left ", "right" };
 
@@ -430,7 +428,11 @@ namespace
             check (output->finishWriting (error), error);
             check (stateOutput == nullptr || stateOutput->finishWriting (error), error);
             check (output->commit (error), error);
-            check (stateOutput == nullptr || stateOutput->commit (error), error);
+
+            // The WAV stays in place, so a failure after it says so.
+            if (stateOutput != nullptr && ! stateOutput->commit (error))
+                throw RenderFailure { error + " (" + quoted (options->output) + " was written; " + quoted (*options->saveState)
+                                      + " was not)" };
         }
 
         // Never mixed into an output written into the standard output.

@@ -3,8 +3,10 @@
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginStateFormat.h"
 
+#include <climits>
 #include <cmath>
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -35,6 +37,20 @@ namespace
         const juce::StringArray& arguments;
         int position = 0;
     };
+
+    // A relative path joined to the current folder as text: juce::File would also strike out
+    // "name/.." there, which leads elsewhere when "name" is a link. Left relative when the current
+    // folder has no path (it was removed), so the system refuses it rather than "/" taking it.
+    juce::String absolutePath (const juce::String& path)
+    {
+        char folder[PATH_MAX];
+
+        if (path.startsWithChar ('/') || getcwd (folder, sizeof (folder)) == nullptr)
+            return path;
+
+        const auto folderPath = juce::String::fromUTF8 (folder);
+        return (folderPath == "/" ? juce::String() : folderPath) + "/" + path;
+    }
 
     // "0", "0.33", "0.8", "1".
     juce::String shortNumber (double value)
@@ -193,18 +209,18 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             return std::nullopt;
 
         if (option == "--in")
-            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.input = absolutePath (*value);
         else if (option == "--out")
         {
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.output = absolutePath (*value);
             outputGiven = true;
         }
         else if (option == "--preset")
-            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.preset = absolutePath (*value);
         else if (option == "--state")
-            options.state = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.state = absolutePath (*value);
         else if (option == "--save-state")
-            options.saveState = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.saveState = absolutePath (*value);
         else if (option == "--rate")
         {
             const auto rate = PluginStateFormat::parseWholeNumber (*value);

@@ -31,16 +31,18 @@ struct RenderOptions
     // The samples of silence that settle the plug-in at this rate.
     static juce::int64 settleFrames (double sampleRate);
 
-    std::optional<juce::File> input;
-    juce::File output;
+    // Paths as the user wrote them, joined to the current folder when relative, for the system to
+    // resolve: ".." after a link goes up from the link's target, not back to where the text says.
+    std::optional<juce::String> input;
+    juce::String output;
     double sampleRate = defaultRate;
     int blockSize = defaultBlockSize;
     bool randomBlocks = false;
     double tailSeconds = 0.0;
     std::vector<std::pair<juce::String, float>> parameterValues; // ID, normalised value, in order
-    std::optional<juce::File> preset;
-    std::optional<juce::File> state;
-    std::optional<juce::File> saveState;
+    std::optional<juce::String> preset;
+    std::optional<juce::String> state;
+    std::optional<juce::String> saveState;
     std::optional<double> tempo;
     bool hostBypass = false;
     bool rawStart = false; // settings after preparation and no settling, the glides heard

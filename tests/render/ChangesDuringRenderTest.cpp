@@ -1,4 +1,5 @@
 #include "RenderToolSupport.h"
+#include "StallingOutputFolder.h"
 
 #include "common/FileAttributes.h"
 
@@ -85,4 +86,40 @@ TEST_F (RenderTool, ChangesDuringARenderAreHeededWhenItsOutputsArePutInPlace)
             EXPECT_EQ (readWav (wavAfter).audio.getNumSamples(), 4 * 8000) << c.name;
         }
     }
+}
+
+// An output that cannot be put in place once another one is says so: the WAV already replaced
+// stays replaced, and the message names it as written. The rename onto the WAV, in a folder that
+// stalls, holds the render until the state, in another folder, has been made read-only.
+TEST_F (RenderTool, AnOutputFailingAfterAnotherIsInPlaceSaysWhichWasWritten)
+{
+    StallingOutputFolder stalling (StallingOutputFolder::Stalled::renameOnto, "mix.wav", 120000);
+
+    if (const auto reason = stalling.whyNotMounted(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    const auto wav = stalling.folder().getChildFile ("mix.wav");
+    const auto state = file ("mix.state");
+    // Written in place: JUCE's replaceWithText renames, and that rename would be the stalled one.
+    ASSERT_TRUE (wav.appendText ("the earlier render"));
+    ASSERT_TRUE (state.replaceWithText ("the earlier state"));
+    ASSERT_TRUE (file ("render.log").create());
+    const auto namesBefore = namesIn (folder);
+
+    RunningRender running ({ "--rate", "8000", "--out", wav.getFullPathName(), "--save-state", state.getFullPathName() },
+                           file ("render.log"));
+    ASSERT_TRUE (stalling.waitForStall (120000));
+    ASSERT_EQ (chmod (state.getFullPathName().toRawUTF8(), 0444), 0);
+    stalling.release();
+    const auto run = running.finish();
+
+    const auto wavName = "'" + wav.getFullPathName() + "'";
+    const auto stateName = "'" + state.getFullPathName() + "'";
+    EXPECT_EQ (run.exitCode, 2) << run.output;
+    EXPECT_EQ (run.output.trim(), "tavrel-render: error: cannot write " + stateName + ": it is read-only (" + wavName
+                                      + " was written; " + stateName + " was not)");
+    EXPECT_TRUE (wav.loadFileAsString().startsWith ("RIFF"));
+    EXPECT_EQ (state.loadFileAsString(), "the earlier state");
+    EXPECT_EQ (namesIn (stalling.folder()), "mix.wav") << "no temporary file is left";
+    EXPECT_EQ (namesIn (folder), namesBefore) << "no temporary file is left";
 }

@@ -11,11 +11,14 @@ using RenderToolSupport::RunningRender;
 // An --out and a --save-state that end in one file, however they name it, are refused before
 // anything is rendered: the state would replace the WAV (or follow it into one stream) while the
 // summary said the WAV was written. Hard links are two names, each of which gets its own output.
+// A ".." after a link goes up from the link's target, as the system takes it, so it may join two
+// names whose text differs and part two whose text, struck out, is the same.
 TEST_F (RenderTool, TwoOutputsThatNameOneFileAreRefusedBeforeRendering)
 {
     const auto earlier = juce::String ("an earlier render");
     ASSERT_TRUE (file ("x.wav").replaceWithText (earlier));
-    ASSERT_TRUE (file ("sub").createDirectory());
+    ASSERT_TRUE (file ("sub/takes").createDirectory());
+    ASSERT_EQ (symlink ("sub/takes", file ("latest").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink ("x.wav", file ("link.state").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink ("link.state", file ("chain.state").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink (".", file ("same-folder").getFullPathName().toRawUTF8()), 0);
@@ -30,6 +33,8 @@ TEST_F (RenderTool, TwoOutputsThatNameOneFileAreRefusedBeforeRendering)
         juce::String out, saveState;
         bool appendToXOnDescriptor3; // as `3>> x.wav` gives it
         bool refused;
+        const char* wavLandsIn = nullptr; // when not refused
+        const char* stateLandsIn = nullptr;
     };
 
     const auto path = [this] (const char* name) { return file (name).getFullPathName(); };
@@ -46,7 +51,10 @@ TEST_F (RenderTool, TwoOutputsThatNameOneFileAreRefusedBeforeRendering)
         { "the standard output twice", "/dev/stdout", "/dev/fd/1", false, true },
         { "a device twice", "/dev/null", "/dev/null", false, true },
         { "a descriptor appending to the file replaced", path ("x.wav"), "/dev/fd/3", true, true },
-        { "two hard links", path ("h.wav"), path ("h.state"), false, false },
+        { ".. after a link to a folder, to the file beside its target", folderPath + "/latest/../y.wav", path ("sub/y.wav"), false, true },
+        { "two hard links", path ("h.wav"), path ("h.state"), false, false, "h.wav", "h.state" },
+        { ".. after a link to a folder, not the file the text names", folderPath + "/latest/../n.out", path ("n.out"), false, false,
+          "sub/n.out", "n.out" },
     };
 
     for (const auto& c : cases)
@@ -69,8 +77,8 @@ TEST_F (RenderTool, TwoOutputsThatNameOneFileAreRefusedBeforeRendering)
         if (! c.refused)
         {
             EXPECT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
-            EXPECT_TRUE (file ("h.wav").loadFileAsString().startsWith ("RIFF")) << c.name;
-            EXPECT_TRUE (file ("h.state").loadFileAsString().startsWith ("VC2!")) << c.name;
+            EXPECT_TRUE (file (c.wavLandsIn).loadFileAsString().startsWith ("RIFF")) << c.name;
+            EXPECT_TRUE (file (c.stateLandsIn).loadFileAsString().startsWith ("VC2!")) << c.name;
             continue;
         }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/close_range.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -52,6 +53,9 @@ namespace RenderToolSupport
 
         if (pid == 0)
         {
+            // Only what a shell would hand over, none of the test's own descriptors: each FUSE
+            // mount keeps a socket open for the life of the test, without close-on-exec.
+            close_range (STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
             dup2 (logDescriptor, STDOUT_FILENO);
             dup2 (logDescriptor, STDERR_FILENO);
 

@@ -300,7 +300,8 @@ TEST_F (RenderTool, ValuesOutOfRangeAreLeftWithAWarning)
 }
 
 // Samples that are NaN or infinite have no level: the summary counts them per channel and gives
-// the levels of the other samples, so an output of NaN never reads as silence.
+// the levels of the other samples, so an output of NaN never reads as silence. A finite sample
+// near the largest float has a level too: its square, which float cannot hold, counts in double.
 TEST_F (RenderTool, TheSummaryCountsSamplesThatAreNotNumbers)
 {
     constexpr int frames = 4800;
@@ -323,6 +324,7 @@ TEST_F (RenderTool, TheSummaryCountsSamplesThatAreNotNumbers)
                                                          : (i == 5 ? -infinity : 0.25f); },
           true, true },
         { "finite", [] (int channel, int i) { return 0.5f * std::sin (0.01f * (float) (i * (channel + 1))); }, false, false },
+        { "one sample of 1e38, passed through", [] (int channel, int i) { return channel == 0 && i == 5 ? 1.0e38f : 0.25f; }, true, false },
     };
 
     for (const auto& c : cases)
@@ -362,7 +364,7 @@ TEST_F (RenderTool, TheSummaryCountsSamplesThatAreNotNumbers)
                 }
 
                 peak = std::max (peak, std::abs (sample));
-                sum += sample * sample;
+                sum += (double) sample * sample;
             }
 
             notFiniteInAll += notFinite;
