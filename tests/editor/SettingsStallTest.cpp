@@ -16,8 +16,9 @@ namespace
     constexpr int configStallMs = 30000;
     constexpr double saveLimitMs = 2000.0;
 
-    // The start-up read is waited for 2 s, then the processor goes on.
-    constexpr double constructionLimitMs = 10000.0;
+    // The start-up read is waited for 2 s, then the processor goes on; 3 s more leave room for
+    // the construction's own work on a busy machine under the sanitizers.
+    constexpr double constructionLimitMs = 5000.0;
 
     class SettingsStall : public EditorFixture
     {

@@ -25,16 +25,38 @@ namespace
             return xml != nullptr ? xml->getDoubleAttribute (timeId, -1.0) : -1.0;
         }
 
-        // Save writes the preset the header shows and no other file.
+        // Save writes the preset the header shows and no other file. The current preset's file is
+        // made older first, so that a Save that writes nothing shows too.
         void expectSaveWritesOnlyThePresetShown (const juce::String& when)
         {
+            const juce::Time older (2001, 0, 1, 0, 0);
+            const juce::File current (held().path);
+
+            if (current.existsAsFile())
+            {
+                EXPECT_TRUE (current.setLastModificationTime (older)) << when;
+            }
+
             const auto before = presetFiles();
             const auto shown = view().presetButton.getButtonText();
             save();
 
             // Without a current preset Save asks for a file; nothing is written unless one is given.
+            // Otherwise the preset shown is written anew and holds the state as it is.
             if (desktop->openChoosers() > 0)
+            {
                 desktop->answerChooser (juce::File());
+            }
+            else
+            {
+                const juce::File written (held().path);
+                const auto where = when + ": " + written.getFullPathName();
+                const auto stored = juce::parseXML (written);
+                EXPECT_EQ (written.getFileNameWithoutExtension(), shown) << where << " is not the preset shown";
+                EXPECT_GT (written.getLastModificationTime().toMilliseconds(), older.toMilliseconds()) << where << " not written";
+                EXPECT_EQ (stored != nullptr ? stored->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : "unreadable",
+                           stateText()) << where << " does not hold the state";
+            }
 
             const auto after = presetFiles();
 

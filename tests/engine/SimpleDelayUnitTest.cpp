@@ -491,9 +491,9 @@ TEST (SimpleDelayUnit, GlideOntoAWholeNumberOfSamplesEndsInTheExactDelay)
 namespace
 {
     // A 1 kHz sine through the unit with feedback off, in blocks of 512, at the longest delay time;
-    // after 2.7 s (the start-up glides have come to rest) the setting changes. Steps are looked
-    // at from `quietAfter` seconds after the change on (both echoes sound by then), for `window`
-    // seconds.
+    // after `changeAfter` seconds (the start-up glides have come to rest) the setting changes.
+    // Steps are looked at from `quietAfter` seconds after the change on, for `window` seconds;
+    // both echoes sound by then.
     struct GlideEndCase
     {
         const char* name;
@@ -501,6 +501,7 @@ namespace
         std::vector<UnitSetting> settings;
         UnitSetting change;
         double quietAfter, window;
+        double changeAfter = 2.7;
     };
 
     struct GlideEnd
@@ -540,7 +541,7 @@ namespace
     GlideEnd runGlideEnd (const GlideEndCase& c, bool arrives)
     {
         constexpr int blockSize = 512;
-        const int changeAt = (int) (2.7 * c.rate) / blockSize * blockSize;
+        const int changeAt = (int) (c.changeAfter * c.rate) / blockSize * blockSize;
         const int from = changeAt + (int) (c.quietAfter * c.rate);
         const int length = from + (int) (c.window * c.rate);
         const auto output = glideEndOutput (c, false, changeAt, length);
@@ -567,8 +568,12 @@ namespace
 // factor, back from an offset, runs on into 1 exactly: it stopped a few rounding steps short and
 // was then set to 1 at once, so the right echo jumped by tens of samples. And the reads move on
 // finer than a float step of the delay (a quarter of a sample at 768 kHz), which made steps half
-// as large again as the sine's. Where a window reaches the glide's arrival (at 8 and 48 kHz,
-// where that costs little), the echoes end bit for bit as those of a unit set so from the start.
+// as large again as the sine's. A new time moves a resting read's rounding to a float by up to that
+// quarter of a sample: the reads take it up and let it die away with the glide, so that from the
+// change on the steps stay within 1.5 times the sine's; a read that jumped with the rounding at
+// each step of the glide stepped by 1.6 times. Where a window reaches the glide's arrival (at 8
+// and 48 kHz, where that costs little), the echoes end bit for bit as those of a unit set so
+// from the start.
 TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
 {
     constexpr float offset = 0.1f; // the right time 0.6 % longer
@@ -581,6 +586,7 @@ TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
     {
         GlideEndCase glide;
         bool arrives; // within the window
+        double largestStep = 1.01; // times the sine's own
     };
 
     const Case cases[] = {
@@ -593,9 +599,11 @@ TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
         { { "offset from 0", 192000.0, {}, { Unit::offsetSetting, offset }, 0.6, 1.4 }, false },
         { { "delay time up to 3.2 s", 48000.0, shorter, longest, 0.7, 5.0 }, true },
         { { "delay time up to 3.2 s", 768000.0, shorter, longest, 0.7, 1.3 }, false },
+        // Once the echoes sound, 0.18 ms shorter: looked at from the change on.
+        { { "delay time down from 3.2 s by 0.18 ms", 768000.0, {}, { Unit::delayTimeSetting, 0.99996f }, 0.0, 0.1, 3.3 }, false, 1.5 },
     };
 
-    for (const auto& [c, arrives] : cases)
+    for (const auto& [c, arrives, largestStep] : cases)
     {
         const auto where = juce::String (c.name) + " at " + juce::String (c.rate / 1000.0) + " kHz";
         const auto end = runGlideEnd (c, arrives);
@@ -604,7 +612,7 @@ TEST (SimpleDelayUnit, AGlideArrivesWithoutAJump)
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_LT (end.largestStep[ch], 1.01 * sinesOwn) << where << ", channel " << ch;
+            EXPECT_LT (end.largestStep[ch], largestStep * sinesOwn) << where << ", channel " << ch;
 
             if (arrives)
             {
