@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -156,8 +158,16 @@ namespace
                 started = true;
             }
 
+            // The last thread has nothing left but to end: it is joined, so that two never run.
+            if (thread.joinable())
+                thread.join();
+
             running = true;
-            thread.start ("Tavrel settings", [this] { work(); });
+            thread = std::thread ([this]
+            {
+                pthread_setname_np (pthread_self(), "Tavrel settings");
+                work();
+            });
         }
 
         void work()
@@ -283,7 +293,7 @@ namespace
         std::atomic<bool> exiting { false };
         bool running = false;
         bool started = false;
-        DiskThread thread;
+        std::thread thread;
     };
 }
 

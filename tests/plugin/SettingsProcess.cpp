@@ -90,7 +90,14 @@ std::string SettingsProcess::nextLine()
     return line;
 }
 
-void SettingsProcess::signal (int number)
+void SettingsProcess::stop()
 {
-    kill (pid, number);
+    int status = 0;
+    kill (pid, SIGSTOP);
+    EXPECT_TRUE (waitpid (pid, &status, WUNTRACED) == pid && WIFSTOPPED (status)) << "status " << status;
+}
+
+void SettingsProcess::resume()
+{
+    kill (pid, SIGCONT);
 }

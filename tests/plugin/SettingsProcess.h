@@ -33,7 +33,11 @@ public:
     // A command's second answer, for those that give two.
     std::string nextLine();
 
-    void signal (int number);
+    // Stops the process (SIGSTOP) and returns once every thread of it has stopped.
+    void stop();
+
+    // Lets a stopped process go on (SIGCONT).
+    void resume();
 
 private:
     pid_t pid = -1;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -467,10 +466,10 @@ TEST (SharedSettings, AnOlderChangeFromAnotherProcessNeverOverwritesANewerOne)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_EQ (b.ask (c.newer), "ok");
 
-        a.signal (SIGSTOP);
+        a.stop();
         lock.release();
         EXPECT_EQ (b.ask ("wait"), "written");
-        a.signal (SIGCONT);
+        a.resume();
         EXPECT_EQ (a.ask ("wait"), "written");
 
         const auto expected = juce::String (c.expected).startsWith (",") ? home.getDefaultPresetFolder().getFullPathName() + c.expected : juce::String (c.expected);
