@@ -144,7 +144,7 @@ bool SettingsFileLock::isStillTheLock() const
 // when what stands there is not this folder's lock file.
 SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, uid_t folderOwner, bool& unusable)
 {
-    const auto passingFailure = [this]
+    const auto passingFailure = []
     {
         std::this_thread::sleep_for (lockRetryInterval);
         return Step::again;

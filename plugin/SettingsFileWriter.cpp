@@ -271,13 +271,23 @@ namespace
             return readsWaiting || exiting;
         }
 
-        // Stops the thread at its next step when the process ends, waiting for it a bounded time.
+        // Stops the thread at its next step when the process ends, waiting for it a bounded time;
+        // one stalled in the file system longer is left to end by itself.
         void endForExit()
         {
             std::unique_lock<std::mutex> locked (lock);
             exiting = true;
             changed.notify_all();
-            changed.wait_for (locked, SettingsFileLock::maximumWait, [this] { return ! running; });
+            const auto ended = changed.wait_for (locked, SettingsFileLock::maximumWait, [this] { return ! running; });
+            locked.unlock();
+
+            if (! thread.joinable())
+                return;
+
+            if (ended)
+                thread.join();
+            else
+                thread.detach();
         }
 
         struct ExitGuard
