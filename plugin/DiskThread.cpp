@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <system_error>
 #include <utility>
 
 DiskThread::~DiskThread()
@@ -10,16 +11,25 @@ DiskThread::~DiskThread()
     leave();
 }
 
-void DiskThread::start (const char* name, std::function<void()> work)
+bool DiskThread::start (const char* name, std::function<void()> work)
 {
     leave();
     done = std::make_shared<std::atomic<bool>> (false);
 
-    thread = std::thread ([name, work = std::move (work), finished = done] {
-        pthread_setname_np (pthread_self(), name);
-        work();
-        finished->store (true);
-    });
+    try
+    {
+        thread = std::thread ([name, work = std::move (work), finished = done] {
+            pthread_setname_np (pthread_self(), name);
+            work();
+            finished->store (true);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
+
+    return true;
 }
 
 void DiskThread::leave()

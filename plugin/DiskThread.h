@@ -20,8 +20,9 @@ public:
     DiskThread() = default;
     ~DiskThread();
 
-    // Runs the work on a new thread of the given name (at most 15 characters).
-    void start (const char* name, std::function<void()> work);
+    // Runs the work on a new thread of the given name (at most 15 characters); false, with the
+    // work not run, when no thread can be started (the user's limit of threads is reached).
+    bool start (const char* name, std::function<void()> work);
 
     // Keeps the library holding this code loaded for the rest of the process, for a thread that
     // may outlive everything a host can close.

@@ -56,7 +56,26 @@ namespace
         return juce::File::descriptionOfSizeInBytes ((juce::int64) numBytes).replace (".0 ", " ");
     }
 
-    std::optional<juce::MemoryBlock> readOpenFile (int fd, size_t expected, juce::String& failure)
+    // The kind of failure an errno value stands for, in a read.
+    FileAccess::ReadFailure readFailureOf (int errorNumber) noexcept
+    {
+        if (errorNumber == ENOENT)
+            return FileAccess::ReadFailure::missing;
+
+        return FileAccess::waitsForTheUser (errorNumber) ? FileAccess::ReadFailure::lasting : FileAccess::ReadFailure::passing;
+    }
+
+    FileAccess::Reading failedRead (FileAccess::ReadFailure failure, const juce::String& reason)
+    {
+        return { std::nullopt, failure, reason };
+    }
+
+    FileAccess::Reading failedRead (int errorNumber)
+    {
+        return failedRead (readFailureOf (errorNumber), FileAccess::describeError (errorNumber));
+    }
+
+    FileAccess::Reading readOpenFile (int fd, size_t expected)
     {
         // A file that grows while it is read is refused as well.
         juce::MemoryBlock contents (expected + 1);
@@ -70,10 +89,7 @@ namespace
                 continue;
 
             if (count < 0)
-            {
-                failure = FileAccess::describeError (errno);
-                return std::nullopt;
-            }
+                return failedRead (errno);
 
             if (count == 0)
                 break;
@@ -82,13 +98,10 @@ namespace
         }
 
         if (total > expected)
-        {
-            failure = "it changed while it was read";
-            return std::nullopt;
-        }
+            return failedRead (FileAccess::ReadFailure::passing, "it changed while it was read");
 
         contents.setSize (total);
-        return contents;
+        return { std::move (contents), FileAccess::ReadFailure::none, {} };
     }
 
     // A temporary file's name: this, then 16 hexadecimal digits.
@@ -166,6 +179,17 @@ namespace
         return whyNotReplaceable (folder, name, found, lasting);
     }
 
+    // A file or folder this process made in the folder gets the folder's owner and group, where
+    // this process runs as another user (root with a user's home) and the system lets it.
+    void giveToFolderOwner (int fd, int folder)
+    {
+        struct stat owner {};
+
+        if (::fstat (folder, &owner) == 0 && owner.st_uid != ::geteuid())
+            if (::fchown (fd, owner.st_uid, owner.st_gid) != 0)
+                ::fchown (fd, owner.st_uid, (gid_t) -1);
+    }
+
     // The old file's owner and group where the system allows (the owner only for root, the group
     // for its members), then its permission bits, which a change of owner may have cleared.
     bool takeOwnershipAndMode (int fd, const struct stat& old)
@@ -185,43 +209,46 @@ juce::String FileAccess::describeError (int errorNumber)
 
 std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& file, size_t maxBytes)
 {
-    juce::String failure;
-    return readRegularFile (file, maxBytes, failure);
+    return readRegular (file, maxBytes).contents;
 }
 
 std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& file, size_t maxBytes, juce::String& failure)
 {
-    const auto path = file.getFullPathName();
-    const auto fail = [&failure] (const juce::String& reason)
-    {
-        failure = reason;
-        return std::nullopt;
-    };
+    auto reading = readRegular (file, maxBytes);
+    failure = reading.reason;
+    return std::move (reading.contents);
+}
 
+FileAccess::Reading FileAccess::readRegular (const juce::File& file, size_t maxBytes)
+{
+    const auto path = file.getFullPathName();
     struct stat info {};
 
+    if (path.isEmpty())
+        return failedRead (ReadFailure::missing, "it does not exist");
+
     // Looked at before opening, since opening a FIFO or some devices blocks or has effects.
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
-        return fail (path.isEmpty() || errno == ENOENT ? juce::String ("it does not exist") : describeError (errno));
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? failedRead (ReadFailure::missing, "it does not exist") : failedRead (errno);
 
     if (S_ISDIR (info.st_mode))
-        return fail ("it is a folder");
+        return failedRead (ReadFailure::notARegularFile, "it is a folder");
 
     if (! S_ISREG (info.st_mode))
-        return fail ("it is not a regular file");
+        return failedRead (ReadFailure::notARegularFile, "it is not a regular file");
 
     const FileDescriptor input (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (input.fd < 0 || ::fstat (input.fd, &info) != 0)
-        return fail (describeError (errno));
+        return failedRead (errno);
 
     if (! S_ISREG (info.st_mode))
-        return fail ("it is not a regular file");
+        return failedRead (ReadFailure::notARegularFile, "it is not a regular file");
 
     if ((juce::uint64) info.st_size > maxBytes)
-        return fail ("it is larger than " + describeSize (maxBytes));
+        return failedRead (ReadFailure::tooLarge, "it is larger than " + describeSize (maxBytes));
 
-    return readOpenFile (input.fd, (size_t) info.st_size, failure);
+    return readOpenFile (input.fd, (size_t) info.st_size);
 }
 
 std::optional<std::string> FileAccess::followLinks (std::string path, const std::function<bool (const std::string&)>& stopAt)
@@ -251,6 +278,44 @@ std::optional<std::string> FileAccess::followLinks (std::string path, const std:
 
     errno = ELOOP;
     return std::nullopt;
+}
+
+bool FileAccess::makeFolder (const std::string& path)
+{
+    const FileDescriptor parent (::open (folderOf (path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto name = nameOf (path);
+
+    if (parent.fd < 0)
+        return false;
+
+    if (::mkdirat (parent.fd, name.c_str(), 0777) != 0)
+    {
+        if (errno != EEXIST)
+            return false;
+
+        struct stat info {};
+
+        if (::fstatat (parent.fd, name.c_str(), &info, 0) != 0)
+        {
+            // A link to nothing: only its owner can mend it.
+            if (errno == ENOENT)
+                errno = ENOTDIR;
+
+            return false;
+        }
+
+        errno = ENOTDIR;
+        return S_ISDIR (info.st_mode);
+    }
+
+    // Opened without following a link, so whatever replaced it since is never what is given away.
+    const FileDescriptor made (::openat (parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+
+    if (made.fd >= 0 && ::fstat (made.fd, &info) == 0 && info.st_uid == ::geteuid())
+        giveToFolderOwner (made.fd, parent.fd);
+
+    return true;
 }
 
 bool FileAccess::waitsForTheUser (int errorNumber) noexcept
@@ -384,7 +449,8 @@ FileAccess::Replacement::~Replacement()
     ::close (folder);
 }
 
-std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const std::string& path, juce::String& failure)
+std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const std::string& path, juce::String& failure,
+                                                                       NewFileOwner newFileOwner)
 {
     const auto fail = [&failure] (const juce::String& reason)
     {
@@ -425,6 +491,9 @@ std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const s
 
     if (old.has_value() && ! takeOwnershipAndMode (fd, *old))
         return fail (describeError (errno));
+
+    if (! old.has_value() && newFileOwner == NewFileOwner::folderOwner)
+        giveToFolderOwner (fd, replacement->folder);
 
     return replacement;
 }

@@ -28,6 +28,35 @@ struct FileAccess
     static std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes);
     static std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, size_t maxBytes, juce::String& failure);
 
+    // What kept a read from giving the file.
+    enum class ReadFailure
+    {
+        none,
+        missing,          // nothing at the path
+        notARegularFile,  // a folder, a FIFO, a device, a socket
+        tooLarge,
+        passing,          // may pass by itself: an I/O error, a stale network handle, too many
+                          // open files, a file that changed while it was read
+        lasting           // stays until someone acts: a permission, a path that cannot lead to a file
+    };
+
+    struct Reading
+    {
+        std::optional<juce::MemoryBlock> contents;
+        ReadFailure failure = ReadFailure::none;
+        juce::String reason; // why there are no contents, in lower case
+    };
+
+    // The same read, telling what kind of failure kept the contents away.
+    static Reading readRegular (const juce::File& file, size_t maxBytes);
+
+    // Makes the folder at the path when it is missing (its parent must exist), giving it the
+    // owner and group of the folder it is made in when this process runs as another user (root
+    // with a user's home), by descriptor, never through a link; an existing folder, or a link
+    // to one, is left as it is. False, with errno set, when it cannot be made or something else
+    // stands there (ENOTDIR for a dangling link, which stays until someone acts).
+    static bool makeFolder (const std::string& path);
+
     // Replaces the regular file at the path (or at the end of its symbolic links; a missing one is
     // created) with the bytes, as a Replacement does. False, with nothing changed and `failure`
     // saying why, when the path leads to something other than a regular file, the file is
@@ -76,10 +105,19 @@ struct FileAccess
     class Replacement
     {
     public:
+        // Who owns a file made where none was: this process's user, or the owner of the folder
+        // it is made in (for files a process of another user makes in a user's home).
+        enum class NewFileOwner
+        {
+            thisUser,
+            folderOwner
+        };
+
         // Ready for writing, or nothing with `failure` set ("it is read-only", "it is a folder",
         // "its folder does not exist", or the system's reason), having changed nothing. The path
         // is followed through its symbolic links, which stay as they are.
-        static std::unique_ptr<Replacement> begin (const std::string& path, juce::String& failure);
+        static std::unique_ptr<Replacement> begin (const std::string& path, juce::String& failure,
+                                                   NewFileOwner newFileOwner = NewFileOwner::thisUser);
 
         // Removes the temporary file unless committed.
         ~Replacement();

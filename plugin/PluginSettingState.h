@@ -44,18 +44,19 @@ public:
     // when this instance had it already and another has saved another since.
     void choosePresetLocation (const juce::String& folder);
 
-    // The start-up read: the preset folder and the window size from the settings file, which is
-    // written with the defaults when it is missing or unreadable, or as this process last changed
-    // them where that is still to be written. The file is read on the settings thread, waited for
-    // at most as long as SettingsFileLock waits; a read that takes longer is left to end by itself
-    // and the defaults are used.
+    // The start-up read: the preset folder and the window size from the settings file, or as this
+    // process last changed them where that is still to be written. The file is read on the
+    // settings thread, waited for at most as long as SettingsFileLock waits (a read that takes
+    // longer is left to end by itself, and the defaults are used), never for the lock: a file
+    // that is missing or holds no settings is written with the defaults afterwards.
     void loadSettings();
 
     // The defaults, for an instance that reads no settings.
     void useDefaultSettings();
 
-    // Until every save so far is written into the settings file (true), or is left for the user's
-    // next change (false), or at most the given time.
+    // Until every save so far, and any repair of the file the start-up read found needed, is
+    // written into the settings file (true), or is left for the user's next change (false), or at
+    // most the given time.
     bool waitUntilSettingsWritten (int timeoutMilliseconds);
 
     // Until the writer has tried once to write every save so far, or at most the given time;

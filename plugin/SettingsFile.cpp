@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -56,7 +57,8 @@ namespace
             text = ownSettings (root)->toString (juce::XmlElement::TextFormat());
 
         juce::String failure;
-        const auto replacement = FileAccess::Replacement::begin (file.getFullPathName().toStdString(), failure);
+        const auto replacement = FileAccess::Replacement::begin (file.getFullPathName().toStdString(), failure,
+                                                                 FileAccess::Replacement::NewFileOwner::folderOwner);
 
         // A lock file replaced or removed while this wrote is no lock against whoever locked the
         // new one: what this read may be out of date, so it is not put in place.
@@ -186,27 +188,90 @@ namespace
             root.setAttribute (key, juce::String (stamp));
     }
 
-    // The folder of the settings file, made with its parents below the home folder when missing;
+    // The folder of the settings file, made with its parent below the home folder when missing;
     // false, with errno set, when it cannot be.
     bool makeFolder (const juce::File& folder)
     {
         for (const auto& path : { folder.getParentDirectory(), folder })
-            if (::mkdir (path.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+            if (! FileAccess::makeFolder (path.getFullPathName().toStdString()))
                 return false;
 
-        struct stat info {};
+        return true;
+    }
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-            return false;
+    // What the file holds, and what became of the read.
+    struct Document
+    {
+        enum class Kind
+        {
+            settings,    // a document, whose values may still need putting right
+            missing,
+            notSettings, // read whole, and not a document: garbage, empty, too large
+            failed,      // not read, for a reason that may pass by itself
+            untouchable  // not read until someone acts, or not a regular file: left as it is
+        };
 
-        errno = ENOTDIR;
-        return S_ISDIR (info.st_mode);
+        Kind kind;
+        std::unique_ptr<juce::XmlElement> root;
+    };
+
+    Document readDocument (const juce::File& file)
+    {
+        using Failure = FileAccess::ReadFailure;
+        const auto reading = FileAccess::readRegular (file, PluginStateFormat::maxDocumentSize);
+
+        switch (reading.failure)
+        {
+            case Failure::none: break;
+            case Failure::missing: return { Document::Kind::missing, nullptr };
+            case Failure::tooLarge: return { Document::Kind::notSettings, nullptr };
+            case Failure::passing: return { Document::Kind::failed, nullptr };
+            case Failure::notARegularFile:
+            case Failure::lasting: return { Document::Kind::untouchable, nullptr };
+        }
+
+        auto root = PluginStateFormat::parseXml (reading.contents->getData(), reading.contents->getSize());
+        const auto kind = root != nullptr ? Document::Kind::settings : Document::Kind::notSettings;
+        return { kind, std::move (root) };
     }
 
     // What to do after a failure with errno set: try again, or wait for the user's next change.
     SettingsFile::Outcome failureOutcome (int errorNumber) noexcept
     {
         return FileAccess::waitsForTheUser (errorNumber) ? SettingsFile::Outcome::needsTheUser : SettingsFile::Outcome::failed;
+    }
+
+    // Nothing may be written without the lock held.
+    std::optional<SettingsFile::Outcome> lockFailure (const SettingsFileLock& lock) noexcept
+    {
+        switch (lock.outcome())
+        {
+            case SettingsFileLock::Outcome::held: return std::nullopt;
+            case SettingsFileLock::Outcome::busy: return SettingsFile::Outcome::failed;
+            case SettingsFileLock::Outcome::needsTheUser: return SettingsFile::Outcome::needsTheUser;
+        }
+
+        return SettingsFile::Outcome::failed;
+    }
+
+    // Nothing may be written over a document that could not be read.
+    std::optional<SettingsFile::Outcome> readFailure (const Document& document) noexcept
+    {
+        if (document.kind == Document::Kind::failed)
+            return SettingsFile::Outcome::failed;
+
+        if (document.kind == Document::Kind::untouchable)
+            return SettingsFile::Outcome::needsTheUser;
+
+        return std::nullopt;
+    }
+
+    SettingsFile::Outcome write (const juce::XmlElement& root, const juce::File& file, const SettingsFileLock& lock)
+    {
+        if (writeSettingsFile (root, file, lock))
+            return SettingsFile::Outcome::written;
+
+        return FileAccess::whyReplacingWaitsForTheUser (file).has_value() ? SettingsFile::Outcome::needsTheUser : SettingsFile::Outcome::failed;
     }
 }
 
@@ -254,30 +319,41 @@ void SettingsFile::Change::add (const Change& other)
 
 SettingsFile::Reading SettingsFile::read (const juce::File& home, const Values& defaults)
 {
-    auto settings = interpret (PluginStateFormat::parseXmlFile (inHome (home)), defaults);
-    return { settings.values, settings.changed, storedChange (*settings.root, settings.values) };
+    auto document = readDocument (inHome (home));
+    const auto kind = document.kind;
+
+    // Only what was read, or is missing, may be put right; what could not be read stays as it is.
+    if (kind == Document::Kind::failed || kind == Document::Kind::untouchable)
+        return { defaults, false, Change { defaults }, kind == Document::Kind::failed };
+
+    auto settings = interpret (std::move (document.root), defaults);
+    return { settings.values, settings.changed, storedChange (*settings.root, settings.values), false };
 }
 
-void SettingsFile::repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp)
+SettingsFile::Outcome SettingsFile::repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp)
 {
     if (! createFolder (home))
-        return;
+        return failureOutcome (errno);
 
     const auto file = inHome (home);
     const SettingsFileLock lock (lockFileFor (file), giveUp);
 
-    if (! lock.isHeld())
-        return;
+    if (const auto failure = lockFailure (lock))
+        return *failure;
 
-    const auto settings = interpret (PluginStateFormat::parseXmlFile (file), defaults);
+    auto document = readDocument (file);
 
-    if (settings.changed)
-        writeSettingsFile (*settings.root, file, lock);
+    if (const auto failure = readFailure (document))
+        return *failure;
+
+    const auto settings = interpret (std::move (document.root), defaults);
+    return settings.changed ? write (*settings.root, file, lock) : Outcome::written;
 }
 
 // Only what the instance changed goes into the file as it is now, so a setting that another
-// instance saved meanwhile stays. A file gone missing or unreadable is written from the values
-// alone, so nothing the user chose is replaced by a default.
+// instance saved meanwhile stays. A file gone missing, or that holds no settings, is written from
+// the values alone, so nothing the user chose is replaced by a default. A file that could not be
+// read is not written: the save is tried again, or waits for the user.
 SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& change, const std::function<bool()>& giveUp)
 {
     if (! createFolder (home))
@@ -286,12 +362,17 @@ SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& 
     const auto file = inHome (home);
     const SettingsFileLock lock (lockFileFor (file), giveUp);
 
-    if (lock.outcome() != SettingsFileLock::Outcome::held)
-        return lock.outcome() == SettingsFileLock::Outcome::needsTheUser ? Outcome::needsTheUser : Outcome::failed;
+    if (const auto failure = lockFailure (lock))
+        return *failure;
 
     FileAccess::removeLeftTemporaries (file, leftTemporaryAge);
 
-    auto root = PluginStateFormat::parseXmlFile (file);
+    auto document = readDocument (file);
+
+    if (const auto failure = readFailure (document))
+        return *failure;
+
+    auto& root = document.root;
     const auto writeAll = root == nullptr;
     const auto writeLocation = writeAll || isLater (change.presetLocationStamp, storedStamp (*root, presetLocationStampKey));
     const auto writeSize = writeAll || isLater (change.windowSizeStamp, storedStamp (*root, windowSizeStampKey));
@@ -315,10 +396,7 @@ SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& 
         setStamp (*root, windowSizeStampKey, change.windowSizeStamp);
     }
 
-    if (writeSettingsFile (*root, file, lock))
-        return Outcome::written;
-
-    return FileAccess::whyReplacingWaitsForTheUser (file).has_value() ? Outcome::needsTheUser : Outcome::failed;
+    return write (*root, file, lock);
 }
 
 juce::uint64 SettingsFile::nextStamp() noexcept

@@ -12,7 +12,9 @@
     Only a regular file is read or written (a symbolic link is written through); anything else at
     the path is left alone. The start-up read needs no lock, since the file is only ever replaced
     whole; what rewrites it holds SettingsFileLock while it reads and writes again. The folder is
-    created when a rewrite needs it, inside the home folder only.
+    created when a rewrite needs it, inside the home folder only. What a process of another user
+    (root with the user's home) makes there, folders and files, gets the owner of the folder it is
+    made in.
 */
 struct SettingsFile
 {
@@ -57,32 +59,36 @@ struct SettingsFile
     struct Reading
     {
         Values values;      // the defaults, where the file has nothing usable
-        bool needsRepair;   // the file is missing, unreadable, or holds a size out of limits
+        bool needsRepair;   // the file is missing, holds no settings, or a size out of limits
         Change stored;      // the values with the stamps the file holds for them
+        bool failed;        // the file could not be read, for a reason that may pass by itself
     };
 
     // The settings as the file holds them, put right where needed: a missing, unreadable or
     // malformed file gives the defaults, a stored window size is brought within the editor's
     // limits and onto its aspect ratio, a preset folder that cannot be stored reads as the
-    // default folder (see PluginStateFormat::storablePath).
+    // default folder (see PluginStateFormat::storablePath). Only a file that is missing, or was
+    // read whole, needs repair: one that could not be read is left as it is.
     static Reading read (const juce::File& home, const Values& defaults);
-
-    // Under the lock, reads the file again and writes it back put right, if it still needs that.
-    // Nothing is written when the lock cannot be had in time, or giveUp says to stop waiting.
-    static void repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp);
 
     enum class Outcome
     {
         written,     // the file holds the change, or a later one of each setting it changed
         failed,      // to be tried again: the lock was taken or giveUp said to stop waiting for
-                     // it, or the disk failed for a passing reason
-        needsTheUser // cannot succeed until someone acts: the file or its folder is read-only,
-                     // something other than a regular file is at its path, the home is missing
+                     // it, or the disk failed for a passing reason (a read included)
+        needsTheUser // cannot succeed until someone acts: the file or its folder is read-only or
+                     // unreadable, something other than a regular file is at its path, the home
+                     // is missing
     };
 
+    // Under the lock, reads the file again and writes it back put right, if it still needs that:
+    // `written` when the file is right. A file that cannot be read is not written.
+    static Outcome repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp);
+
     // Writes the changed settings into the file as it is now, each with its stamp, keeping
-    // everything else the file holds unless it would then be too large to read; a missing or
-    // unreadable file is written afresh from the values. A setting the file holds from a change
+    // everything else the file holds unless it would then be too large to read; a missing file,
+    // or one that holds no settings, is written afresh from the values, and one that could not
+    // be read is not written. A setting the file holds from a change
     // made later than this one (its stamp is larger) stays. Also removes the temporary files that
     // saves killed while writing left behind.
     static Outcome save (const juce::File& home, const Change& change, const std::function<bool()>& giveUp);

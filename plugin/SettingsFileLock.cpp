@@ -25,6 +25,13 @@ namespace
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     }
 
+    // Whether what stands at a path is no lock file of a folder of that owner: anything but a
+    // regular file of the owner. Nothing there is a lock file to be, as the next process makes it.
+    bool isUnusable (const struct stat& atPath, uid_t folderOwner) noexcept
+    {
+        return ! S_ISREG (atPath.st_mode) || atPath.st_uid != folderOwner;
+    }
+
     // Tried again and again rather than waited for with a time-out, as the lock file is: a timed
     // wait is one that the thread sanitizer does not follow.
     bool lockBefore (std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline,
@@ -106,13 +113,15 @@ SettingsFileLock::SettingsFileLock (const juce::File& lockFile, const std::funct
         return;
     }
 
+    folderOwner = folder.st_uid;
+
     for (const auto& candidate : { path, path + "2" })
     {
         auto unusable = false;
         auto step = Step::again;
 
         while (step == Step::again)
-            step = lockFileAt (candidate, folder.st_uid, unusable);
+            step = lockFileAt (candidate, unusable);
 
         if (step == Step::stop)
         {
@@ -122,6 +131,8 @@ SettingsFileLock::SettingsFileLock (const juce::File& lockFile, const std::funct
 
         if (! unusable)
             return;
+
+        passedOver.push_back (candidate);
     }
 
     result = Outcome::held;
@@ -135,6 +146,15 @@ SettingsFileLock::~SettingsFileLock()
 
 bool SettingsFileLock::isStillTheLock() const
 {
+    // A lock file passed over that has become usable is the one the next process locks.
+    for (const auto& path : passedOver)
+    {
+        struct stat atPath {};
+
+        if (::lstat (path.c_str(), &atPath) != 0 || ! isUnusable (atPath, folderOwner))
+            return false;
+    }
+
     struct stat atPath {}, locked {};
     return descriptor < 0
            || (::lstat (lockedPath.c_str(), &atPath) == 0 && ::fstat (descriptor, &locked) == 0 && isSameFile (atPath, locked));
@@ -142,7 +162,7 @@ bool SettingsFileLock::isStillTheLock() const
 
 // One look at the path and one try to lock what is there. `unusable` is set, and the step done,
 // when what stands there is not this folder's lock file.
-SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, uid_t folderOwner, bool& unusable)
+SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, bool& unusable)
 {
     const auto passingFailure = []
     {
@@ -171,7 +191,7 @@ SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, ui
         return FileAccess::waitsForTheUser (error) ? stopWith (Outcome::needsTheUser) : passingFailure();
     }
 
-    if (! S_ISREG (atPath.st_mode) || atPath.st_uid != folderOwner)
+    if (isUnusable (atPath, folderOwner))
     {
         unusable = true;
         return Step::done;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <sys/types.h>
 
 /** The exclusive right to read and rewrite the settings file, which every instance shares, in
@@ -49,8 +51,9 @@ public:
     Outcome outcome() const noexcept { return result; }
     bool isHeld() const noexcept { return result == Outcome::held; }
 
-    // Whether the file locked is still the one at its path (always, when only the mutex is held):
-    // one replaced or removed while held is no lock against the processes that came after.
+    // Whether the file locked is still the one at its path (always, when only the mutex is held),
+    // and each lock file passed over is still unusable: one replaced or removed while held, or
+    // one passed over that can now be locked, is no lock against the processes that came after.
     bool isStillTheLock() const;
 
 private:
@@ -68,7 +71,7 @@ private:
         impossible // the file system keeps no such locks
     };
 
-    Step lockFileAt (const std::string& path, uid_t folderOwner, bool& unusable);
+    Step lockFileAt (const std::string& path, bool& unusable);
     Flock flockUntilDeadline (int fd) const;
 
     std::unique_lock<std::mutex> inProcess;
@@ -76,6 +79,8 @@ private:
     std::chrono::steady_clock::time_point deadline;
     Outcome result = Outcome::busy;
     std::string folderPath;
+    uid_t folderOwner = 0;
+    std::vector<std::string> passedOver; // lock files found unusable, in the order judged
     std::string lockedPath;
     int descriptor = -1;
 

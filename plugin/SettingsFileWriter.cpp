@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,8 +31,10 @@ namespace
         bool waitsForTheUser = false;            // not tried again until the next change
         juce::uint64 handedOver = 0;             // changes handed over so far
         juce::uint64 tried = 0;                  // of those, the ones an attempt has ended with
+        std::optional<SettingsFile::Values> repairWith; // the defaults, while the file needs repair
 
-        bool isToBeTried() const noexcept { return change.changesAnything() && ! waitsForTheUser; }
+        bool isChangeToBeTried() const noexcept { return change.changesAnything() && ! waitsForTheUser; }
+        bool isToBeTried() const noexcept { return isChangeToBeTried() || repairWith.has_value(); }
 
         // The settings the file now holds, unless they were changed again meanwhile.
         void forget (const SettingsFile::Change& written)
@@ -51,9 +54,13 @@ namespace
     {
         juce::File home;
         SettingsFile::Values defaults;
-        std::optional<SettingsFile::Values> values;
-        bool finished = false; // read, and put right in the file where needed
+        std::optional<SettingsFile::Values> values; // once read
     };
+
+    // A read that fails for a passing reason is tried this many times in all, this far apart,
+    // before the instance starts on the defaults.
+    constexpr int readAttempts = 3;
+    constexpr std::chrono::milliseconds readRetryPause { 50 };
 
     /** The thread and what it works on, guarded by `lock`: written by the threads that hand
         changes over or ask for reads, and by the thread itself as it takes them on. Never
@@ -96,8 +103,16 @@ namespace
 
             const auto read = readFor (home, defaults);
             changed.notify_all();
-            run();
-            changed.wait_until (locked, deadline, [&] { return read->finished || exiting; });
+
+            // Without a thread, the instance starts at once with what this process knows.
+            if (! run())
+            {
+                reads.erase (std::remove (reads.begin(), reads.end(), read), reads.end());
+                readsWaiting = ! reads.empty();
+                return withChangesToCome (home, SettingsFile::Change { defaults }).values;
+            }
+
+            changed.wait_until (locked, deadline, [&] { return read->values.has_value() || exiting; });
             return read->values;
         }
 
@@ -139,16 +154,18 @@ namespace
                 if (queued->home == home && queued->defaults == defaults)
                     return queued;
 
-            reads.push_back (std::make_shared<Read> (Read { home, defaults, std::nullopt, false }));
+            reads.push_back (std::make_shared<Read> (Read { home, defaults, std::nullopt }));
             readsWaiting = true;
             return reads.back();
         }
 
-        // Starts the thread unless it runs. With the lock held.
-        void run()
+        // Starts the thread unless it runs; whether it runs. With the lock held. Where no thread
+        // can be started (the user's limit of threads is reached), what was handed over waits
+        // for the next change or read to start one.
+        bool run()
         {
             if (running)
-                return;
+                return true;
 
             if (! started)
             {
@@ -162,12 +179,21 @@ namespace
             if (thread.joinable())
                 thread.join();
 
-            running = true;
-            thread = std::thread ([this]
+            try
             {
-                pthread_setname_np (pthread_self(), "Tavrel settings");
-                work();
-            });
+                thread = std::thread ([this]
+                {
+                    pthread_setname_np (pthread_self(), "Tavrel settings");
+                    work();
+                });
+            }
+            catch (const std::system_error&)
+            {
+                return false;
+            }
+
+            running = true;
+            return true;
         }
 
         void work()
@@ -208,36 +234,52 @@ namespace
             return next;
         }
 
+        // The change handed over, with this process's changes still to be written that are later,
+        // whether they wait to be tried again or for the user.
+        SettingsFile::Change withChangesToCome (const juce::File& home, SettingsFile::Change change)
+        {
+            change.add (pendingFor (home).change);
+            return change;
+        }
+
+        // The values go to the instances as soon as they are read; a repair the file needs is
+        // left for later, so that no instance waits for the lock.
         void readFirst (std::unique_lock<std::mutex>& locked)
         {
             const auto read = reads.front();
             reads.erase (reads.begin());
             readsWaiting = ! reads.empty();
             locked.unlock();
-            const auto reading = SettingsFile::read (read->home, read->defaults);
+            auto reading = SettingsFile::read (read->home, read->defaults);
+
+            for (int attempt = 1; reading.failed && attempt < readAttempts && ! exiting; ++attempt)
+            {
+                std::this_thread::sleep_for (readRetryPause);
+                reading = SettingsFile::read (read->home, read->defaults);
+            }
+
             locked.lock();
-
-            auto withChangesToCome = reading.stored;
-            const auto& pending = pendingFor (read->home);
-
-            if (pending.isToBeTried())
-                withChangesToCome.add (pending.change);
-
-            read->values = withChangesToCome.values;
-            changed.notify_all();
+            read->values = withChangesToCome (read->home, reading.stored).values;
 
             if (reading.needsRepair)
             {
-                locked.unlock();
-                SettingsFile::repair (read->home, read->defaults, [this] { return shouldStopWaiting(); });
-                locked.lock();
+                auto& pending = pendingFor (read->home);
+                pending.repairWith = read->defaults;
+                pending.due = Clock::now();
             }
 
-            read->finished = true;
             changed.notify_all();
         }
 
         void attempt (Pending& pending, std::unique_lock<std::mutex>& locked)
+        {
+            if (pending.isChangeToBeTried())
+                attemptSave (pending, locked);
+            else
+                attemptRepair (pending, locked);
+        }
+
+        void attemptSave (Pending& pending, std::unique_lock<std::mutex>& locked)
         {
             const auto taken = pending.change;
             const auto handedOver = pending.handedOver;
@@ -249,14 +291,34 @@ namespace
             if (outcome == SettingsFile::Outcome::failed && shouldStopWaiting())
                 return;
 
+            // A change handed over meanwhile is tried at once, whatever became of this one.
             if (outcome == SettingsFile::Outcome::written)
                 pending.forget (taken);
-            else if (outcome == SettingsFile::Outcome::needsTheUser)
+            else if (pending.handedOver == handedOver && outcome == SettingsFile::Outcome::needsTheUser)
                 pending.waitsForTheUser = true;
             else if (pending.handedOver == handedOver)
                 scheduleRetry (pending);
 
             pending.tried = handedOver;
+            changed.notify_all();
+        }
+
+        // A repair that cannot be written until the user acts is left for the next start-up.
+        void attemptRepair (Pending& pending, std::unique_lock<std::mutex>& locked)
+        {
+            const auto defaults = *pending.repairWith;
+            locked.unlock();
+            const auto outcome = SettingsFile::repair (pending.home, defaults, [this] { return shouldStopWaiting(); });
+            locked.lock();
+
+            if (outcome == SettingsFile::Outcome::failed && shouldStopWaiting())
+                return;
+
+            if (outcome == SettingsFile::Outcome::failed)
+                scheduleRetry (pending);
+            else
+                pending.repairWith.reset();
+
             changed.notify_all();
         }
 

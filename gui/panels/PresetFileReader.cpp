@@ -14,8 +14,13 @@ struct PresetFileReader::Shared : public std::enable_shared_from_this<Shared>
         auto preset = std::make_shared<Preset>();
         preset->file = file;
         preset->state = PluginStateFormat::parseXmlFile (file, preset->failure);
+        post (number, preset);
+    }
 
-        // Posted under the lock, so that nothing is posted once a later request or the close came.
+    // Any thread. Posted under the lock, so that nothing is posted once a later request or the
+    // close came.
+    void post (juce::uint64 number, const std::shared_ptr<Preset>& preset)
+    {
         const juce::ScopedLock locked (lock);
 
         if (! closed && number == latest)
@@ -70,7 +75,8 @@ void PresetFileReader::read (const juce::File& file, Answer answer)
         shared->pending = std::move (answer);
     }
 
-    thread.start ("Tavrel presets", [reading = shared, file, number] { reading->read (file, number); });
+    if (! thread.start ("Tavrel presets", [reading = shared, file, number] { reading->read (file, number); }))
+        shared->post (number, std::make_shared<Preset> (Preset { file, nullptr, "no thread could be started to read it" }));
 }
 
 bool PresetFileReader::isReading() const

@@ -137,8 +137,12 @@ void PresetListReader::request (const juce::String& folder, Answer answer, bool 
         start = ! std::exchange (shared->reading, true);
     }
 
-    if (start)
-        thread.start ("Tavrel presets", [reading = shared] { Shared::read (reading); });
+    // Without a thread, the request waits for the next one to start it.
+    if (start && ! thread.start ("Tavrel presets", [reading = shared] { Shared::read (reading); }))
+    {
+        const juce::ScopedLock locked (shared->lock);
+        shared->reading = false;
+    }
 }
 
 std::shared_ptr<const PresetList> PresetListReader::lastListOf (const juce::String& folder) const

@@ -574,7 +574,7 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
     // The folder may be on a share that stopped answering: it is looked at, and the default one
     // made when first needed, off the message thread. `then` goes with the answer to the message
     // thread, where it runs or, once the editor is gone, is dropped.
-    folderLookup.start ("Tavrel presets", [folder, create, editor = SafeEditor (this), then = std::move (then)]() mutable {
+    const auto started = folderLookup.start ("Tavrel presets", [folder, create, editor = SafeEditor (this), then = std::move (then)]() mutable {
         if (create)
             folder.createDirectory();
 
@@ -588,6 +588,10 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
             then (folder, found);
         });
     });
+
+    // Without a thread the folder stays unseen: the user may ask again.
+    if (! started)
+        --presetFolderLooksAwaited;
 }
 
 void Tavrel_freeAudioProcessorEditor::showPresetFolder (const juce::File& folder, bool found)

@@ -57,6 +57,12 @@ namespace PluginTestSupport
         return settings.waitUntilSettingsWritten (MessageLoop::patienceMilliseconds);
     }
 
+    void startFirstInstance()
+    {
+        Tavrel_freeAudioProcessor first;
+        EXPECT_TRUE (settingsWritten (first));
+    }
+
     SettingsLockTakenHere::SettingsLockTakenHere()
         : descriptor (::open (PluginSettingState::getSettingsLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644))
     {

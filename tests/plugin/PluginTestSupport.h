@@ -52,6 +52,9 @@ namespace PluginTestSupport
     // MessageLoop::patienceMilliseconds; whether it is.
     bool settingsWritten (PluginSettingState& settings);
 
+    // As the first instance starts: the settings file is written with the defaults.
+    void startFirstInstance();
+
     // The settings file's lock, taken by this process as another program would take it (flock on
     // the lock file, made when missing), until released.
     class SettingsLockTakenHere

@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "SettingsProcess.h"
 #include "common/FileAttributes.h"
 #include "common/Watchdog.h"
 
@@ -6,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +199,7 @@ TEST (SettingsFileSafety, AFileTooLargeToBeSettingsIsTreatedAsMalformed)
     Tavrel_freeAudioProcessor processor;
 
     EXPECT_EQ (processor.windowWidth, 824);
+    EXPECT_TRUE (settingsWritten (processor));
     EXPECT_LT (file.getSize(), 1000);
 }
 
@@ -300,4 +303,79 @@ TEST (SettingsFileSafety, ASaveRemovesTheTemporaryFilesOfKilledSaves)
         EXPECT_NE (folder.getChildFile (c.name).exists(), c.removed) << c.name;
 
     EXPECT_EQ (readSettings (home.getSettingsFile())->getIntAttribute ("window_width"), 1030);
+}
+
+// The plug-in run as root with a user's home (sudo -E, or a sudo that keeps HOME) makes the
+// settings folders and file the user's, as if the user had made them, so that the user's own
+// saves go on afterwards; what exists is left as it is. Where a link leads out of the user's
+// folders, what is made there gets the owner of the folder it is made in, never the user.
+TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    constexpr auto user = FileAttributes::firstOwner;
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File& home)> prepare;
+        uid_t expectedOwner;        // of what is made
+        juce::String madeFolder;    // below the home, where the settings folder is made
+        bool userSavesAfterwards;
+    };
+
+    const auto giveToUser = [] (const juce::File& file) { return ::lchown (file.getFullPathName().toRawUTF8(), user, user) == 0; };
+
+    const Case cases[] = {
+        { "nothing there yet", [] (const juce::File&) { return true; }, user, ".config/VEK-Plugins", true },
+        { "the user's ~/.config there", [&] (const juce::File& home) {
+              const auto config = home.getChildFile (".config");
+              return config.createDirectory().wasOk() && giveToUser (config) && ::chmod (config.getFullPathName().toRawUTF8(), 0700) == 0;
+          }, user, ".config/VEK-Plugins", true },
+        { "~/.config a link to a folder of root's", [&] (const juce::File& home) {
+              const auto elsewhere = home.getChildFile ("elsewhere");
+              const auto config = home.getChildFile (".config");
+              return elsewhere.createDirectory().wasOk() && elsewhere.createSymbolicLink (config, false) && giveToUser (config);
+          }, 0, "elsewhere/VEK-Plugins", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        ASSERT_TRUE (giveToUser (home.getFolder()));
+        ASSERT_TRUE (c.prepare (home.getFolder()));
+        const auto config = home.getFolder().getChildFile (".config");
+        const auto before = config.exists() ? std::optional<FileAttributes> (FileAttributes::of (config)) : std::nullopt;
+
+        {
+            Tavrel_freeAudioProcessor asRoot;
+            asRoot.choosePresetLocation ("/presets/mine");
+            EXPECT_TRUE (settingsWritten (asRoot));
+        }
+
+        const auto made = home.getFolder().getChildFile (c.madeFolder);
+        const auto ownerOf = [] (const juce::File& file)
+        {
+            const auto attributes = FileAttributes::of (file);
+            return std::make_pair (attributes.owner, (uid_t) attributes.group);
+        };
+
+        for (const auto& file : { made, made.getChildFile ("Tavrel_free.settings") })
+            EXPECT_EQ (ownerOf (file), std::make_pair (c.expectedOwner, c.expectedOwner)) << file.getFullPathName();
+
+        if (before.has_value())
+            EXPECT_EQ (FileAttributes::of (config), *before) << "what was there was changed";
+        else
+            EXPECT_EQ (ownerOf (config), std::make_pair (user, user));
+
+        if (c.userSavesAfterwards)
+        {
+            SettingsProcess users (SettingsProcess::Options::asUser (user));
+            EXPECT_EQ (users.ask ("size 1236 588"), "ok");
+            EXPECT_EQ (users.ask ("wait"), "written");
+            EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+        }
+    }
 }

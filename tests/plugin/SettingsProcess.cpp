@@ -11,6 +11,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace
+{
+    // The hard limit stays, for the process to lift the limit itself.
+    bool lowerThreadLimit (rlim_t threads)
+    {
+        rlimit limit {};
+
+        if (getrlimit (RLIMIT_NPROC, &limit) != 0)
+            return false;
+
+        limit.rlim_cur = threads;
+        return setrlimit (RLIMIT_NPROC, &limit) == 0;
+    }
+}
+
 SettingsProcess::SettingsProcess (const Options& options)
 {
     int ends[2];
@@ -31,6 +46,10 @@ SettingsProcess::SettingsProcess (const Options& options)
 
         if (options.user.has_value() && (setgroups (0, nullptr) != 0 || setgid (*options.user) != 0 || setuid (*options.user) != 0))
             _exit (126);
+
+        // Set once the process is the user's, so that the change of user is not refused for it.
+        if (options.threadLimit.has_value() && ! lowerThreadLimit (*options.threadLimit))
+            _exit (125);
 
         execl (TAVREL_SETTINGS_INSTANCE, TAVREL_SETTINGS_INSTANCE, options.argument, nullptr);
         _exit (127);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 // tests/plugin/settings_instance in a process of its own, sharing this process's HOME; with an
@@ -18,6 +19,11 @@ public:
     {
         const char* argument = nullptr;
         std::optional<uid_t> user;
+        std::optional<rlim_t> threadLimit; // the user's limit of processes and threads (RLIMIT_NPROC),
+                                           // which the process may lift itself ("threads unlimited")
+
+        static Options withArgument (const char* argument) { return { argument, std::nullopt, std::nullopt }; }
+        static Options asUser (std::optional<uid_t> user) { return { nullptr, user, std::nullopt }; }
     };
 
     SettingsProcess() : SettingsProcess (Options {}) {}

@@ -29,6 +29,7 @@ TEST (Settings, FirstRunCreatesTheFileWithTheDefaults)
 {
     ScopedTemporaryHome home;
     Tavrel_freeAudioProcessor processor;
+    ASSERT_TRUE (settingsWritten (processor));
 
     const auto settings = readSettings (home);
     ASSERT_NE (settings, nullptr);
@@ -85,6 +86,7 @@ TEST (Settings, StoredSizesAreReadAndKeptWithinTheEditorLimits)
         writeSettings (home, juce::String ("<?xml version=\"1.0\"?>\n<TAVRELFREE presetLocation=\"/p\" ") + c.attributes + "/>");
 
         Tavrel_freeAudioProcessor processor;
+        ASSERT_TRUE (settingsWritten (processor)) << c.name;
 
         EXPECT_EQ (processor.windowWidth, c.width) << c.name;
         EXPECT_EQ (processor.windowHeight, c.height) << c.name;
@@ -157,6 +159,7 @@ TEST (Settings, AnUnreadableOrMalformedFileIsTreatedAsMissing)
         writeSettings (home, c.contents);
 
         Tavrel_freeAudioProcessor processor;
+        ASSERT_TRUE (settingsWritten (processor)) << c.name;
 
         EXPECT_EQ (processor.windowWidth, 824) << c.name;
         EXPECT_EQ (processor.windowHeight, 392) << c.name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -214,7 +215,7 @@ TEST (SettingsWriter, ASaveThatWaitsForTheUserIsNotRetriedAndGoesWithTheNextChan
         // Undone however the case ends, so that the home folder can be removed.
         UndoOnce unpin ([&] { c.unpin (settings); });
         const auto before = settings.existsAsFile() ? settings.loadFileAsString() : juce::String();
-        SettingsProcess other (SettingsProcess::Options { nullptr, user });
+        SettingsProcess other (SettingsProcess::Options::asUser (user));
         EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
         EXPECT_EQ (other.ask ("attempt"), "not written");
 
@@ -250,7 +251,7 @@ TEST (SettingsWriter, AProcessThatEndsWithASavePendingNeitherCrashesNorHangs)
     {
         SCOPED_TRACE (round.name);
         ScopedTemporaryHome home;
-        Tavrel_freeAudioProcessor { };
+        startFirstInstance();
         std::optional<SettingsLockTakenHere> lock;
 
         if (round.lockHeld)
@@ -275,5 +276,209 @@ TEST (SettingsWriter, AProcessThatEndsWithASavePendingNeitherCrashesNorHangs)
         // Each must end with status 0 within the hang guard.
         processes.clear();
         EXPECT_NE (PluginStateFormat::parseXmlFile (home.getSettingsFile()), nullptr);
+    }
+
+    // One that ends while its save is stopped in the file system, before its new file is on disk.
+    ScopedTemporaryHome home;
+    startFirstInstance();
+    SettingsProcess stalled;
+    EXPECT_EQ (stalled.ask ("pause saves"), "ok");
+    stalled.tell ("size 1236 588");
+    std::set<std::string> answers { stalled.nextLine(), stalled.nextLine() };
+    EXPECT_EQ (answers, (std::set<std::string> { "ok", "paused" }));
+    stalled.tell ("exit");
+}
+
+// A read of the settings file that fails for a reason that passes by itself (an I/O error, a
+// stale handle on a network home) is no broken file. A save whose read fails tries again rather
+// than write every setting from the instance's memory over another process's newer one; a
+// start-up read tries again before it settles for the defaults, and then writes nothing.
+TEST (SettingsWriter, AReadThatFailsForAPassingReasonReplacesNothing)
+{
+    for (const auto* error : { "EIO", "ESTALE" })
+    {
+        SCOPED_TRACE (error);
+
+        {
+            SCOPED_TRACE ("a save");
+            ScopedTemporaryHome home;
+            SettingsProcess earlier;
+            SettingsProcess other;
+            EXPECT_EQ (other.ask ("size 1545 735"), "ok");
+            EXPECT_EQ (other.ask ("wait"), "written");
+
+            EXPECT_EQ (earlier.ask (std::string ("fail reads 1 ") + error), "ok");
+            EXPECT_EQ (earlier.ask ("folder /presets/mine"), "ok");
+            EXPECT_EQ (earlier.ask ("wait"), "written");
+            EXPECT_EQ (nextInstanceReads(), "/presets/mine, 1545 x 735");
+        }
+
+        struct Start
+        {
+            const char* name;
+            int failedReads;
+            bool showsTheFile; // else the defaults
+        };
+
+        for (const auto& start : { Start { "one read fails", 1, true }, Start { "every read fails", 1000, false } })
+        {
+            SCOPED_TRACE (start.name);
+            ScopedTemporaryHome home;
+            {
+                SettingsProcess user;
+                EXPECT_EQ (user.ask ("folder /presets/mine"), "ok");
+                EXPECT_EQ (user.ask ("size 1236 588"), "ok");
+            }
+
+            const auto before = home.getSettingsFile().loadFileAsString();
+            const auto argument = "reads-fail=" + std::string (error) + "/" + std::to_string (start.failedReads);
+            SettingsProcess starting (SettingsProcess::Options::withArgument (argument.c_str()));
+            const auto defaults = home.getDefaultPresetFolder().getFullPathName() + ", 824 x 392";
+            EXPECT_EQ (juce::String (starting.ask ("values")), start.showsTheFile ? juce::String ("/presets/mine, 1236 x 588") : defaults);
+            EXPECT_EQ (starting.ask ("wait"), "written");
+            EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
+        }
+    }
+}
+
+// At the user's limit of threads (ulimit -u, a service's TasksMax), no thread can be started: the
+// plug-in neither takes the host down nor loses a change. An instance starts at once with the
+// defaults, its changes are kept, and the next change once a thread can be started writes them.
+TEST (SettingsWriter, NoThreadToBeStartedLosesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool atTheLimit; // the user's real limit, else thread starts that fail in the process itself
+    };
+
+    for (const auto& c : { Case { "thread starts fail", false }, Case { "the user's limit of threads", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const auto user = otherUser();
+
+        if (c.atTheLimit && ! user.has_value())
+        {
+            std::printf ("skipped \"%s\": root ignores the limit, and no process can be given to another user here\n", c.name);
+            continue;
+        }
+
+        ASSERT_TRUE (writeSettingsBefore (home.getSettingsFile()));
+
+        for (const auto& file : { home.getFolder(), home.getFolder().getChildFile (".config"), home.getSettingsFile().getParentDirectory(),
+                                  home.getSettingsFile() })
+            giveTo (c.atTheLimit ? user : std::nullopt, file);
+
+        auto options = SettingsProcess::Options::withArgument ("threads-fail");
+
+        if (c.atTheLimit)
+        {
+            options = SettingsProcess::Options::asUser (user);
+            options.threadLimit = 1;
+        }
+
+        SettingsProcess limited (options);
+        EXPECT_EQ (juce::String (limited.ask ("values")), home.getDefaultPresetFolder().getFullPathName() + ", 824 x 392");
+        EXPECT_EQ (limited.ask ("folder /presets/mine"), "ok");
+        EXPECT_EQ (limited.ask ("size 1236 588"), "ok");
+        EXPECT_EQ (limited.ask ("threads"), "0");
+
+        EXPECT_EQ (limited.ask (c.atTheLimit ? "threads unlimited" : "threads start"), "ok");
+
+        EXPECT_EQ (limited.ask ("size 1648 784"), "ok");
+        EXPECT_EQ (limited.ask ("wait"), "written");
+        EXPECT_EQ (nextInstanceReads(), "/presets/mine, 1648 x 784");
+    }
+}
+
+// An instance that opens while a change of another instance of the process is still to be
+// written shows that change, whether it waits for the lock or for the user: it would otherwise
+// show the older one, and its next save would carry a choice it never showed.
+TEST (SettingsWriter, AReadGivesEveryChangeOfThisProcessStillToBeWritten)
+{
+    for (const auto* c : { "lock held by another process", "settings file read-only" })
+    {
+        SCOPED_TRACE (c);
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+        ASSERT_TRUE (writeSettingsBefore (file));
+        std::optional<SettingsLockTakenHere> lock;
+
+        if (c == std::string ("lock held by another process"))
+            lock.emplace();
+        else
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+
+        Tavrel_freeAudioProcessor first;
+        first.choosePresetLocation ("/presets/mine");
+        first.windowWidth = 1236;
+        first.windowHeight = 588;
+        EXPECT_FALSE (saveAndWaitForTheAttempt (first));
+
+        EXPECT_EQ (nextInstanceReads(), "/presets/mine, 1236 x 588");
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+    }
+}
+
+// The user undoes what kept a save out (the file system made writable again) and changes a
+// setting while the save that found it read-only is still under way. That attempt's end leaves
+// the newer change to be tried, rather than marking it as waiting for the user.
+TEST (SettingsWriter, AnAttemptThatWaitsForTheUserLeavesANewerChangeToBeTried)
+{
+    ScopedTemporaryHome home;
+    const auto file = home.getSettingsFile();
+    ASSERT_TRUE (writeSettingsBefore (file));
+    SettingsProcess other;
+    EXPECT_EQ (other.ask ("size 1648 784"), "ok");
+    EXPECT_EQ (other.ask ("wait"), "written");
+
+    if (const auto whyNot = mountReadOnly (file.getParentDirectory()); whyNot.isNotEmpty())
+        GTEST_SKIP() << whyNot;
+
+    UndoOnce unmount ([&] { unmountReadOnly (file.getParentDirectory()); });
+    EXPECT_EQ (other.ask ("pause looks"), "ok");
+    other.tell ("folder /presets/mine");
+    std::set<std::string> answers { other.nextLine(), other.nextLine() };
+    EXPECT_EQ (answers, (std::set<std::string> { "ok", "paused" }));
+
+    unmount.now();
+    EXPECT_EQ (other.ask ("size 1236 588"), "ok");
+    EXPECT_EQ (other.ask ("resume"), "resumed");
+    EXPECT_EQ (other.ask ("wait"), "written");
+    EXPECT_EQ (nextInstanceReads(), "/presets/mine, 1236 x 588");
+}
+
+// A stamp in the file from a clock set far ahead (or written by hand) keeps no later change out;
+// one a little ahead, as another machine's clock may be, still orders the changes.
+TEST (SettingsWriter, AStampFarAheadOfTheClockKeepsNoChangeOut)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 secondsAhead;
+        const char* expectedFolder;
+    };
+
+    const Case cases[] = {
+        { "an hour ahead", 3600, "/presets/mine" },
+        { "a day ahead", 86400, "/presets/mine" },
+        { "ten seconds ahead", 10, "/presets/before" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+        const auto ahead = juce::Time::currentTimeMillis() * 1000 + c.secondsAhead * 1000000;
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<TAVRELFREE presetLocation=\"/presets/before\" presetLocation_changed=\"" + juce::String (ahead)
+                                           + "\" window_width=\"1030\" window_height=\"490\"/>"));
+
+        Tavrel_freeAudioProcessor instance;
+        instance.choosePresetLocation ("/presets/mine");
+        EXPECT_TRUE (settingsWritten (instance));
+        EXPECT_EQ (nextInstanceReads(), juce::String (c.expectedFolder) + ", 1030 x 490");
     }
 }

@@ -196,7 +196,7 @@ TEST (SharedSettings, SavesAtTheSameTimeInTwoProcessesLoseNothing)
         SCOPED_TRACE (argument != nullptr ? argument : "every open succeeds");
         ScopedTemporaryHome home;
         Tavrel_freeAudioProcessor processor;
-        SettingsProcess other (SettingsProcess::Options { argument, std::nullopt });
+        SettingsProcess other (SettingsProcess::Options::withArgument (argument));
         std::string answer;
 
         std::thread resizes ([&] { answer = other.ask ("sizes 100 1236 588"); });
@@ -342,7 +342,7 @@ TEST (SharedSettings, SavesGoOnWhateverStandsAtTheLockFilesPath)
             for (const auto& folder : { home.getFolder(), home.getFolder().getChildFile (".config"), lockFile.getParentDirectory() })
                 ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), FileAttributes::firstOwner, FileAttributes::firstOwner), 0);
 
-            SettingsProcess other (SettingsProcess::Options { nullptr, FileAttributes::firstOwner });
+            SettingsProcess other (SettingsProcess::Options::asUser (FileAttributes::firstOwner));
             EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
             EXPECT_EQ (other.ask ("wait"), "written");
         }
@@ -369,7 +369,7 @@ TEST (SharedSettings, WhereNoLockCanBeHadASaveWritesWithoutIt)
     {
         SCOPED_TRACE (argument);
         ScopedTemporaryHome home;
-        SettingsProcess other (SettingsProcess::Options { argument, std::nullopt });
+        SettingsProcess other (SettingsProcess::Options::withArgument (argument));
 
         EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
         EXPECT_EQ (other.ask ("size 1236 588"), "ok");
@@ -387,10 +387,10 @@ TEST (SharedSettings, AnOpenOfTheLockFileThatFailsForAPassingReasonLocksNothingE
     {
         SCOPED_TRACE (argument);
         ScopedTemporaryHome home;
-        Tavrel_freeAudioProcessor { };
+        startFirstInstance();
         SettingsLockTakenHere lock;
         const auto before = home.getSettingsFile().loadFileAsString();
-        SettingsProcess other (SettingsProcess::Options { argument, std::nullopt });
+        SettingsProcess other (SettingsProcess::Options::withArgument (argument));
 
         EXPECT_EQ (other.ask ("folder /presets/mine"), "ok");
         std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -425,7 +425,7 @@ TEST (SharedSettings, ProcessesOfRootAndOfTheUserLockTheSameFile)
     heldByRoot.emplace (lockFile);
     ASSERT_TRUE (heldByRoot->isHeld());
 
-    SettingsProcess user (SettingsProcess::Options { nullptr, FileAttributes::firstOwner });
+    SettingsProcess user (SettingsProcess::Options::asUser (FileAttributes::firstOwner));
     EXPECT_EQ (user.ask ("folder /presets/mine"), "ok");
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
     EXPECT_TRUE (settings.loadFileAsString().contains ("/presets/before")) << "written while root held the lock";
@@ -458,7 +458,7 @@ TEST (SharedSettings, AnOlderChangeFromAnotherProcessNeverOverwritesANewerOne)
     {
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
-        Tavrel_freeAudioProcessor { };
+        startFirstInstance();
         SettingsLockTakenHere lock;
         SettingsProcess a, b;
 
@@ -501,7 +501,7 @@ TEST (SharedSettings, ALockFileRemovedOrReplacedIsNoLock)
     {
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
-        Tavrel_freeAudioProcessor { };
+        startFirstInstance();
         const auto lockFile = PluginSettingState::getSettingsLockFile();
         const auto change = [&]
         {
@@ -540,6 +540,118 @@ TEST (SharedSettings, ALockFileRemovedOrReplacedIsNoLock)
         EXPECT_EQ (a.ask ("resume"), "resumed");
         EXPECT_EQ (a.ask ("wait"), "written");
         EXPECT_TRUE (settingsWritten (b));
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+    }
+}
+
+// Another process holds the lock while instances open on a settings file that is missing, or that
+// needs putting right: each shows the file's values at once (the defaults where it has none),
+// without waiting for the lock, which only the repair needs. The repair follows once the lock is
+// free. Ten instances took 20 s when each waited out the lock's bound of 2 s.
+TEST (SharedSettings, OpeningInstancesNeverWaitForTheLock)
+{
+    struct Case
+    {
+        const char* name;
+        const char* contents; // nullptr for no file
+        const char* shown;    // the folder shown, nullptr for the default one
+        int width;            // the window width shown and stored
+    };
+
+    const Case cases[] = {
+        { "no settings file", nullptr, nullptr, 824 },
+        { "a file that holds no settings", "<TAVRELFREE", nullptr, 824 },
+        { "a size out of the limits", "<TAVRELFREE presetLocation=\"/presets/mine\" window_width=\"99999\" window_height=\"1\"/>", "/presets/mine", 8240 },
+    };
+
+    constexpr int instances = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+
+        if (c.contents != nullptr)
+        {
+            ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText (c.contents));
+        }
+
+        SettingsLockTakenHere lock;
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<Tavrel_freeAudioProcessor>> opened;
+
+        for (int i = 0; i < instances; ++i)
+            opened.push_back (std::make_unique<Tavrel_freeAudioProcessor>());
+
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT (took, std::chrono::seconds (instances)) << "each instance waited for the lock";
+        const auto folder = c.shown != nullptr ? juce::String (c.shown) : home.getDefaultPresetFolder().getFullPathName();
+
+        for (const auto& instance : opened)
+            EXPECT_EQ (instance->presetLocation.toString() + ", " + juce::String (instance->windowWidth), folder + ", " + juce::String (c.width));
+
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), juce::String (c.contents)) << "written while the lock was held";
+        lock.release();
+        EXPECT_TRUE (settingsWritten (*opened.back()));
+        EXPECT_EQ (nextInstanceReads(), folder + ", " + juce::String (c.width) + " x " + juce::String (c.width * 490 / 1030));
+    }
+}
+
+// Where something unusable stood at the lock file's path, a save holds the one beside it. If the
+// user mends the first meanwhile (removes what stood there, or gives it to the folder's owner),
+// the next process locks the first: the save under the second must not then put in place what it
+// read before that process wrote. It stops before its new file is on disk until the other wrote.
+TEST (SharedSettings, ASaveUnderTheSecondLockFileGoesInOnlyWhileTheFirstIsUnusable)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File& lockFile)> block;
+        std::function<bool (const juce::File& lockFile)> mend;
+        bool needsOwners;
+    };
+
+    const Case cases[] = {
+        { "a folder there, removed",
+          [] (const juce::File& lock) { return lock.deleteFile() && lock.createDirectory().wasOk(); },
+          [] (const juce::File& lock) { return lock.deleteRecursively(); }, false },
+        { "another user's file there, given to the folder's owner",
+          [] (const juce::File& lock) {
+              return lock.replaceWithText ("") && ::chown (lock.getFullPathName().toRawUTF8(), FileAttributes::firstOwner, FileAttributes::firstOwner) == 0;
+          },
+          [] (const juce::File& lock) { return ::chown (lock.getFullPathName().toRawUTF8(), ::geteuid(), ::getegid()) == 0; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.needsOwners && FileAttributes::whyOwnersCannotBeSet().isNotEmpty())
+        {
+            std::printf ("skipped \"%s\": %s\n", c.name, FileAttributes::whyOwnersCannotBeSet().toRawUTF8());
+            continue;
+        }
+
+        ScopedTemporaryHome home;
+        startFirstInstance();
+        const auto lockFile = PluginSettingState::getSettingsLockFile();
+        ASSERT_TRUE (c.block (lockFile));
+
+        SettingsProcess a;
+        EXPECT_EQ (a.ask ("pause saves"), "ok");
+        a.tell ("size 1236 588");
+        std::set<std::string> answers { a.nextLine(), a.nextLine() };
+        EXPECT_EQ (answers, (std::set<std::string> { "ok", "paused" }));
+        ASSERT_TRUE (lockFile.getSiblingFile ("Tavrel_free.settings.lock2").existsAsFile());
+
+        ASSERT_TRUE (c.mend (lockFile));
+        Tavrel_freeAudioProcessor b;
+        b.choosePresetLocation ("/presets/mine");
+        EXPECT_TRUE (settingsWritten (b));
+
+        EXPECT_EQ (a.ask ("resume"), "resumed");
+        EXPECT_EQ (a.ask ("wait"), "written");
         EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
     }
 }

@@ -22,14 +22,26 @@
 //   threads            how many threads named "Tavrel settings" run (a number)
 //   pause saves        the next save stops just before its new file is put on disk, answering
 //                      "paused" (a line of its own, after this command's "ok") once it does
+//   pause looks        the same, but once a save that failed has looked at the file system
+//                      (fstatvfs) to tell whether it waits for the user
 //   resume             lets a paused save go on ("resumed")
+//   fail reads N NAME  the next N reads of the settings file fail with the error NAME, EIO or
+//                      ESTALE, as on a network home ("ok")
+//   threads fail       no thread can be started from now on, as at the user's limit ("ok")
+//   threads start      threads can be started again ("ok")
+//   threads unlimited  lifts the limit of threads it was started with to its hard limit ("ok")
+//   values             the preset folder and the window size this instance shows, as
+//                      "folder, W x H"
 //   exit               ends the process at once, whatever is still to be written
 //
 // It ends at the end of its input, once everything chosen or saved is written (or 20 s have
-// passed). Started with the argument "flock-fails=ENOLCK" or "flock-fails=EOPNOTSUPP", it runs as
-// on a file system that cannot lock: every flock fails so. With "lock-opens-fail=NAME/K" (NAME one
-// of EMFILE, ENFILE, EIO, EINTR), the first open of a settings lock file and every K-th after it
-// fail with that error, as they do for passing reasons.
+// passed). It takes these arguments before it reads the settings:
+//   flock-fails=ENOLCK or flock-fails=EOPNOTSUPP: it runs as on a file system that cannot lock,
+//     every flock failing so;
+//   lock-opens-fail=NAME/K (NAME one of EMFILE, ENFILE, EIO, EINTR): the first open of a settings
+//     lock file and every K-th after it fail with that error, as they do for passing reasons;
+//   reads-fail=NAME/N: the first N reads of the settings file fail with that error;
+//   threads-fail: no thread can be started until "threads start".
 
 #include "common/ThreadNames.h"
 #include "plugin/PluginSettingState.h"
@@ -41,11 +53,15 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <iostream>
 #include <string>
 #include <sys/file.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -62,16 +78,41 @@ namespace
     int lockOpenPeriod = 1;
     std::atomic<int> lockOpens { 0 };
 
-    // A save to stop before its new file is put on disk, until the test lets it go on.
-    std::mutex pauseLock;
-    std::condition_variable pauseChanged;
-    bool pauseArmed = false;
-    bool pauseReleased = false;
+    // The error of the settings file reads that fail, and how many more do.
+    int settingsReadError = 0;
+    std::atomic<int> settingsReadsToFail { 0 };
+
+    std::atomic<bool> threadStartsFail { false };
+
+    // Where a save stops until the test lets it go on: before its new file is put on disk, or
+    // once it has looked at the file system after a failure.
+    enum class PausePoint
+    {
+        none,
+        fsync,
+        fstatvfs
+    };
+
+    // Never destroyed: a save paused when the process exits still waits on them.
+    struct Pause
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        PausePoint armed = PausePoint::none;
+        bool released = false;
+    };
+
+    Pause& pause()
+    {
+        static auto& shared = *new Pause();
+        return shared;
+    }
 
     int errorNamed (const std::string& name)
     {
         const std::pair<const char*, int> errors[] = {
-            { "ENOLCK", ENOLCK }, { "EOPNOTSUPP", EOPNOTSUPP }, { "EMFILE", EMFILE }, { "ENFILE", ENFILE }, { "EIO", EIO }, { "EINTR", EINTR },
+            { "ENOLCK", ENOLCK }, { "EOPNOTSUPP", EOPNOTSUPP }, { "EMFILE", EMFILE }, { "ENFILE", ENFILE },
+            { "EIO", EIO },       { "EINTR", EINTR },           { "ESTALE", ESTALE },
         };
 
         for (const auto& [errorName, number] : errors)
@@ -81,10 +122,32 @@ namespace
         return 0;
     }
 
+    juce::String fileNameOf (const char* path)
+    {
+        return juce::File (juce::String::fromUTF8 (path)).getFileName();
+    }
+
     bool isLockFile (const char* path)
     {
-        const juce::String name (juce::File (juce::String::fromUTF8 (path)).getFileName());
+        const auto name = fileNameOf (path);
         return name == "Tavrel_free.settings.lock" || name == "Tavrel_free.settings.lock2";
+    }
+
+    bool isSettingsRead (const char* path, int flags)
+    {
+        return (flags & O_ACCMODE) == O_RDONLY && fileNameOf (path) == "Tavrel_free.settings";
+    }
+
+    void failReads (const std::string& errorName, int count)
+    {
+        settingsReadError = errorNamed (errorName);
+        settingsReadsToFail = count;
+    }
+
+    // "NAME/N", for the arguments that take an error and a number.
+    std::pair<std::string, int> errorAndNumber (const std::string& rule)
+    {
+        return { rule.substr (0, rule.find ('/')), std::max (1, std::atoi (rule.substr (rule.find ('/') + 1).c_str())) };
     }
 
     void readArgument (const std::string& argument)
@@ -95,39 +158,62 @@ namespace
         }
         else if (argument.rfind ("lock-opens-fail=", 0) == 0)
         {
-            const auto rule = argument.substr (16);
-            lockOpenError = errorNamed (rule.substr (0, rule.find ('/')));
-            lockOpenPeriod = std::max (1, std::atoi (rule.substr (rule.find ('/') + 1).c_str()));
+            const auto [name, period] = errorAndNumber (argument.substr (16));
+            lockOpenError = errorNamed (name);
+            lockOpenPeriod = period;
+        }
+        else if (argument.rfind ("reads-fail=", 0) == 0)
+        {
+            const auto [name, count] = errorAndNumber (argument.substr (11));
+            failReads (name, count);
+        }
+        else if (argument == "threads-fail")
+        {
+            threadStartsFail = true;
         }
     }
 
-    void waitWhilePaused()
+    void waitWhilePausedAt (PausePoint point)
     {
-        std::unique_lock<std::mutex> locked (pauseLock);
+        auto& p = pause();
+        std::unique_lock<std::mutex> locked (p.lock);
 
-        if (! pauseArmed)
+        if (p.armed != point)
             return;
 
-        pauseArmed = false;
+        p.armed = PausePoint::none;
         const auto written = ::write (STDOUT_FILENO, "paused\n", 7);
         (void) written;
-        pauseChanged.wait (locked, [] { return pauseReleased; });
+        p.changed.wait (locked, [&p] { return p.released; });
     }
 
-    std::string armPause()
+    std::string armPause (PausePoint point)
     {
-        const std::lock_guard<std::mutex> locked (pauseLock);
-        pauseArmed = true;
-        pauseReleased = false;
+        auto& p = pause();
+        const std::lock_guard<std::mutex> locked (p.lock);
+        p.armed = point;
+        p.released = false;
         return "ok";
     }
 
     std::string releasePause()
     {
-        const std::lock_guard<std::mutex> locked (pauseLock);
-        pauseReleased = true;
-        pauseChanged.notify_all();
+        auto& p = pause();
+        const std::lock_guard<std::mutex> locked (p.lock);
+        p.released = true;
+        p.changed.notify_all();
         return "resumed";
+    }
+
+    std::string liftThreadLimit()
+    {
+        rlimit limit {};
+
+        if (getrlimit (RLIMIT_NPROC, &limit) != 0)
+            return "not lifted";
+
+        limit.rlim_cur = limit.rlim_max;
+        return setrlimit (RLIMIT_NPROC, &limit) == 0 ? "ok" : "not lifted";
     }
 
     juce::String restOf (const std::string& line, size_t start)
@@ -259,20 +345,46 @@ extern "C" int open (const char* path, int flags, ...)
         return -1;
     }
 
+    if (isSettingsRead (path, flags) && settingsReadsToFail.fetch_sub (1) > 0)
+    {
+        errno = settingsReadError;
+        return -1;
+    }
+
     return (int) ::syscall (SYS_openat, AT_FDCWD, path, flags, mode);
 }
 
 // The system's fsync, after a pause where the test asks for one.
 extern "C" int fsync (int fd)
 {
-    waitWhilePaused();
+    waitWhilePausedAt (PausePoint::fsync);
     return (int) ::syscall (SYS_fsync, fd);
+}
+
+// The system's fstatvfs, with a pause after it where the test asks for one.
+extern "C" int fstatvfs (int fd, struct statvfs* info) noexcept
+{
+    using Look = int (*) (int, struct statvfs*);
+    static const auto systemLook = reinterpret_cast<Look> (dlsym (RTLD_NEXT, "fstatvfs"));
+    const auto result = systemLook (fd, info);
+    const auto error = errno;
+    waitWhilePausedAt (PausePoint::fstatvfs);
+    errno = error;
+    return result;
+}
+
+// The system's pthread_create, but none starts while the test says so.
+extern "C" int pthread_create (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument) noexcept
+{
+    using Create = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
+    static const auto systemCreate = reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
+    return threadStartsFail ? EAGAIN : systemCreate (thread, attributes, start, argument);
 }
 
 int main (int argc, char* argv[])
 {
-    if (argc > 1)
-        readArgument (argv[1]);
+    for (int i = 1; i < argc; ++i)
+        readArgument (argv[i]);
 
     PluginSettingState settings;
     settings.loadSettings();
@@ -335,7 +447,31 @@ int main (int argc, char* argv[])
         }
         else if (line == "pause saves")
         {
-            answer = armPause();
+            answer = armPause (PausePoint::fsync);
+        }
+        else if (line == "pause looks")
+        {
+            answer = armPause (PausePoint::fstatvfs);
+        }
+        else if (line.rfind ("fail reads ", 0) == 0)
+        {
+            const auto words = juce::StringArray::fromTokens (restOf (line, 11), false);
+            failReads (words[1].toStdString(), words[0].getIntValue());
+            answer = "ok";
+        }
+        else if (line == "threads fail" || line == "threads start")
+        {
+            threadStartsFail = line == "threads fail";
+            answer = "ok";
+        }
+        else if (line == "threads unlimited")
+        {
+            answer = liftThreadLimit();
+        }
+        else if (line == "values")
+        {
+            answer = (settings.presetLocation.toString() + ", " + juce::String (settings.windowWidth) + " x "
+                      + juce::String (settings.windowHeight)).toStdString();
         }
         else if (line == "resume")
         {
