@@ -194,6 +194,17 @@ TEST (SettingsWriter, ASaveThatWaitsForTheUserIsNotRetriedAndGoesWithTheNextChan
         { "read-only file system",
           [] (const juce::File& settings) { return mountReadOnly (settings.getParentDirectory()); },
           [] (const juce::File& settings) { unmountReadOnly (settings.getParentDirectory()); } },
+        { "a link to nothing at the settings folder",
+          [] (const juce::File& settings) {
+              const auto folder = settings.getParentDirectory();
+              EXPECT_TRUE (folder.moveFileTo (folder.getSiblingFile ("moved")));
+              EXPECT_TRUE (folder.getSiblingFile ("nowhere").createSymbolicLink (folder, false));
+              return juce::String();
+          },
+          [] (const juce::File& settings) {
+              const auto folder = settings.getParentDirectory();
+              EXPECT_TRUE (folder.deleteFile() && folder.getSiblingFile ("moved").moveFileTo (folder));
+          } },
     };
 
     for (const auto& c : cases)

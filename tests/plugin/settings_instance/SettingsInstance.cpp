@@ -373,11 +373,19 @@ extern "C" int fstatvfs (int fd, struct statvfs* info) noexcept
     return result;
 }
 
-// The system's pthread_create, but none starts while the test says so.
+// The system's pthread_create (through the sanitizer's, where the program has one, so that it
+// still sees every thread), but none starts while the test says so.
 extern "C" int pthread_create (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument) noexcept
 {
     using Create = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
-    static const auto systemCreate = reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
+    static const auto systemCreate = []
+    {
+        if (auto* sanitizers = dlsym (RTLD_DEFAULT, "__interceptor_pthread_create"))
+            return reinterpret_cast<Create> (sanitizers);
+
+        return reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
+    }();
+
     return threadStartsFail ? EAGAIN : systemCreate (thread, attributes, start, argument);
 }
 
