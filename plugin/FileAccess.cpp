@@ -186,8 +186,7 @@ namespace
         struct stat owner {};
 
         if (::fstat (folder, &owner) == 0 && owner.st_uid != ::geteuid())
-            if (::fchown (fd, owner.st_uid, owner.st_gid) != 0)
-                ::fchown (fd, owner.st_uid, (gid_t) -1);
+            ::fchown (fd, owner.st_uid, owner.st_gid);
     }
 
     // The old file's owner and group where the system allows (the owner only for root, the group
@@ -316,6 +315,20 @@ bool FileAccess::makeFolder (const std::string& path)
         giveToFolderOwner (made.fd, parent.fd);
 
     return true;
+}
+
+bool FileAccess::makeFolders (const std::string& path)
+{
+    struct stat info {};
+
+    if (::stat (path.c_str(), &info) == 0)
+    {
+        errno = ENOTDIR;
+        return S_ISDIR (info.st_mode);
+    }
+
+    const auto parent = folderOf (path);
+    return (parent == path || makeFolders (parent)) && makeFolder (path);
 }
 
 bool FileAccess::waitsForTheUser (int errorNumber) noexcept

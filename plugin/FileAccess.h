@@ -57,6 +57,9 @@ struct FileAccess
     // stands there (ENOTDIR for a dangling link, which stays until someone acts).
     static bool makeFolder (const std::string& path);
 
+    // The same for the folder and each missing folder above it.
+    static bool makeFolders (const std::string& path);
+
     // Replaces the regular file at the path (or at the end of its symbolic links; a missing one is
     // created) with the bytes, as a Replacement does. False, with nothing changed and `failure`
     // saying why, when the path leads to something other than a regular file, the file is

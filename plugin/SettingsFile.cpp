@@ -188,17 +188,6 @@ namespace
             root.setAttribute (key, juce::String (stamp));
     }
 
-    // The folder of the settings file, made with its parent below the home folder when missing;
-    // false, with errno set, when it cannot be.
-    bool makeFolder (const juce::File& folder)
-    {
-        for (const auto& path : { folder.getParentDirectory(), folder })
-            if (! FileAccess::makeFolder (path.getFullPathName().toStdString()))
-                return false;
-
-        return true;
-    }
-
     // What the file holds, and what became of the read.
     struct Document
     {
@@ -298,7 +287,7 @@ bool SettingsFile::createFolder (const juce::File& home)
         return false;
     }
 
-    return makeFolder (folder);
+    return FileAccess::makeFolders (folder.getFullPathName().toStdString());
 }
 
 void SettingsFile::Change::add (const Change& other)

@@ -1,6 +1,7 @@
 #include "gui/panels/PresetListReader.h"
 
 #include "gui/panels/PresetFiles.h"
+#include "plugin/FileAccess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,7 +68,7 @@ bool PresetListReader::Shared::readNext()
     }
 
     if (create)
-        PresetFiles::fileFromPath (folder).createDirectory();
+        FileAccess::makeFolders (PresetFiles::fileFromPath (folder).getFullPathName().toStdString());
 
     // Every request for the folder made before the folder was looked at gets this list.
     const auto last = lastListOf (folder);

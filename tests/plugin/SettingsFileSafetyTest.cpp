@@ -2,6 +2,7 @@
 #include "SettingsProcess.h"
 #include "common/FileAttributes.h"
 #include "common/Watchdog.h"
+#include "gui/panels/PresetListReader.h"
 
 #include <gtest/gtest.h>
 
@@ -306,9 +307,10 @@ TEST (SettingsFileSafety, ASaveRemovesTheTemporaryFilesOfKilledSaves)
 }
 
 // The plug-in run as root with a user's home (sudo -E, or a sudo that keeps HOME) makes the
-// settings folders and file the user's, as if the user had made them, so that the user's own
-// saves go on afterwards; what exists is left as it is. Where a link leads out of the user's
-// folders, what is made there gets the owner of the folder it is made in, never the user.
+// settings folders and file, and the default preset folder, the user's, as if the user had made
+// them, so that the user's own saves go on afterwards; what exists is left as it is. Where a link
+// leads out of the user's folders, what is made there gets the owner of the folder it is made in,
+// never the user.
 TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
 {
     if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
@@ -372,6 +374,15 @@ TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
 
         if (c.userSavesAfterwards)
         {
+            // The default preset folder too, made as the preset menu first reads it.
+            PresetListReader presets;
+            auto answered = false;
+            presets.request (home.getDefaultPresetFolder().getFullPathName(), [&] (const auto&) { answered = true; }, true);
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return answered; }));
+
+            for (auto folder = home.getDefaultPresetFolder(); folder != home.getFolder(); folder = folder.getParentDirectory())
+                EXPECT_EQ (ownerOf (folder), std::make_pair (user, user)) << folder.getFullPathName();
+
             SettingsProcess users (SettingsProcess::Options::asUser (user));
             EXPECT_EQ (users.ask ("size 1236 588"), "ok");
             EXPECT_EQ (users.ask ("wait"), "written");
