@@ -100,23 +100,41 @@ namespace RenderFiles
             return Destination { exists ? std::optional<FileId> (idOf (info)) : std::nullopt,
                                  std::pair { idOf (folder), end->substr (slash + 1) } };
         }
+
+        // An input, as the system resolves its path: a file read where it is, never replaced.
+        std::optional<Destination> sourceOf (const juce::String& input)
+        {
+            struct stat info {};
+
+            if (stat (input.toRawUTF8(), &info) != 0)
+                return std::nullopt;
+
+            return Destination { idOf (info), std::nullopt };
+        }
+
+        bool oneFile (const std::optional<Destination>& a, const std::optional<Destination>& b)
+        {
+            if (! a.has_value() || ! b.has_value())
+                return false;
+
+            if (a->entry.has_value() && a->entry == b->entry)
+                return true;
+
+            // Two files replaced may be hard links to one: each name gets a new file of its own.
+            return a->file.has_value() && a->file == b->file && ! (a->entry.has_value() && b->entry.has_value());
+        }
     }
 
     juce::String quoted (const juce::String& path) { return "'" + path + "'"; }
 
     bool nameOneFile (const juce::String& first, const juce::String& second)
     {
-        const auto a = destinationOf (first);
-        const auto b = destinationOf (second);
+        return oneFile (destinationOf (first), destinationOf (second));
+    }
 
-        if (! a.has_value() || ! b.has_value())
-            return false;
-
-        if (a->entry.has_value() && a->entry == b->entry)
-            return true;
-
-        // Two files replaced may be hard links to one: each name gets a new file of its own.
-        return a->file.has_value() && a->file == b->file && ! (a->entry.has_value() && b->entry.has_value());
+    bool writesOver (const juce::String& output, const juce::String& input)
+    {
+        return oneFile (destinationOf (output), sourceOf (input));
     }
 
     void noteGivenDescriptors()

@@ -37,6 +37,10 @@ namespace RenderFiles
     // either cannot be told yet; creating it then says why.
     bool nameOneFile (const juce::String& first, const juce::String& second);
 
+    // Whether an output would end in the file an input is read from, under any of its names (hard
+    // links too) or through a descriptor that writes into it. False when the input is not there.
+    bool writesOver (const juce::String& output, const juce::String& input);
+
     // A path as messages name it: '<path>'.
     juce::String quoted (const juce::String& path);
 

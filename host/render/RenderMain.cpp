@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -126,6 +127,49 @@ namespace
         constexpr auto largestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
         return { readWhole (options.state, largestState, "a plug-in state"),
                  readWhole (options.preset, (juce::int64) PluginStateFormat::maxDocumentSize, "a preset") };
+    }
+
+    // A path and the option that gave it, for messages.
+    struct NamedPath
+    {
+        const char* option;
+        juce::String path;
+    };
+
+    void addIfGiven (std::vector<NamedPath>& paths, const char* option, const std::optional<juce::String>& path)
+    {
+        if (path.has_value())
+            paths.push_back ({ option, *path });
+    }
+
+    std::vector<NamedPath> outputsOf (const RenderOptions& options)
+    {
+        std::vector<NamedPath> outputs { { "--out", options.output } };
+        addIfGiven (outputs, "--save-state", options.saveState);
+        return outputs;
+    }
+
+    std::vector<NamedPath> inputsOf (const RenderOptions& options)
+    {
+        std::vector<NamedPath> inputs;
+        addIfGiven (inputs, "--in", options.input);
+        addIfGiven (inputs, "--state", options.state);
+        addIfGiven (inputs, "--preset", options.preset);
+        return inputs;
+    }
+
+    // Each output needs a file of its own, none of the inputs; checked before anything is read.
+    void checkOutputsApart (const RenderOptions& options)
+    {
+        if (options.saveState.has_value() && RenderFiles::nameOneFile (options.output, *options.saveState))
+            throw RenderFailure { "--out " + quoted (options.output) + " and --save-state " + quoted (*options.saveState)
+                                  + " are one file; each output needs its own" };
+
+        for (const auto& output : outputsOf (options))
+            for (const auto& input : inputsOf (options))
+                if (RenderFiles::writesOver (output.path, input.path))
+                    throw RenderFailure { juce::String (output.option) + " " + quoted (output.path) + " and " + input.option + " "
+                                          + quoted (input.path) + " are one file; the output would overwrite the input" };
     }
 
     std::unique_ptr<RenderFiles::OutputFile> createOutput (const juce::String& file)
@@ -397,9 +441,7 @@ namespace
             return 0;
         }
 
-        if (options->saveState.has_value() && RenderFiles::nameOneFile (options->output, *options->saveState))
-            throw RenderFailure { "--out " + quoted (options->output) + " and --save-state " + quoted (*options->saveState)
-                                  + " are one file; each output needs its own" };
+        checkOutputsApart (*options);
 
         RenderInput input (*options);
         const auto sampleRate = input.getSampleRate();

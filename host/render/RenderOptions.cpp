@@ -121,7 +121,7 @@ juce::String RenderOptions::help()
            "  --preset FILE      a preset file (.vekpreset), as the plug-in's \"Save as...\" writes it\n"
            "  --set ID=VALUE     a parameter, normalised 0 to 1; may be given more than once (the IDs are listed below)\n"
            "  --save-state FILE  writes the plug-in state after rendering, for --state (not a preset); a file other\n"
-           "                     than OUT.wav\n"
+           "                     than OUT.wav and the inputs\n"
            "  --tempo BPM        the host tempo for tempo sync\n"
            "  --host-bypass      the host's own bypass: the input passes unchanged (while the limiter is on, as late\n"
            "                     as its look-ahead, like the processed sound)\n"
@@ -134,7 +134,8 @@ juce::String RenderOptions::help()
            "settles first: the output starts with the plug-in's start-up glides.\n\n"
            "A --state or --preset that cannot be read, is larger than the plug-in takes (" + juce::String ((int) (PluginStateFormat::maxDocumentSize >> 20))
            + " MiB), is of the other kind or is not the plug-in's at all is an error, as is an --out and a --save-state that "
-           "name one file (also through links, or both /dev/stdout); nothing is rendered then. Values of a state or preset "
+           "name one file (also through links, or both /dev/stdout), or an output that is the file of --in, --state or "
+           "--preset under any name; nothing is rendered then. Values of a state or preset "
            "that are not numbers from 0 to 1 are left as they were, with a warning.\n\n"
            "The summary gives each channel's peak and RMS level. When the output holds samples that are NaN or infinite, "
            "it says how many, and the levels are those of the other samples.\n\n"
