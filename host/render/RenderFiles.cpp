@@ -65,6 +65,9 @@ namespace RenderFiles
             std::optional<std::pair<FileId, std::string>> entry;
         };
 
+        // A file read or written where it is, never replaced.
+        Destination inPlace (const struct stat& info) { return { idOf (info), std::nullopt }; }
+
         // Decided as OutputFile::create decides, without opening anything.
         std::optional<Destination> destinationOf (const juce::String& output)
         {
@@ -80,7 +83,7 @@ namespace RenderFiles
                 if (givenDescriptors().count (*number) == 0 || fstat (*number, &info) != 0)
                     return std::nullopt;
 
-                return Destination { idOf (info), std::nullopt };
+                return inPlace (info);
             }
 
             const auto exists = stat (path.c_str(), &info) == 0;
@@ -89,7 +92,7 @@ namespace RenderFiles
                 return std::nullopt;
 
             if (exists && ! S_ISREG (info.st_mode))
-                return Destination { idOf (info), std::nullopt };
+                return inPlace (info);
 
             const auto slash = end->find_last_of ('/');
             struct stat folder {};
@@ -109,7 +112,7 @@ namespace RenderFiles
             if (stat (input.toRawUTF8(), &info) != 0)
                 return std::nullopt;
 
-            return Destination { idOf (info), std::nullopt };
+            return inPlace (info);
         }
 
         bool oneFile (const std::optional<Destination>& a, const std::optional<Destination>& b)
@@ -135,6 +138,13 @@ namespace RenderFiles
     bool writesOver (const juce::String& output, const juce::String& input)
     {
         return oneFile (destinationOf (output), sourceOf (input));
+    }
+
+    bool writesInto (const juce::String& output, int descriptor)
+    {
+        struct stat info {};
+        return givenDescriptors().count (descriptor) != 0 && fstat (descriptor, &info) == 0
+               && oneFile (destinationOf (output), inPlace (info));
     }
 
     void noteGivenDescriptors()
@@ -251,10 +261,6 @@ namespace RenderFiles
     OutputFile::OutputFile (const juce::String& namedIn, int descriptorIn)
         : named (namedIn), descriptor (descriptorIn)
     {
-        struct stat mine {}, standard {};
-        intoStandardOutput = fstat (descriptor, &mine) == 0 && fstat (STDOUT_FILENO, &standard) == 0
-                             && mine.st_dev == standard.st_dev && mine.st_ino == standard.st_ino;
-
         const auto held = RenderInterruption::hold();
         interruptionNumber = RenderInterruption::addStream (named);
     }

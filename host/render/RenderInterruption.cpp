@@ -1,5 +1,7 @@
 #include "RenderInterruption.h"
 
+#include "RenderMessages.h"
+
 #include "plugin/FileAccess.h"
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -96,12 +97,12 @@ namespace RenderInterruption
 
             if (! held.try_lock_for (noticeAfter))
             {
-                std::cerr << "tavrel-render: interrupted by " << signal.name << "; waiting for the file system to finish putting "
-                             "the outputs in place" << std::endl;
+                RenderMessages::errors() << "tavrel-render: interrupted by " << signal.name
+                                         << "; waiting for the file system to finish putting the outputs in place" << std::endl;
                 held.lock();
             }
 
-            std::cerr << "tavrel-render: interrupted by " << signal.name << describeOutputs() << std::endl;
+            RenderMessages::errors() << "tavrel-render: interrupted by " << signal.name << describeOutputs() << std::endl;
 
             // Ended by the signal itself, as the shell that sent it expects.
             std::signal (signal.number, SIG_DFL);

@@ -5,6 +5,7 @@
 #include "DemoSignal.h"
 #include "RenderFiles.h"
 #include "RenderInterruption.h"
+#include "RenderMessages.h"
 #include "RenderOptions.h"
 #include "WavReader.h"
 #include "WavWriter.h"
@@ -15,11 +16,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -50,7 +53,7 @@ namespace
 
     void warn (const juce::String& message)
     {
-        std::cerr << "tavrel-render: warning: " << message << std::endl;
+        RenderMessages::warnings() << "tavrel-render: warning: " << message << std::endl;
     }
 
     // Why the plug-in took nothing from a file given as a state, told from what it holds.
@@ -156,6 +159,13 @@ namespace
         addIfGiven (inputs, "--state", options.state);
         addIfGiven (inputs, "--preset", options.preset);
         return inputs;
+    }
+
+    bool anOutputWritesInto (const RenderOptions& options, int descriptor)
+    {
+        const auto outputs = outputsOf (options);
+        return std::any_of (outputs.begin(), outputs.end(),
+                            [descriptor] (const auto& output) { return RenderFiles::writesInto (output.path, descriptor); });
     }
 
     // Each output needs a file of its own, none of the inputs; checked before anything is read.
@@ -441,6 +451,8 @@ namespace
             return 0;
         }
 
+        // From the first warning on, no message goes into a stream that an output is written into.
+        RenderMessages::keepOutOf (anOutputWritesInto (*options, STDOUT_FILENO), anOutputWritesInto (*options, STDERR_FILENO));
         checkOutputsApart (*options);
 
         RenderInput input (*options);
@@ -449,6 +461,7 @@ namespace
         // A state or preset that the plug-in does not take ends the run before any output exists.
         auto instance = createInstance (*options, sampleRate, readSettingsFiles (*options));
 
+        RenderMessages::outputsOpening();
         const auto output = createOutput (options->output);
         const auto stateOutput = options->saveState.has_value() ? createOutput (*options->saveState) : nullptr;
         BlockSizes sizes (*options);
@@ -477,9 +490,7 @@ namespace
                                       + " was not)" };
         }
 
-        // Never mixed into an output written into the standard output.
-        const auto summaryToErrors = output->sharesStandardOutput() || (stateOutput != nullptr && stateOutput->sharesStandardOutput());
-        printSummary (summaryToErrors ? std::cerr : std::cout, *options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
+        printSummary (RenderMessages::summary(), *options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
         return 0;
     }
 }
@@ -508,10 +519,10 @@ int main (int argc, char* argv[])
     }
     catch (const RenderFailure& failure)
     {
-        std::cerr << "tavrel-render: error: " << failure.message << std::endl;
+        RenderMessages::errors() << "tavrel-render: error: " << failure.message << std::endl;
 
         if (arguments.isEmpty())
-            std::cerr << RenderOptions::usage() << std::endl;
+            RenderMessages::errors() << RenderOptions::usage() << std::endl;
     }
 
     RenderInterruption::waitIfInterrupted();
