@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -135,7 +136,7 @@ namespace RenderInterruption
         }
     }
 
-    void install()
+    bool install (juce::String& error)
     {
         sigset_t awaited;
         sigemptyset (&awaited);
@@ -149,7 +150,18 @@ namespace RenderInterruption
         }
 
         pthread_sigmask (SIG_BLOCK, &awaited, nullptr);
-        std::thread (waitForSignal, awaited).detach();
+
+        try
+        {
+            std::thread (waitForSignal, awaited).detach();
+            return true;
+        }
+        catch (const std::system_error& failure)
+        {
+            pthread_sigmask (SIG_UNBLOCK, &awaited, nullptr);
+            error = "cannot start the thread that handles interruptions: " + FileAccess::describeError (failure.code().value());
+            return false;
+        }
     }
 
     void waitIfInterrupted()

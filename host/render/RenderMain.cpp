@@ -498,7 +498,15 @@ namespace
 int main (int argc, char* argv[])
 {
     RenderFiles::noteGivenDescriptors();
-    RenderInterruption::install();
+    juce::String error;
+
+    // Without the thread that waits for the signals, an interruption would leave temporary files
+    // behind: nothing is rendered then.
+    if (! RenderInterruption::install (error))
+    {
+        RenderMessages::errors() << "tavrel-render: error: " << error << std::endl;
+        return usageError;
+    }
 
     // A closed pipe or a file-size limit then shows as a write error with its cause, instead of
     // ending the program without a word.
