@@ -65,6 +65,9 @@ namespace RenderFiles
             std::optional<std::pair<FileId, std::string>> entry;
         };
 
+        // A file read or written where it is, never replaced.
+        Destination inPlace (const struct stat& info) { return { idOf (info), std::nullopt }; }
+
         // Decided as OutputFile::create decides, without opening anything.
         std::optional<Destination> destinationOf (const juce::String& output)
         {
@@ -80,7 +83,7 @@ namespace RenderFiles
                 if (givenDescriptors().count (*number) == 0 || fstat (*number, &info) != 0)
                     return std::nullopt;
 
-                return Destination { idOf (info), std::nullopt };
+                return inPlace (info);
             }
 
             const auto exists = stat (path.c_str(), &info) == 0;
@@ -89,7 +92,7 @@ namespace RenderFiles
                 return std::nullopt;
 
             if (exists && ! S_ISREG (info.st_mode))
-                return Destination { idOf (info), std::nullopt };
+                return inPlace (info);
 
             const auto slash = end->find_last_of ('/');
             struct stat folder {};
@@ -100,23 +103,48 @@ namespace RenderFiles
             return Destination { exists ? std::optional<FileId> (idOf (info)) : std::nullopt,
                                  std::pair { idOf (folder), end->substr (slash + 1) } };
         }
+
+        // An input, as the system resolves its path: a file read where it is, never replaced.
+        std::optional<Destination> sourceOf (const juce::String& input)
+        {
+            struct stat info {};
+
+            if (stat (input.toRawUTF8(), &info) != 0)
+                return std::nullopt;
+
+            return inPlace (info);
+        }
+
+        bool oneFile (const std::optional<Destination>& a, const std::optional<Destination>& b)
+        {
+            if (! a.has_value() || ! b.has_value())
+                return false;
+
+            if (a->entry.has_value() && a->entry == b->entry)
+                return true;
+
+            // Two files replaced may be hard links to one: each name gets a new file of its own.
+            return a->file.has_value() && a->file == b->file && ! (a->entry.has_value() && b->entry.has_value());
+        }
     }
 
     juce::String quoted (const juce::String& path) { return "'" + path + "'"; }
 
     bool nameOneFile (const juce::String& first, const juce::String& second)
     {
-        const auto a = destinationOf (first);
-        const auto b = destinationOf (second);
+        return oneFile (destinationOf (first), destinationOf (second));
+    }
 
-        if (! a.has_value() || ! b.has_value())
-            return false;
+    bool writesOver (const juce::String& output, const juce::String& input)
+    {
+        return oneFile (destinationOf (output), sourceOf (input));
+    }
 
-        if (a->entry.has_value() && a->entry == b->entry)
-            return true;
-
-        // Two files replaced may be hard links to one: each name gets a new file of its own.
-        return a->file.has_value() && a->file == b->file && ! (a->entry.has_value() && b->entry.has_value());
+    bool writesInto (const juce::String& output, int descriptor)
+    {
+        struct stat info {};
+        return givenDescriptors().count (descriptor) != 0 && fstat (descriptor, &info) == 0
+               && oneFile (destinationOf (output), inPlace (info));
     }
 
     void noteGivenDescriptors()
@@ -233,10 +261,6 @@ namespace RenderFiles
     OutputFile::OutputFile (const juce::String& namedIn, int descriptorIn)
         : named (namedIn), descriptor (descriptorIn)
     {
-        struct stat mine {}, standard {};
-        intoStandardOutput = fstat (descriptor, &mine) == 0 && fstat (STDOUT_FILENO, &standard) == 0
-                             && mine.st_dev == standard.st_dev && mine.st_ino == standard.st_ino;
-
         const auto held = RenderInterruption::hold();
         interruptionNumber = RenderInterruption::addStream (named);
     }

@@ -37,6 +37,14 @@ namespace RenderFiles
     // either cannot be told yet; creating it then says why.
     bool nameOneFile (const juce::String& first, const juce::String& second);
 
+    // Whether an output would end in the file an input is read from, under any of its names (hard
+    // links too) or through a descriptor that writes into it. False when the input is not there.
+    bool writesOver (const juce::String& output, const juce::String& input);
+
+    // Whether an output would end in the file that a descriptor the program was given writes to,
+    // as one written into or one that replaces that file.
+    bool writesInto (const juce::String& output, int descriptor);
+
     // A path as messages name it: '<path>'.
     juce::String quoted (const juce::String& path);
 
@@ -85,9 +93,6 @@ namespace RenderFiles
         // Puts a regular file in place or closes what is written into.
         bool commit (juce::String& error);
 
-        // Whether this is written into what the standard output leads to.
-        bool sharesStandardOutput() const noexcept { return intoStandardOutput; }
-
     private:
         // Written into a copy of one of the descriptors the program was given.
         static std::unique_ptr<OutputFile> intoGivenDescriptor (const juce::String& named, int number, juce::String& error);
@@ -98,7 +103,6 @@ namespace RenderFiles
         juce::String named;                                   // as the user gave it, for messages
         int descriptor = -1;                                  // a device, a pipe or a descriptor, written into
         std::unique_ptr<FileAccess::Replacement> replacement; // a regular file, replaced when complete
-        bool intoStandardOutput = false;
         int interruptionNumber = -1;                          // as RenderInterruption knows it
 
         JUCE_DECLARE_NON_COPYABLE (OutputFile)

@@ -1,5 +1,7 @@
 #include "RenderInterruption.h"
 
+#include "RenderMessages.h"
+
 #include "plugin/FileAccess.h"
 
 #include <atomic>
@@ -8,8 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -96,12 +98,12 @@ namespace RenderInterruption
 
             if (! held.try_lock_for (noticeAfter))
             {
-                std::cerr << "tavrel-render: interrupted by " << signal.name << "; waiting for the file system to finish putting "
-                             "the outputs in place" << std::endl;
+                RenderMessages::errors() << "tavrel-render: interrupted by " << signal.name
+                                         << "; waiting for the file system to finish putting the outputs in place" << std::endl;
                 held.lock();
             }
 
-            std::cerr << "tavrel-render: interrupted by " << signal.name << describeOutputs() << std::endl;
+            RenderMessages::errors() << "tavrel-render: interrupted by " << signal.name << describeOutputs() << std::endl;
 
             // Ended by the signal itself, as the shell that sent it expects.
             std::signal (signal.number, SIG_DFL);
@@ -134,7 +136,7 @@ namespace RenderInterruption
         }
     }
 
-    void install()
+    bool install (juce::String& error)
     {
         sigset_t awaited;
         sigemptyset (&awaited);
@@ -148,7 +150,18 @@ namespace RenderInterruption
         }
 
         pthread_sigmask (SIG_BLOCK, &awaited, nullptr);
-        std::thread (waitForSignal, awaited).detach();
+
+        try
+        {
+            std::thread (waitForSignal, awaited).detach();
+            return true;
+        }
+        catch (const std::system_error& failure)
+        {
+            pthread_sigmask (SIG_UNBLOCK, &awaited, nullptr);
+            error = "cannot start the thread that handles interruptions: " + FileAccess::describeError (failure.code().value());
+            return false;
+        }
     }
 
     void waitIfInterrupted()

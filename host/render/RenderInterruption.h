@@ -20,7 +20,9 @@
 namespace RenderInterruption
 {
     // Call first in main, before any other thread starts: threads inherit the blocked signals.
-    void install();
+    // False, with `error` set and the signals as they were, when the thread that waits for them
+    // cannot start (at the user's limit of threads): the program must then end before it writes.
+    bool install (juce::String& error);
 
     // Call where the program would end by itself: once an interruption is under way, the program
     // ends by its signal instead, when the message has told what became of the outputs.

@@ -5,6 +5,7 @@
 #include "DemoSignal.h"
 #include "RenderFiles.h"
 #include "RenderInterruption.h"
+#include "RenderMessages.h"
 #include "RenderOptions.h"
 #include "WavReader.h"
 #include "WavWriter.h"
@@ -15,11 +16,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -49,7 +53,7 @@ namespace
 
     void warn (const juce::String& message)
     {
-        std::cerr << "tavrel-render: warning: " << message << std::endl;
+        RenderMessages::warnings() << "tavrel-render: warning: " << message << std::endl;
     }
 
     // Why the plug-in took nothing from a file given as a state, told from what it holds.
@@ -126,6 +130,56 @@ namespace
         constexpr auto largestState = PluginStateFormat::headerSize + (juce::int64) PluginStateFormat::maxDocumentSize + 1;
         return { readWhole (options.state, largestState, "a plug-in state"),
                  readWhole (options.preset, (juce::int64) PluginStateFormat::maxDocumentSize, "a preset") };
+    }
+
+    // A path and the option that gave it, for messages.
+    struct NamedPath
+    {
+        const char* option;
+        juce::String path;
+    };
+
+    void addIfGiven (std::vector<NamedPath>& paths, const char* option, const std::optional<juce::String>& path)
+    {
+        if (path.has_value())
+            paths.push_back ({ option, *path });
+    }
+
+    std::vector<NamedPath> outputsOf (const RenderOptions& options)
+    {
+        std::vector<NamedPath> outputs { { "--out", options.output } };
+        addIfGiven (outputs, "--save-state", options.saveState);
+        return outputs;
+    }
+
+    std::vector<NamedPath> inputsOf (const RenderOptions& options)
+    {
+        std::vector<NamedPath> inputs;
+        addIfGiven (inputs, "--in", options.input);
+        addIfGiven (inputs, "--state", options.state);
+        addIfGiven (inputs, "--preset", options.preset);
+        return inputs;
+    }
+
+    bool anOutputWritesInto (const RenderOptions& options, int descriptor)
+    {
+        const auto outputs = outputsOf (options);
+        return std::any_of (outputs.begin(), outputs.end(),
+                            [descriptor] (const auto& output) { return RenderFiles::writesInto (output.path, descriptor); });
+    }
+
+    // Each output needs a file of its own, none of the inputs; checked before anything is read.
+    void checkOutputsApart (const RenderOptions& options)
+    {
+        if (options.saveState.has_value() && RenderFiles::nameOneFile (options.output, *options.saveState))
+            throw RenderFailure { "--out " + quoted (options.output) + " and --save-state " + quoted (*options.saveState)
+                                  + " are one file; each output needs its own" };
+
+        for (const auto& output : outputsOf (options))
+            for (const auto& input : inputsOf (options))
+                if (RenderFiles::writesOver (output.path, input.path))
+                    throw RenderFailure { juce::String (output.option) + " " + quoted (output.path) + " and " + input.option + " "
+                                          + quoted (input.path) + " are one file; the output would overwrite the input" };
     }
 
     std::unique_ptr<RenderFiles::OutputFile> createOutput (const juce::String& file)
@@ -397,9 +451,9 @@ namespace
             return 0;
         }
 
-        if (options->saveState.has_value() && RenderFiles::nameOneFile (options->output, *options->saveState))
-            throw RenderFailure { "--out " + quoted (options->output) + " and --save-state " + quoted (*options->saveState)
-                                  + " are one file; each output needs its own" };
+        // From the first warning on, no message goes into a stream that an output is written into.
+        RenderMessages::keepOutOf (anOutputWritesInto (*options, STDOUT_FILENO), anOutputWritesInto (*options, STDERR_FILENO));
+        checkOutputsApart (*options);
 
         RenderInput input (*options);
         const auto sampleRate = input.getSampleRate();
@@ -407,6 +461,7 @@ namespace
         // A state or preset that the plug-in does not take ends the run before any output exists.
         auto instance = createInstance (*options, sampleRate, readSettingsFiles (*options));
 
+        RenderMessages::outputsOpening();
         const auto output = createOutput (options->output);
         const auto stateOutput = options->saveState.has_value() ? createOutput (*options->saveState) : nullptr;
         BlockSizes sizes (*options);
@@ -435,9 +490,7 @@ namespace
                                       + " was not)" };
         }
 
-        // Never mixed into an output written into the standard output.
-        const auto summaryToErrors = output->sharesStandardOutput() || (stateOutput != nullptr && stateOutput->sharesStandardOutput());
-        printSummary (summaryToErrors ? std::cerr : std::cout, *options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
+        printSummary (RenderMessages::summary(), *options, sampleRate, input.getTotalFrames(), blocks, settledSeconds, levels);
         return 0;
     }
 }
@@ -445,7 +498,15 @@ namespace
 int main (int argc, char* argv[])
 {
     RenderFiles::noteGivenDescriptors();
-    RenderInterruption::install();
+    juce::String error;
+
+    // Without the thread that waits for the signals, an interruption would leave temporary files
+    // behind: nothing is rendered then.
+    if (! RenderInterruption::install (error))
+    {
+        RenderMessages::errors() << "tavrel-render: error: " << error << std::endl;
+        return usageError;
+    }
 
     // A closed pipe or a file-size limit then shows as a write error with its cause, instead of
     // ending the program without a word.
@@ -466,10 +527,10 @@ int main (int argc, char* argv[])
     }
     catch (const RenderFailure& failure)
     {
-        std::cerr << "tavrel-render: error: " << failure.message << std::endl;
+        RenderMessages::errors() << "tavrel-render: error: " << failure.message << std::endl;
 
         if (arguments.isEmpty())
-            std::cerr << RenderOptions::usage() << std::endl;
+            RenderMessages::errors() << RenderOptions::usage() << std::endl;
     }
 
     RenderInterruption::waitIfInterrupted();

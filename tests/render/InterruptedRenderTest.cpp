@@ -2,7 +2,11 @@
 #include "StallingOutputFolder.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using RenderToolSupport::RenderTool;
 using RenderToolSupport::RunningRender;
@@ -135,4 +139,45 @@ TEST_F (RenderTool, AnInterruptionWhileOutputsArePutInPlaceSaysWhatIsOnDisk)
         EXPECT_TRUE (run.output.contains (fateOnDisk (state, "the earlier state"))) << c.name << ": " << run.output;
         EXPECT_EQ (stalling.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 2) << c.name << ": no temporary file left";
     }
+}
+
+// At its user's limit of threads, the renderer cannot start the thread that waits for the
+// signals, without which an interruption would leave its temporary files behind: it ends at once,
+// saying why, with status 2 and nothing written, instead of being aborted by the exception.
+TEST_F (RenderTool, WithNoThreadLeftForInterruptionsNothingIsWritten)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the limit of threads binds a user other than root, which only root may become";
+
+    // A user no other test runs as, so that the render is its only task and the limit of one
+    // leaves no thread to start.
+    const RenderToolSupport::User loneUser { 1043, 1043, {} };
+    const auto shared = file ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_EQ (chmod (shared.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0711), 0) << "the user must reach the shared folder";
+    ASSERT_TRUE (shared.getChildFile ("mix.wav").replaceWithText ("the earlier render"));
+    ASSERT_EQ (chmod (shared.getChildFile ("mix.wav").getFullPathName().toRawUTF8(), 0666), 0);
+    const auto before = describeFolder (shared, {});
+
+    // LeakSanitizer's check at the end of a run (in the sanitizer build) needs a task of its own,
+    // which the limit refuses too: this render goes without it.
+    const auto* asanOptions = std::getenv ("ASAN_OPTIONS");
+    const std::optional<std::string> previousOptions = asanOptions != nullptr ? std::optional<std::string> (asanOptions) : std::nullopt;
+    setenv ("ASAN_OPTIONS", (previousOptions.value_or ("") + ":detect_leaks=0").c_str(), 1);
+
+    RunningRender running ({ "--rate", "8000", "--out", shared.getChildFile ("mix.wav").getFullPathName(), "--save-state",
+                             shared.getChildFile ("mix.state").getFullPathName() },
+                           file ("render.log"), std::nullopt, loneUser, {}, 1);
+
+    if (previousOptions.has_value())
+        setenv ("ASAN_OPTIONS", previousOptions->c_str(), 1);
+    else
+        unsetenv ("ASAN_OPTIONS");
+
+    const auto run = running.finish();
+
+    EXPECT_EQ (run.exitCode, 2) << run.output;
+    EXPECT_EQ (run.output, "tavrel-render: error: cannot start the thread that handles interruptions: resource temporarily unavailable\n");
+    EXPECT_EQ (describeFolder (shared, {}), before);
 }

@@ -24,7 +24,8 @@ namespace RenderToolSupport
     }
 
     RunningRender::RunningRender (const juce::StringArray& arguments, const juce::File& outputLog, std::optional<long> fileSizeLimit,
-                                  const std::optional<User>& user, const std::vector<GivenDescriptor>& given)
+                                  const std::optional<User>& user, const std::vector<GivenDescriptor>& given,
+                                  std::optional<long> taskLimit)
         : log (outputLog)
     {
         std::vector<std::string> words { TAVREL_RENDER };
@@ -62,11 +63,16 @@ namespace RenderToolSupport
             for (const auto& descriptor : moved)
                 dup2 (descriptor.source, descriptor.number);
 
-            if (fileSizeLimit.has_value())
+            const auto lower = [] (int resource, std::optional<long> value)
             {
-                const rlimit limit { (rlim_t) *fileSizeLimit, (rlim_t) *fileSizeLimit };
-                setrlimit (RLIMIT_FSIZE, &limit);
-            }
+                const rlimit limit { (rlim_t) value.value_or (0), (rlim_t) value.value_or (0) };
+
+                if (value.has_value())
+                    setrlimit (resource, &limit);
+            };
+
+            lower (RLIMIT_FSIZE, fileSizeLimit);
+            lower (RLIMIT_NPROC, taskLimit);
 
             // Groups first: changing them takes the privileges that the change of user gives up.
             if (user.has_value()

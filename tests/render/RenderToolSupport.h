@@ -40,10 +40,11 @@ namespace RenderToolSupport
     {
     public:
         // `fileSizeLimit`: the largest file, in bytes, the program may write. `given` may also
-        // take the place of its standard output.
+        // take the place of its standard output. `taskLimit`: the most processes and threads its
+        // user may have (RLIMIT_NPROC), which binds only a user other than root.
         RunningRender (const juce::StringArray& arguments, const juce::File& outputLog,
                        std::optional<long> fileSizeLimit = std::nullopt, const std::optional<User>& user = std::nullopt,
-                       const std::vector<GivenDescriptor>& given = {});
+                       const std::vector<GivenDescriptor>& given = {}, std::optional<long> taskLimit = std::nullopt);
         ~RunningRender();
 
         pid_t getPid() const noexcept { return pid; }

@@ -1,8 +1,12 @@
 #include "RenderToolSupport.h"
 
+#include <algorithm>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -13,6 +17,19 @@ using RenderToolSupport::RunningRender;
 
 namespace
 {
+    // Whether the bytes hold the text anywhere, zero bytes before it or not.
+    bool holds (const juce::MemoryBlock& bytes, const std::string& text)
+    {
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto* end = begin + bytes.getSize();
+        return std::search (begin, end, text.begin(), text.end()) != end;
+    }
+
+    bool beginsWith (const juce::MemoryBlock& bytes, const std::string& text)
+    {
+        return bytes.getSize() >= text.size() && std::equal (text.begin(), text.end(), static_cast<const char*> (bytes.getData()));
+    }
+
     juce::MemoryBlock joinedBlocks (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
     {
         auto both = first;
@@ -219,4 +236,119 @@ TEST_F (RenderTool, DescriptorsNotGivenForWritingAreRefused)
     }
 
     close (readDescriptor);
+}
+
+// An output written into the standard error gets the WAV alone, the warning before the render
+// and the summary after it going to the standard output instead; with both streams one file
+// (`--out /dev/stdout > FILE 2>&1`), they go nowhere. An error goes where the warning would, or,
+// with both streams one file, into it, which nothing else is written into then.
+TEST_F (RenderTool, AnOutputOnTheStandardErrorGetsTheWavAlone)
+{
+    const auto state = juce::File (TAVREL_FIXTURES_DIR).getChildFile ("state/nan-and-huge-values.bin").getFullPathName();
+    const juce::String warning ("tavrel-render: warning: 8 values of the state '" + state + "'");
+    const juce::StringArray demo { "--rate", "8000", "--state", state };
+    ASSERT_EQ (render (RenderToolSupport::joined (demo, { "--out", file ("plain.wav").getFullPathName() })).exitCode, 0);
+    const auto wav = contentsOf (file ("plain.wav"));
+    const auto emptyPreset = file ("empty.vekpreset").getFullPathName();
+    const auto refusal = "tavrel-render: error: cannot read '" + emptyPreset + "': it is empty\n";
+    ASSERT_TRUE (file ("empty.vekpreset").create());
+    ASSERT_EQ (symlink ("/dev/stderr", file ("link-to-stderr.wav").getFullPathName().toRawUTF8()), 0);
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray outputs;
+        bool standardOutputToo; // the file is the standard output as well
+        bool presetRefused;
+        juce::String logged; // the standard output, the warning first; empty when the file is the standard output too
+    };
+
+    const Case cases[] = {
+        { "/dev/stderr", { "--out", "/dev/stderr" }, false, false, "Rendered 4.000 s at 8000 Hz" },
+        { "/dev/fd/2", { "--out", "/dev/fd/2" }, false, false, "Rendered 4.000 s at 8000 Hz" },
+        { "a link to /dev/stderr", { "--out", file ("link-to-stderr.wav").getFullPathName() }, false, false, "Rendered 4.000 s at 8000 Hz" },
+        { "/dev/stdout, both streams one file", { "--out", "/dev/stdout" }, true, false, {} },
+        { "/dev/stderr, a preset refused", { "--out", "/dev/stderr" }, false, true, refusal },
+        { "/dev/stdout, both streams one file, a preset refused", { "--out", "/dev/stdout" }, true, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto errors = file ("errors.wav");
+        const auto descriptor = open (errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE (descriptor, 0) << c.name;
+        std::vector<GivenDescriptor> given { { 2, descriptor } };
+
+        if (c.standardOutputToo)
+            given.push_back ({ 1, descriptor });
+
+        auto arguments = RenderToolSupport::joined (demo, c.outputs);
+
+        if (c.presetRefused)
+            arguments.addArray ({ "--preset", emptyPreset });
+
+        RunningRender running (arguments, file ("render.log"), std::nullopt, std::nullopt, given);
+        close (descriptor);
+        const auto run = running.finish();
+        const auto received = contentsOf (errors);
+
+        if (c.presetRefused)
+        {
+            EXPECT_EQ (run.exitCode, 2) << c.name << ": " << run.output;
+            EXPECT_EQ (received.toString(), c.standardOutputToo ? refusal : juce::String()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 0) << c.name << ": " << run.output;
+            EXPECT_TRUE (beginsWith (received, "RIFF")) << c.name << ": " << received.toString().substring (0, 200);
+            EXPECT_TRUE (received == wav) << c.name << ": " << received.getSize() << " bytes, " << wav.getSize() << " written to a file";
+            EXPECT_EQ (readWav (errors).audio.getNumSamples(), 32000) << c.name << ": reads whole";
+        }
+
+        if (c.logged.isEmpty())
+        {
+            EXPECT_EQ (run.output, "") << c.name;
+            continue;
+        }
+
+        EXPECT_TRUE (run.output.startsWith (warning)) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (c.logged)) << c.name << ": " << run.output;
+    }
+}
+
+// Interrupted while it writes into a pipe that is its standard error and its output, which no
+// one reads, the renderer says so on the standard output and ends by the signal; the pipe holds
+// the WAV's start alone. A message into the pipe would be found there, or, once the pipe is
+// full, would wait for a reader that never comes.
+TEST_F (RenderTool, AnInterruptionsMessageStaysOutOfTheStandardErrorWrittenAsTheOutput)
+{
+    int ends[2] = { -1, -1 };
+    ASSERT_EQ (pipe2 (ends, O_CLOEXEC), 0);
+
+    RunningRender running ({ "--rate", "8000", "--tail", "3600", "--out", "/dev/stderr" }, file ("render.log"), std::nullopt,
+                           std::nullopt, { { 2, ends[1] } });
+    close (ends[1]);
+
+    const auto writing = RenderToolSupport::waitFor ([&]
+    {
+        int waiting = 0;
+        return ioctl (ends[0], FIONREAD, &waiting) == 0 && waiting > 0;
+    }, 20000);
+
+    EXPECT_TRUE (writing) << "the render wrote into the pipe";
+    kill (running.getPid(), SIGINT);
+    const auto run = running.finish (20000);
+
+    juce::MemoryBlock received;
+    char buffer[65536];
+
+    for (ssize_t got; (got = read (ends[0], buffer, sizeof (buffer))) > 0;)
+        received.append (buffer, (size_t) got);
+
+    close (ends[0]);
+
+    EXPECT_EQ (run.exitCode, 128 + SIGINT) << run.output;
+    EXPECT_TRUE (run.output.contains ("tavrel-render: interrupted by SIGINT: '/dev/stderr' cut short")) << run.output;
+    EXPECT_TRUE (beginsWith (received, "RIFF"));
+    EXPECT_FALSE (holds (received, "tavrel-render"));
 }
