@@ -279,22 +279,34 @@ namespace
                 attemptRepair (pending, locked);
         }
 
+        // The work on the file, with the lock let go meanwhile; nothing when it stopped waiting for
+        // the file's lock to let a read or the end of the process go first.
+        template <typename Work>
+        std::optional<SettingsFile::Outcome> unlocked (std::unique_lock<std::mutex>& locked, Work&& work)
+        {
+            locked.unlock();
+            const auto outcome = work ([this] { return shouldStopWaiting(); });
+            locked.lock();
+
+            if (outcome == SettingsFile::Outcome::failed && shouldStopWaiting())
+                return std::nullopt;
+
+            return outcome;
+        }
+
         void attemptSave (Pending& pending, std::unique_lock<std::mutex>& locked)
         {
             const auto taken = pending.change;
             const auto handedOver = pending.handedOver;
-            locked.unlock();
-            const auto outcome = SettingsFile::save (pending.home, taken, [this] { return shouldStopWaiting(); });
-            locked.lock();
+            const auto outcome = unlocked (locked, [&] (const auto& giveUp) { return SettingsFile::save (pending.home, taken, giveUp); });
 
-            // Stopped waiting for the lock to let a read or the end of the process go first.
-            if (outcome == SettingsFile::Outcome::failed && shouldStopWaiting())
+            if (! outcome.has_value())
                 return;
 
             // A change handed over meanwhile is tried at once, whatever became of this one.
-            if (outcome == SettingsFile::Outcome::written)
+            if (*outcome == SettingsFile::Outcome::written)
                 pending.forget (taken);
-            else if (pending.handedOver == handedOver && outcome == SettingsFile::Outcome::needsTheUser)
+            else if (pending.handedOver == handedOver && *outcome == SettingsFile::Outcome::needsTheUser)
                 pending.waitsForTheUser = true;
             else if (pending.handedOver == handedOver)
                 scheduleRetry (pending);
@@ -307,14 +319,12 @@ namespace
         void attemptRepair (Pending& pending, std::unique_lock<std::mutex>& locked)
         {
             const auto defaults = *pending.repairWith;
-            locked.unlock();
-            const auto outcome = SettingsFile::repair (pending.home, defaults, [this] { return shouldStopWaiting(); });
-            locked.lock();
+            const auto outcome = unlocked (locked, [&] (const auto& giveUp) { return SettingsFile::repair (pending.home, defaults, giveUp); });
 
-            if (outcome == SettingsFile::Outcome::failed && shouldStopWaiting())
+            if (! outcome.has_value())
                 return;
 
-            if (outcome == SettingsFile::Outcome::failed)
+            if (*outcome == SettingsFile::Outcome::failed)
                 scheduleRetry (pending);
             else
                 pending.repairWith.reset();
