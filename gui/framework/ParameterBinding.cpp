@@ -75,7 +75,9 @@ namespace ParameterBinding
         endGesture();
     }
 
-    // Any thread. Elsewhere only the value and the flag are stored: no lock, no allocation, no message.
+    // Any thread. On another thread only the value and the flag are stored: no lock, no
+    // allocation, no message. The value is stored on the message thread too, so a frame still due
+    // for an earlier change elsewhere shows this one rather than going back.
     void ParameterLink::parameterValueChanged (int, float newValue)
     {
         latest.store (newValue);

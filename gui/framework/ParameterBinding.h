@@ -83,8 +83,8 @@ namespace ParameterBinding
         void sliderDragEnded (juce::Slider*) override      { link.endGesture(); }
 
         juce::Slider& slider;
+        bool showing = false; // while the parameter's value is shown: the control's report is not a change
         ParameterLink link;
-        bool showing = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderAttachment)
     };
@@ -101,8 +101,8 @@ namespace ParameterBinding
         void buttonClicked (juce::Button*) override;
 
         juce::Button& button;
+        bool showing = false; // while the parameter's value is shown: the control's report is not a change
         ParameterLink link;
-        bool showing = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonAttachment)
     };
