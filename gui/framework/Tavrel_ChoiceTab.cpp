@@ -123,7 +123,6 @@ void Tavrel_ChoiceTab::buttonClicked (juce::Button* button)
 
 void Tavrel_ChoiceTab::sliderValueChanged (juce::Slider*)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

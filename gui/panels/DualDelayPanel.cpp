@@ -93,7 +93,6 @@ void DualDelayPanel::buttonClicked (juce::Button* button)
 void DualDelayPanel::requestRefresh (int selector)
 {
     displaySelector = selector;
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

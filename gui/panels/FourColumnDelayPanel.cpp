@@ -12,13 +12,11 @@ FourColumnDelayPanel::~FourColumnDelayPanel() = default;
 
 void FourColumnDelayPanel::sliderValueChanged (juce::Slider*)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 
 void FourColumnDelayPanel::buttonClicked (juce::Button*)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

@@ -80,7 +80,6 @@ void Pellam_DelayPanel::setUpOnOffButton (juce::AudioProcessorValueTreeState& va
 //==============================================================================
 void Pellam_DelayPanel::valueChanged (juce::Value&)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

@@ -57,13 +57,11 @@ void SimpleDelayPanel::bindControls (juce::AudioProcessorValueTreeState& valueTr
 
 void SimpleDelayPanel::sliderValueChanged (juce::Slider*)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 
 void SimpleDelayPanel::buttonClicked (juce::Button*)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

@@ -63,7 +63,6 @@ void Tavrel_MasterEqPanelMain::showFilterTypePanel()
 
 void Tavrel_MasterEqPanelMain::sliderValueChanged (juce::Slider*)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

@@ -42,7 +42,6 @@ float VekLevelMeterUnit::levelOf (const juce::Value& meterValue)
 
 void VekLevelMeterUnit::valueChanged (juce::Value&)
 {
-    cancelPendingUpdate();
     triggerAsyncUpdate();
 }
 

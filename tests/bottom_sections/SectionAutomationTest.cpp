@@ -57,6 +57,7 @@ TEST (SectionAutomation, EveryParameterAutomatedWhileTheSectionsAreOpenIsClean)
             }
 
             MessageLoop::pumpFor (5);
+            EXPECT_TRUE (untilNextFrame());
             DrawingTest::snapshot (*sections.lofi);
             DrawingTest::snapshot (*sections.ducker);
             DrawingTest::snapshot (*sections.output);

@@ -1,9 +1,12 @@
 #include "PanelTestSupport.h"
 
+#include "gui/framework/ParameterBinding.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 namespace PanelTest
 {
@@ -74,6 +77,18 @@ namespace PanelTest
 
         const auto result = processor.readStateXml (&element);
         EXPECT_TRUE (result.accepted);
+    }
+
+    //==============================================================================
+    bool untilNextFrame()
+    {
+        juce::AudioParameterFloat mark ({ "frame_mark", 1 }, "Frame mark", 0.0f, 1.0f, 0.0f);
+        juce::Slider shown;
+        const ParameterBinding::SliderAttachment attachment (mark, shown);
+
+        std::thread ([&mark] { mark.setValueNotifyingHost (1.0f); }).join();
+
+        return MessageLoop::pumpUntil ([&shown] { return shown.getValue() == 1.0; });
     }
 
     //==============================================================================

@@ -102,6 +102,11 @@ namespace PanelTest
         Tavrel_freeAudioProcessor processor;
     };
 
+    // Until the parameter binding's next frame has come (30 s at most), so that what other
+    // threads changed before the call is shown; whether it came. Observed through a parameter and
+    // a slider of its own, the parameter changed on another thread.
+    bool untilNextFrame();
+
     // A panel built from the arguments and given its size (so it has laid itself out).
     template <typename Panel, typename... Args>
     std::unique_ptr<Panel> build (int width, int height, Args&&... args)

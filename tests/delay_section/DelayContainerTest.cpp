@@ -224,12 +224,14 @@ TEST (DelayContainer, AutomatingEveryParameterWhileOpenIsClean)
             auto container = build<Pellam_DelayPanel> (1002, 294, rig.state());
             container->setVisible (true);
 
-            // At least one round of automation between two paintings, however the threads are run.
+            // At least one round of automation, shown at a frame, between two paintings, however
+            // the threads are run.
             for (int i = 0; i < 5; ++i)
             {
                 const auto before = automation.rounds.load();
                 MessageLoop::pumpFor (5);
                 ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return automation.rounds.load() > before; }));
+                ASSERT_TRUE (untilNextFrame());
                 DrawingTest::snapshot (*container);
             }
         }

@@ -163,6 +163,7 @@ TEST_F (BottomSections, AutomatingEveryParameterWhileTheEditorIsOpenIsClean)
             MessageLoop::pumpFor (5);
         }
 
+        EXPECT_TRUE (PanelTest::untilNextFrame());
         editor->repaint();
         DrawingTest::snapshot (*editor);
 

@@ -101,12 +101,14 @@ TEST_F (DelaySectionInEditor, AutomatingEveryParameterWhileTheEditorIsOpenIsClea
 
         editor->setSize (1030, 490);
 
-        // At least one round of automation between two paintings, however the threads are run.
+        // At least one round of automation, shown at a frame, between two paintings, however the
+        // threads are run.
         for (int i = 0; i < 4; ++i)
         {
             const auto before = rounds.load();
             MessageLoop::pumpFor (5);
             EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return rounds.load() > before; }));
+            EXPECT_TRUE (PanelTest::untilNextFrame());
             DrawingTest::snapshot (*editor);
         }
 

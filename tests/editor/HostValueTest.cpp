@@ -39,11 +39,12 @@ namespace
             std::thread (write).join();
     }
 
-    // Runs the message loop until nothing is left to deliver. A message loop that never returns
-    // ends the program: it cannot be released.
+    // Runs the message loop until the binding's next frame has shown what a host thread wrote
+    // and nothing is left to deliver. A message loop that never returns ends the program: it
+    // cannot be released.
     void settle (const juce::String& what)
     {
-        finishesWithin (std::chrono::seconds (60), [] { MessageLoop::drain(); }, [what]
+        finishesWithin (std::chrono::seconds (60), [] { EXPECT_TRUE (PanelTest::untilNextFrame()); MessageLoop::drain(); }, [what]
         {
             std::fprintf (stderr, "the message loop does not return: %s\n", what.toRawUTF8());
             std::_Exit (1);

@@ -41,11 +41,13 @@ namespace
             return block;
         }
 
-        // As hosts restore a project: on a thread of their own, the editor open meanwhile.
+        // As hosts restore a project: on a thread of their own, the editor open meanwhile; the
+        // controls show the state from the binding's next frame.
         void loadFromHostThread (const juce::MemoryBlock& state)
         {
             std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
             host.join();
+            EXPECT_TRUE (PanelTest::untilNextFrame());
             MessageLoop::drain();
         }
 

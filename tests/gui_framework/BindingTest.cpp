@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
 using namespace PanelTest;
 
 TEST (Harness, CountsAssertionFailuresWhereTheyAreCompiledIn)
@@ -106,5 +112,180 @@ TEST (ParameterBinding, AnInertIDLeavesAControlThatMovesAndChangesNothing)
 
     MessageLoop::drain();
     EXPECT_EQ (rig.allNormalisedValues(), before);
+    EXPECT_EQ (rig.assertionCount(), 0);
+}
+
+namespace
+{
+    // A slider or a toggle button bound to one parameter, counting the changes that reach it.
+    struct CountedControl : private juce::Slider::Listener, private juce::Button::Listener
+    {
+        CountedControl (Rig& rig, const juce::String& parameterID, bool isButton)
+        {
+            button.setClickingTogglesState (true);
+            slider.setBounds (0, 0, 200, 20);
+            button.setBounds (0, 0, 60, 20);
+            button.setVisible (true);
+
+            if (isButton)
+                buttonAttachment = ParameterBinding::bindButton (rig.state(), parameterID, button);
+            else
+                sliderAttachment = ParameterBinding::bindSlider (rig.state(), parameterID, slider);
+
+            slider.addListener (this);
+            button.addListener (this);
+        }
+
+        ~CountedControl() override
+        {
+            slider.removeListener (this);
+            button.removeListener (this);
+        }
+
+        // The plain value shown.
+        float shown() const    { return buttonAttachment != nullptr ? (button.getToggleState() ? 1.0f : 0.0f) : (float) slider.getValue(); }
+
+        void sliderValueChanged (juce::Slider*) override    { ++changes; }
+        void buttonClicked (juce::Button*) override         { ++changes; }
+
+        juce::Slider slider;
+        juce::TextButton button;
+        std::unique_ptr<ParameterBinding::SliderAttachment> sliderAttachment;
+        std::unique_ptr<ParameterBinding::ButtonAttachment> buttonAttachment;
+        int changes = 0;
+    };
+
+    // Writes a new value into a parameter from its own thread, as a host's automation does, round
+    // after round with a short pause, until stopped; keeps the last value written.
+    class HostWriter
+    {
+    public:
+        explicit HostWriter (juce::RangedAudioParameter& parameter)
+            : thread ([this, &parameter] {
+                  for (int i = 1; ! stopped.load(); ++i)
+                  {
+                      // Jumps over the whole range, and across 0.5 for a switch.
+                      const auto value = std::fmod ((float) i * 0.618034f, 1.0f);
+                      parameter.setValueNotifyingHost (value);
+                      last = value;
+                      ++rounds;
+                      std::this_thread::sleep_for (std::chrono::microseconds (50));
+                  }
+              })
+        {
+        }
+
+        ~HostWriter()    { stop(); }
+
+        void stop()
+        {
+            stopped = true;
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        std::atomic<int> rounds { 0 };
+        std::atomic<float> last { 0.0f };
+
+    private:
+        std::atomic<bool> stopped { false };
+        std::thread thread;
+    };
+
+    double millisecondsNow()    { return juce::Time::getMillisecondCounterHiRes(); }
+}
+
+// A host thread writing thousands of times between two frames moves the control once a frame at
+// most, and the control ends on the host's last value. Before, each write that came after the
+// last delivery posted a message of its own, and the control moved at every one.
+TEST (ParameterBinding, WritesFromAHostThreadReachTheControlAtMostOnceAFrameAndEndOnTheLast)
+{
+    struct Case { const char* id; bool isButton; };
+    const Case cases[] = {
+        { "delayshared_feedback", false },
+        { "delayshared_xfeedback", true },
+    };
+
+    Rig rig;
+
+    for (const auto& c : cases)
+    {
+        CountedControl control (rig, c.id, c.isButton);
+        auto& parameter = rig.parameter (c.id);
+
+        {
+            HostWriter writer (parameter);
+            ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return writer.rounds.load() > 0; })) << c.id;
+
+            control.changes = 0;
+            const auto start = millisecondsNow();
+            const auto roundsBefore = writer.rounds.load();
+            MessageLoop::pumpFor (300);
+            const auto frames = (int) ((millisecondsNow() - start) / ParameterBinding::frameIntervalMs) + 1;
+            const auto writes = writer.rounds.load() - roundsBefore;
+
+            EXPECT_LE (control.changes, 2 * frames) << c.id << ": " << writes << " writes in " << frames << " frames";
+            writer.stop();
+
+            const auto last = parameter.convertFrom0to1 (writer.last.load());
+            EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return control.shown() == last; })) << c.id;
+        }
+
+        MessageLoop::pumpFor (3 * ParameterBinding::frameIntervalMs);
+        EXPECT_EQ (control.shown(), rig.plainValue (c.id)) << c.id << ": once the host stops, its last value stays";
+    }
+
+    EXPECT_EQ (rig.assertionCount(), 0);
+}
+
+namespace
+{
+    // The gestures a parameter is told of, in order: true for a begin, false for an end.
+    struct GestureRecorder : private juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureRecorder (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
+        ~GestureRecorder() override                                                  { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override    { gestures.push_back (starting); }
+
+        juce::AudioProcessorParameter& parameter;
+        std::vector<bool> gestures;
+    };
+}
+
+// A drag on one control moves the parameter and every other control bound to it at once, with
+// no message delivered in between, and is one gesture from press to release.
+TEST (ParameterBinding, ADragReachesTheParameterAndTheOtherControlsAtOnceAsOneGesture)
+{
+    Rig rig;
+    MessageLoop::drain();
+    CountedControl dragged (rig, "delayshared_feedback", false), other (rig, "delayshared_feedback", false);
+    GestureRecorder recorder (rig.parameter ("delayshared_feedback"));
+    const auto before = dragged.shown();
+
+    {
+        SliderGesture drag (dragged.slider);
+
+        for (const auto dx : { 20.0f, 45.0f, 70.0f })
+        {
+            drag.moveBy (dx, 0.0f);
+            EXPECT_NE (dragged.shown(), before) << dx;
+            EXPECT_EQ (rig.plainValue ("delayshared_feedback"), dragged.shown()) << dx;
+            EXPECT_EQ (other.shown(), dragged.shown()) << dx << ": the other control, at once";
+        }
+    }
+
+    EXPECT_EQ (recorder.gestures, (std::vector<bool> { true, false }));
+
+    // A click on a bound button is a whole gesture of its own.
+    CountedControl clicked (rig, "delayshared_xfeedback", true);
+    GestureRecorder buttonRecorder (rig.parameter ("delayshared_xfeedback"));
+    const auto wasOn = clicked.button.getToggleState();
+    mouseClick (clicked.button);
+    EXPECT_EQ (rig.plainValue ("delayshared_xfeedback"), wasOn ? 0.0f : 1.0f);
+    EXPECT_EQ (buttonRecorder.gestures, (std::vector<bool> { true, false }));
+
     EXPECT_EQ (rig.assertionCount(), 0);
 }

@@ -52,6 +52,9 @@ namespace
                       rig.setFromHost ("delayshared_feedback", random.nextFloat());
                       rig.setFromHost ("delayshared_xfeedback", random.nextBool() ? 1.0f : 0.0f);
                       ++rounds;
+                      // A round a millisecond at most, as a host's blocks come (a host that never
+                      // pauses is the editor's DenseAutomation tests' concern).
+                      juce::Thread::sleep (1);
                   }
               })
         {

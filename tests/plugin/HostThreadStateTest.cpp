@@ -48,6 +48,7 @@ TEST (HostThreadState, LoadsFromAHostThreadWhileTheMessageThreadWorksAndAnotherT
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
             ++loads;
+            pauseBetweenRounds();
         }
     });
 
@@ -57,7 +58,10 @@ TEST (HostThreadState, LoadsFromAHostThreadWhileTheMessageThreadWorksAndAnotherT
         auto& parameters = processor.getParameters();
 
         while (running)
+        {
             parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+            pauseBetweenRounds();
+        }
     });
 
     // The message thread's own work: timers, snapshot operations, undo and redo, preset loads.

@@ -6,9 +6,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Helpers shared by the plug-in core tests.
@@ -29,6 +31,10 @@ namespace PluginTestSupport
     {
         return MessageLoop::pumpUntil (condition, timeLimitMilliseconds);
     }
+
+    // Each round of a test's looping thread ends with a short sleep, as a host's blocks come, so
+    // that the thread never holds a core against the message thread and the rest of the test.
+    inline void pauseBetweenRounds()    { std::this_thread::sleep_for (std::chrono::microseconds (100)); }
 
     // The processor's timers on a clock that stands still until the test moves it. Each step of
     // one millisecond fires every running timer of the processor, as JUCE's timer thread may do

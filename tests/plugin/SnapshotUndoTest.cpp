@@ -449,6 +449,7 @@ TEST (StateThreads, HostStateCallsFromAnotherThreadNeverSeeAHalfWrittenState)
                 ++malformed;
 
             processor.setStateInformation (validBlock.getData(), (int) validBlock.getSize());
+            pauseBetweenRounds();
         }
     });
 
