@@ -1,5 +1,7 @@
 #include "gui/panels/DualDelayPanel.h"
 
+#include <utility>
+
 DualDelayPanel::DualDelayPanel (juce::AudioProcessorValueTreeState& state)
 {
     timeRangeTab1 = std::make_unique<DelayTimeTab> (state, this, "dual_timerange1", true);
@@ -93,14 +95,18 @@ void DualDelayPanel::buttonClicked (juce::Button* button)
 void DualDelayPanel::requestRefresh (int selector)
 {
     displaySelector = selector;
+    labelsToRefresh |= 1 << selector;
     triggerAsyncUpdate();
 }
 
 void DualDelayPanel::handleAsyncUpdate()
 {
-    if (displaySelector == 0)
+    const auto labels = std::exchange (labelsToRefresh, 0) | 1 << displaySelector;
+
+    if ((labels & 1) != 0)
         showDelayTime (timeLabel1, timeKnob1, syncButton1, *timeRangeTab1);
-    else
+
+    if ((labels & 2) != 0)
         showDelayTime (timeLabel2, timeKnob2, syncButton2, *timeRangeTab2);
 }
 

@@ -7,7 +7,8 @@
     the FEEDBACK and OUTPUT sections every mode shares and ten modulation-amount knobs. It places
     a pan pre/post switch of its own.
 
-    A refresh rewrites one time label: the one of the delay whose control reported last.
+    A refresh rewrites the time label of each delay whose control reported since the last one:
+    usually one, both where a host moved both delays within a frame.
 */
 class DualDelayPanel : public FourColumnDelayPanel
 {
@@ -34,7 +35,7 @@ public:
     juce::TextButton syncButton1, syncButton2;
     juce::TextButton pingPongButton1, pingPongButton2;
 
-    // Which delay's label the next refresh rewrites: 0 or 1.
+    // The delay that reported last: 0 or 1. Its label is rewritten by the next refresh.
     int displaySelector = 0;
 
 private:
@@ -42,6 +43,9 @@ private:
     void setupDelayButtons (juce::TextButton& sync, const juce::String& syncId, juce::TextButton& pingPong);
     void bindControls (juce::AudioProcessorValueTreeState& state);
     void requestRefresh (int selector);
+
+    // The labels the next refresh rewrites besides the last reporter's, a bit each.
+    int labelsToRefresh = 0;
 
     // Declared after every control they bind, so each goes first.
     SliderAttachments sliderAttachments;

@@ -216,13 +216,15 @@ TEST (DualDelayPanel, EachTimeLabelShowsItsOwnDelay)
         EXPECT_EQ (other.getText(), "untouched") << s.what;
     }
 
-    // Both delays change before the refresh runs: only the last one's label is rewritten.
+    // Both delays change before the refresh runs, as a host's automation of both within a frame
+    // does: both labels are rewritten, none left showing a time no longer set.
     p.timeLabel1.setText ("before", juce::dontSendNotification);
     p.timeLabel2.setText ("before", juce::dontSendNotification);
     move (p.timeKnob1, 1.0);
     move (p.timeKnob2, 1.0);
     EXPECT_TRUE (reads (p.timeLabel2, "300 ms"));
-    EXPECT_EQ (p.timeLabel1.getText(), "before");
+    EXPECT_TRUE (reads (p.timeLabel1, "1000 ms")) << p.timeLabel1.getText();
+    EXPECT_EQ (p.displaySelector, 1);
 
     // Other controls cause no refresh.
     p.timeLabel1.setText ("kept", juce::dontSendNotification);
