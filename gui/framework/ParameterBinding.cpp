@@ -96,6 +96,7 @@ namespace ParameterBinding
 
     void ParameterLink::showNormalised (float normalised)
     {
+        const juce::ScopedValueSetter<bool> showingValue (showing, true);
         show (parameter.convertFrom0to1 (normalised));
     }
 
@@ -132,7 +133,7 @@ namespace ParameterBinding
     }
 
     SliderAttachment::SliderAttachment (juce::RangedAudioParameter& parameter, juce::Slider& s)
-        : slider (s), link (parameter, [this] (float plainValue) { show (plainValue); })
+        : slider (s), link (parameter, [this] (float plainValue) { slider.setValue (plainValue, juce::sendNotificationSync); })
     {
         slider.valueFromTextFunction = [&parameter] (const juce::String& text) {
             return (double) parameter.convertFrom0to1 (parameter.getValueForText (text));
@@ -153,21 +154,16 @@ namespace ParameterBinding
         slider.removeListener (this);
     }
 
-    void SliderAttachment::show (float plainValue)
-    {
-        const juce::ScopedValueSetter<bool> showingValue (showing, true);
-        slider.setValue (plainValue, juce::sendNotificationSync);
-    }
-
     void SliderAttachment::sliderValueChanged (juce::Slider*)
     {
-        if (! showing)
+        if (! link.isShowing())
             link.setValueAsPartOfGesture ((float) slider.getValue());
     }
 
     //==============================================================================
     ButtonAttachment::ButtonAttachment (juce::RangedAudioParameter& parameter, juce::Button& b)
-        : button (b), link (parameter, [this] (float plainValue) { show (plainValue); })
+        : button (b),
+          link (parameter, [this] (float plainValue) { button.setToggleState (plainValue >= 0.5f, juce::sendNotificationSync); })
     {
         link.showCurrentValue();
         button.addListener (this);
@@ -178,15 +174,9 @@ namespace ParameterBinding
         button.removeListener (this);
     }
 
-    void ButtonAttachment::show (float plainValue)
-    {
-        const juce::ScopedValueSetter<bool> showingValue (showing, true);
-        button.setToggleState (plainValue >= 0.5f, juce::sendNotificationSync);
-    }
-
     void ButtonAttachment::buttonClicked (juce::Button*)
     {
-        if (! showing)
+        if (! link.isShowing())
             link.setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
     }
 

@@ -50,6 +50,9 @@ namespace ParameterBinding
         // Message thread, at each frame: shows the latest value if another thread changed it.
         void showIfChangedElsewhere();
 
+        // While the parameter's value is being shown: the control's report of it is no change.
+        bool isShowing() const noexcept    { return showing; }
+
     private:
         void parameterValueChanged (int, float newValue) override;
         void parameterGestureChanged (int, bool) override {}
@@ -57,6 +60,7 @@ namespace ParameterBinding
 
         juce::RangedAudioParameter& parameter;
         std::function<void (float)> show;
+        bool showing = false;
 
         // Written by any thread that changes the parameter, taken by the message thread: the value
         // first, then the flag, so a flag seen has its value (or a later one) stored.
@@ -77,13 +81,11 @@ namespace ParameterBinding
         ~SliderAttachment() override;
 
     private:
-        void show (float plainValue);
         void sliderValueChanged (juce::Slider*) override;
         void sliderDragStarted (juce::Slider*) override    { link.beginGesture(); }
         void sliderDragEnded (juce::Slider*) override      { link.endGesture(); }
 
         juce::Slider& slider;
-        bool showing = false; // while the parameter's value is shown: the control's report is not a change
         ParameterLink link;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderAttachment)
@@ -97,11 +99,9 @@ namespace ParameterBinding
         ~ButtonAttachment() override;
 
     private:
-        void show (float plainValue);
         void buttonClicked (juce::Button*) override;
 
         juce::Button& button;
-        bool showing = false; // while the parameter's value is shown: the control's report is not a change
         ParameterLink link;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonAttachment)

@@ -1,6 +1,5 @@
 #include "RenderToolSupport.h"
 
-#include "plugin/PluginStateFormat.h"
 
 #include <fcntl.h>
 #include <map>
@@ -117,12 +116,7 @@ TEST_F (RenderTool, AnOutputThatIsAnInputIsRefusedBeforeRendering)
         ASSERT_TRUE (work.getChildFile ("other").createDirectory());
         writeWav (work.getChildFile ("in.wav"), tone (2, 1000), 8000.0, 16);
         writeWav (work.getChildFile ("sub/take.wav"), tone (1, 800), 8000.0, 24);
-        const auto preset = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" presetName=\"Slap\" simple_delaytime=\"0.2\"/>");
-        ASSERT_NE (preset, nullptr);
-        ASSERT_TRUE (work.getChildFile ("p.vekpreset").replaceWithText (preset->toString()));
-        juce::MemoryBlock state;
-        PluginStateFormat::writeBlock (*preset, state);
-        ASSERT_TRUE (work.getChildFile ("s.state").replaceWithData (state.getData(), state.getSize()));
+        ASSERT_TRUE (RenderToolSupport::writePresetAndState (work));
         ASSERT_EQ (symlink ("sub/takes", path ("latest").toRawUTF8()), 0);
         ASSERT_EQ (symlink ("in.wav", path ("link.wav").toRawUTF8()), 0);
         ASSERT_EQ (symlink ("s.state", path ("link.state").toRawUTF8()), 0);

@@ -1,6 +1,5 @@
 #include "RenderToolSupport.h"
 
-#include "plugin/PluginStateFormat.h"
 
 #include <unistd.h>
 
@@ -34,12 +33,7 @@ TEST_F (RenderTool, DotDotAfterALinkGoesUpFromTheLinksTarget)
     // Beside the link's target, what the paths mean; in the current folder, the user's own files,
     // none of which the renderer would take.
     writeWav (project.getChildFile ("in.wav"), tone (2, 1000), 8000.0, 16);
-    const auto preset = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" presetName=\"Slap\" simple_delaytime=\"0.2\"/>");
-    ASSERT_NE (preset, nullptr);
-    ASSERT_TRUE (project.getChildFile ("p.vekpreset").replaceWithText (preset->toString()));
-    juce::MemoryBlock state;
-    PluginStateFormat::writeBlock (*preset, state);
-    ASSERT_TRUE (project.getChildFile ("s.state").replaceWithData (state.getData(), state.getSize()));
+    ASSERT_TRUE (RenderToolSupport::writePresetAndState (project));
 
     const juce::String usersOwn ("the user's own file");
     const char* const names[] = { "in.wav", "p.vekpreset", "s.state", "out.wav", "out.state" };

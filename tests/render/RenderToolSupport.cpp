@@ -1,5 +1,7 @@
 #include "RenderToolSupport.h"
 
+#include "plugin/PluginStateFormat.h"
+
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -138,6 +140,15 @@ namespace RenderToolSupport
         juce::MemoryBlock block;
         file.loadFileAsData (block);
         return block;
+    }
+
+    bool writePresetAndState (const juce::File& folder)
+    {
+        const auto preset = juce::parseXML ("<TAVRELFREE pluginVersion=\"112\" presetName=\"Slap\" simple_delaytime=\"0.2\"/>");
+        juce::MemoryBlock state;
+        PluginStateFormat::writeBlock (*preset, state);
+        return folder.getChildFile ("p.vekpreset").replaceWithText (preset->toString())
+               && folder.getChildFile ("s.state").replaceWithData (state.getData(), state.getSize());
     }
 
     juce::String namesIn (const juce::File& folder)

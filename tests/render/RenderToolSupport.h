@@ -62,6 +62,10 @@ namespace RenderToolSupport
 
     juce::MemoryBlock contentsOf (const juce::File& file);
 
+    // A small preset ("Slap", a short delay) in the folder twice: as a preset file, p.vekpreset,
+    // and as a host's state, s.state; whether both were written.
+    bool writePresetAndState (const juce::File& folder);
+
     // The names in a folder, hidden ones too, sorted and joined by spaces.
     juce::String namesIn (const juce::File& folder);
 
