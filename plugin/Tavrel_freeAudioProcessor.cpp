@@ -89,7 +89,7 @@ Tavrel_freeAudioProcessor::Tavrel_freeAudioProcessor (Settings settings)
     bypassRamp.setLength (bypassFadeBlocksBeforePrepare);
     bypassRamp.setTarget (1.0f);
 
-    valueTreeState = std::make_unique<VekParameterState> (*this, undoManager.get(), stateLock);
+    valueTreeState = std::make_unique<VekParameterState> (*this, stateLock);
     createParameters();
     valueTreeState->state = juce::ValueTree ("TAVREL");
     startUndoGrouping();

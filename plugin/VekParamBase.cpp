@@ -3,6 +3,8 @@
 #include "plugin/PluginStateFormat.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -11,6 +13,37 @@ namespace
 
     const char* snapshotName (int index) noexcept { return index == 0 ? snapA : snapB; }
     const char* otherSnapshotName (int index) noexcept { return index == 0 ? snapB : snapA; }
+
+    const juce::Identifier valueProperty ("value");
+
+    /** An undo step's parameter values: for each parameter the step changed, its value before the
+        step and its latest, however many it passed through. They are put back into the parameter
+        state's tree, which sets the parameters, each once. */
+    class ParameterValuesChange : public juce::UndoableAction
+    {
+    public:
+        struct Value
+        {
+            juce::ValueTree tree; // the parameter's child of the parameter state's tree
+            juce::var before, after;
+        };
+
+        explicit ParameterValuesChange (std::vector<Value> changed) : values (std::move (changed)) {}
+
+        bool perform() override    { put (&Value::after); return true; }
+        bool undo() override       { put (&Value::before); return true; }
+
+        int getSizeInUnits() override    { return (int) (sizeof (*this) + values.size() * sizeof (Value)); }
+
+    private:
+        void put (juce::var Value::*which)
+        {
+            for (auto& value : values)
+                value.tree.setProperty (valueProperty, value.*which, nullptr);
+        }
+
+        std::vector<Value> values;
+    };
 }
 
 VekParamBase::VekParamBase()
@@ -115,15 +148,20 @@ void VekParamBase::resetSnapshots()
 void VekParamBase::alignTreeWithLiveValue (int row)
 {
     auto* parameter = valueTreeState->getParameter (parameterIds[row]);
-    auto tree = valueTreeState->state.getChildWithProperty ("id", parameterIds[row]);
+    auto tree = parameterTree (row);
 
     if (parameter == nullptr || ! tree.isValid())
         return;
 
     const auto live = parameter->convertFrom0to1 (parameter->getValue());
 
-    if ((float) tree.getProperty ("value") != live)
-        tree.setProperty ("value", live, nullptr);
+    if ((float) tree.getProperty (valueProperty) != live)
+        tree.setProperty (valueProperty, live, nullptr);
+}
+
+juce::ValueTree VekParamBase::parameterTree (int row) const
+{
+    return valueTreeState->state.getChildWithProperty ("id", parameterIds[row]);
 }
 
 void VekParamBase::setParameterValue (int index, float normalised)
@@ -191,7 +229,9 @@ bool VekParamBase::undo()
     const juce::ScopedLock lock (stateLock);
     closeUndoStep();
     keepPresetChangesOutsideHistory();
-    return undoManager->undo();
+    const auto undone = undoManager->undo();
+    takeHistoryValues();
+    return undone;
 }
 
 bool VekParamBase::redo()
@@ -199,7 +239,9 @@ bool VekParamBase::redo()
     const juce::ScopedLock lock (stateLock);
     closeUndoStep();
     keepPresetChangesOutsideHistory();
-    return undoManager->redo();
+    const auto redone = undoManager->redo();
+    takeHistoryValues();
+    return redone;
 }
 
 //==============================================================================
@@ -209,6 +251,7 @@ void VekParamBase::startUndoGrouping()
         if (auto* parameter = valueTreeState->getParameter (id))
             parameter->addListener (this);
 
+    takeHistoryValues();
     startTimer (undoGroupTimer, undoGroupMs);
 }
 
@@ -247,13 +290,46 @@ void VekParamBase::closeUndoStepWhenDue()
 void VekParamBase::closeUndoStep()
 {
     const juce::ScopedLock lock (stateLock);
+    recordParameterChanges();
+    undoManager->beginNewTransaction();
+}
+
+void VekParamBase::recordParameterChanges()
+{
+    const juce::ScopedLock lock (stateLock);
 
     // Cleared first: a change arriving meanwhile opens the next step.
     undoStepOpen.store (false);
 
-    // copyState records what the parameter state has not; the copy it returns is not needed.
+    // copyState brings the tree up to the live values; the copy it returns is not needed.
     valueTreeState->copyState();
-    undoManager->beginNewTransaction();
+
+    std::vector<ParameterValuesChange::Value> changed;
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+    {
+        const auto tree = parameterTree (row);
+        const auto& latest = tree.getProperty (valueProperty);
+        auto& before = historyValues[(size_t) row];
+
+        if (tree.isValid() && ! latest.equalsWithSameType (before))
+        {
+            changed.push_back ({ tree, before, latest });
+            before = latest;
+        }
+    }
+
+    if (! changed.empty())
+        undoManager->perform (new ParameterValuesChange (std::move (changed)));
+}
+
+void VekParamBase::takeHistoryValues()
+{
+    const juce::ScopedLock lock (stateLock);
+    valueTreeState->copyState();
+
+    for (int row = 0; row < ParameterTable::numParameters; ++row)
+        historyValues[(size_t) row] = parameterTree (row).getProperty (valueProperty);
 }
 
 // A gesture keeps the step open; its 50 ms run from the release.
@@ -331,6 +407,7 @@ VekParamBase::OwnUndoStep::~OwnUndoStep()
     if (! outermost)
         return;
 
+    owner.recordParameterChanges();
     owner.recordStateChange (before);
     owner.closeUndoStep();
 }

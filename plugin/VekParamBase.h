@@ -24,9 +24,12 @@
     recalls, copies and resets are steps of their own (OwnUndoStep), which also hold what they
     change of the preset's name and paths and of the snapshots with the active one. A change of
     the preset made outside the history (a save) is never undone: the history takes it as what
-    it holds at its current point (see UndoableStateChange). The parameter state
-    records changes into its tree, and so into the undo manager, only on its own timer, so
-    closing a step first records what it has not yet.
+    it holds at its current point (see UndoableStateChange).
+
+    A step holds, for each parameter it changed, the value before it and the latest, so a host
+    that automates without a pause keeps one step open whose size does not grow. The parameter
+    state's tree keeps no history of its own: closing a step brings the tree up to the live values
+    and records what differs from the values the history holds at its current point.
 */
 class VekParamBase : public juce::MultiTimer,
                      public juce::AudioProcessorValueTreeState::Listener,
@@ -169,8 +172,18 @@ private:
     void recallSnapshot (const char* child);
     void alignTreeWithLiveValue (int row);
 
-    // Records the changes the parameter state has not recorded yet and begins a new step.
+    // Records the open step's changes and begins a new step.
     void closeUndoStep();
+
+    // Adds to the current step the parameter values that differ from historyValues, each with the
+    // value it had there, and takes them as the history's.
+    void recordParameterChanges();
+
+    // The parameter values at the history's current point are the tree's.
+    void takeHistoryValues();
+
+    // A parameter's child of the parameter state's tree.
+    juce::ValueTree parameterTree (int row) const;
 
     // Adds to the current step what it changed of the undoable state since `before`, if anything.
     void recordStateChange (const UndoableStateChange::State& before);
@@ -187,6 +200,10 @@ private:
 
     // OwnUndoSteps alive, under stateLock.
     int ownUndoStepDepth = 0;
+
+    // The plain parameter values at the history's current point, as the tree holds them; under
+    // stateLock.
+    std::array<juce::var, ParameterTable::numParameters> historyValues;
 
     // The preset at the history's current point, shared with the steps on either side that
     // changed it; under stateLock.

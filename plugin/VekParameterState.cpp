@@ -1,8 +1,7 @@
 #include "plugin/VekParameterState.h"
 
-VekParameterState::VekParameterState (juce::AudioProcessor& processorToConnectTo, juce::UndoManager* undoManagerToUse,
-                                      juce::CriticalSection& treeLockToUse)
-    : juce::AudioProcessorValueTreeState (processorToConnectTo, undoManagerToUse), treeLock (treeLockToUse)
+VekParameterState::VekParameterState (juce::AudioProcessor& processorToConnectTo, juce::CriticalSection& treeLockToUse)
+    : juce::AudioProcessorValueTreeState (processorToConnectTo, nullptr), treeLock (treeLockToUse)
 {
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace PluginTestSupport;
@@ -302,16 +304,138 @@ TEST (UndoGrouping, HostChangesLessThan50msApartAreOneStepFromAnyThread)
     }
 }
 
-TEST (UndoGrouping, AHostGestureBecomesAnUndoStepOnceTheParameterStateHasCaughtUp)
+// The parameter state copies a host's change into its tree only on its own timer; the step
+// takes the change when it closes, whether that copy has come or not.
+TEST (UndoGrouping, AHostChangeIsAnUndoStepBeforeAndAfterTheParameterStateHasCaughtUp)
 {
-    UndoRig rig;
+    for (const bool caughtUp : { false, true })
+    {
+        UndoRig rig;
 
-    setFromHost (rig.processor, "delaymain_pan", 0.2f);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.processor.undoManager->canUndo(); }));
-    rig.clock.advance (50);
+        setFromHost (rig.processor, "delaymain_pan", 0.2f);
 
-    ASSERT_TRUE (rig.processor.undo());
-    EXPECT_EQ (normalisedValue (rig.processor, "delaymain_pan"), 0.5f);
+        if (caughtUp)
+            pumpMessagesFor (250);
+
+        rig.clock.advance (50);
+
+        ASSERT_TRUE (rig.processor.undo()) << caughtUp;
+        EXPECT_EQ (normalisedValue (rig.processor, "delaymain_pan"), 0.5f) << caughtUp;
+        EXPECT_FALSE (rig.processor.undo()) << caughtUp;
+    }
+}
+
+namespace
+{
+    // How often each parameter is set, and from where, while it lives.
+    struct SetCounter : private juce::AudioProcessorParameter::Listener
+    {
+        explicit SetCounter (juce::AudioProcessor& p) : parameters (p.getParameters())
+        {
+            for (auto* parameter : parameters)
+                parameter->addListener (this);
+        }
+
+        ~SetCounter() override
+        {
+            for (auto* parameter : parameters)
+                parameter->removeListener (this);
+        }
+
+        void parameterValueChanged (int index, float) override    { ++sets[(size_t) index]; }
+        void parameterGestureChanged (int, bool) override {}
+
+        int most() const    { return *std::max_element (sets.begin(), sets.end()); }
+
+        juce::Array<juce::AudioProcessorParameter*> parameters;
+        std::vector<int> sets = std::vector<int> ((size_t) parameters.size(), 0);
+    };
+
+    // A host that writes every parameter at each 5.33 ms block, each on a slow ramp of its own,
+    // without a pause, for the given time on the stepped clock; the parameter state copies the
+    // values into its tree ten times a second, as its own timer does.
+    void automateWithoutAPause (UndoRig& rig, int seconds)
+    {
+        auto& processor = rig.processor;
+        const auto parameters = processor.getParameters();
+        constexpr double blockSeconds = 256.0 / 48000.0;
+        double elapsed = 0.0, copied = 0.0;
+
+        for (int block = 0; elapsed < seconds; ++block)
+        {
+            for (int i = 0; i < parameters.size(); ++i)
+            {
+                const auto phase = elapsed / 7.0 + (double) i / (double) parameters.size();
+                parameters[i]->setValueNotifyingHost (0.5f + 0.45f * (float) std::sin (juce::MathConstants<double>::twoPi * phase));
+            }
+
+            elapsed += blockSeconds;
+            rig.clock.advance ((int) (elapsed * 1000.0) - (int) ((elapsed - blockSeconds) * 1000.0));
+
+            if (elapsed - copied >= 0.1)
+            {
+                const juce::ScopedLock lock (processor.stateLock);
+                processor.valueTreeState->copyState();
+                copied = elapsed;
+            }
+        }
+    }
+}
+
+// However long a host automates without a pause, its one step keeps each parameter's value from
+// before it and its latest: the history is no larger after 10 s or 40 s than a step that sets each
+// parameter once, Undo puts every value back with one change each, and Redo brings back the
+// values at the end.
+TEST (UndoGrouping, AHostThatNeverPausesKeepsAStepOfTheSameSizeThatUndoesAtOnce)
+{
+    const auto everyParameterOnce = []
+    {
+        UndoRig rig;
+
+        // Half the range away from the default: every parameter, whole-number ones included,
+        // changes.
+        for (auto* parameter : rig.processor.getParameters())
+            parameter->setValueNotifyingHost (std::fmod (parameter->getDefaultValue() + 0.5f, 1.0f));
+
+        rig.clock.advance (50);
+        return rig.processor.undoManager->getNumberOfUnitsTakenUpByStoredCommands();
+    }();
+
+    ASSERT_GT (everyParameterOnce, 0);
+
+    for (const int seconds : { 10, 40 })
+    {
+        UndoRig rig;
+        auto& processor = rig.processor;
+        const auto before = allNormalisedValues (processor);
+
+        automateWithoutAPause (rig, seconds);
+        ASSERT_TRUE (processor.isUndoStepOpen()) << seconds << " s: the step stays open while the host writes";
+        EXPECT_LE (processor.undoManager->getNumberOfUnitsTakenUpByStoredCommands(), everyParameterOnce) << seconds << " s, open";
+
+        const auto atTheEnd = allNormalisedValues (processor);
+        rig.clock.advance (50);
+        ASSERT_FALSE (processor.isUndoStepOpen()) << seconds << " s";
+        EXPECT_LE (processor.undoManager->getNumberOfUnitsTakenUpByStoredCommands(), everyParameterOnce) << seconds << " s, closed";
+
+        SetCounter undoSets (processor);
+        ASSERT_TRUE (processor.undo()) << seconds << " s";
+        EXPECT_LE (undoSets.most(), 1) << seconds << " s: the undo sets each parameter once at most";
+        const auto undone = allNormalisedValues (processor);
+
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_NEAR (undone[i], before[i], 1.0e-6f) << seconds << " s, parameter " << i;
+
+        EXPECT_FALSE (processor.undo()) << seconds << " s: one step";
+
+        SetCounter redoSets (processor);
+        ASSERT_TRUE (processor.redo()) << seconds << " s";
+        EXPECT_LE (redoSets.most(), 1) << seconds << " s";
+        const auto redone = allNormalisedValues (processor);
+
+        for (size_t i = 0; i < atTheEnd.size(); ++i)
+            EXPECT_NEAR (redone[i], atTheEnd[i], 1.0e-6f) << seconds << " s, parameter " << i;
+    }
 }
 
 TEST (UndoGrouping, ASnapshotRecallIsUndoneInOneStep)
