@@ -75,23 +75,22 @@ namespace ParameterBinding
         endGesture();
     }
 
-    // Any thread. On another thread only the value and the flag are stored: no lock, no
-    // allocation, no message. The value is stored on the message thread too, so a frame still due
-    // for an earlier change elsewhere shows this one rather than going back.
+    // Any thread. On another thread only the flag is stored: no lock, no allocation, no message.
     void ParameterLink::parameterValueChanged (int, float newValue)
     {
-        latest.store (newValue);
-
         if (juce::MessageManager::existsAndIsCurrentThread())
             showNormalised (newValue);
         else
             changedElsewhere.store (true);
     }
 
+    // The flag is taken before the value is read, so a change made after the read raises it again
+    // for the next frame. The value is the parameter's own at this moment: a notification can
+    // arrive after a later write of another thread, and what it carried is no longer held.
     void ParameterLink::showIfChangedElsewhere()
     {
         if (changedElsewhere.exchange (false))
-            showNormalised (latest.load());
+            showNormalised (parameter.getValue());
     }
 
     void ParameterLink::showNormalised (float normalised)

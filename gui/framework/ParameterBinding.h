@@ -16,9 +16,10 @@
     made, so nothing reaches or leaves a parameter.
 
     A parameter changed on the message thread reaches its control at once. One changed on another
-    thread (a host's audio or automation thread) reaches it at the next display frame, with the
-    latest value: however densely a host automates, each control is moved at most once a frame and
-    the writes post no message, so the message thread stays free for the user's input.
+    thread (a host's audio or automation thread) reaches it at the next display frame, which shows
+    the value the parameter holds then: however densely a host automates, each control is moved at
+    most once a frame and the writes post no message, so the message thread stays free for the
+    user's input.
 */
 namespace ParameterBinding
 {
@@ -47,7 +48,7 @@ namespace ParameterBinding
         void endGesture();
         void setValueAsCompleteGesture (float plainValue);
 
-        // Message thread, at each frame: shows the latest value if another thread changed it.
+        // Message thread, at each frame: shows the parameter's value if another thread changed it.
         void showIfChangedElsewhere();
 
         // While the parameter's value is being shown: the control's report of it is no change.
@@ -62,9 +63,8 @@ namespace ParameterBinding
         std::function<void (float)> show;
         bool showing = false;
 
-        // Written by any thread that changes the parameter, taken by the message thread: the value
-        // first, then the flag, so a flag seen has its value (or a later one) stored.
-        std::atomic<float> latest { 0.0f };
+        // Raised by any thread other than the message thread once it has changed the parameter,
+        // taken by the message thread at the next frame.
         std::atomic<bool> changedElsewhere { false };
 
         juce::SharedResourcePointer<FrameClock> frames;

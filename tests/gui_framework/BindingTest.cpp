@@ -289,3 +289,147 @@ TEST (ParameterBinding, ADragReachesTheParameterAndTheOtherControlsAtOnceAsOneGe
 
     EXPECT_EQ (rig.assertionCount(), 0);
 }
+
+namespace
+{
+    // What the message thread sends a parameter: its writes and its gestures.
+    struct MessageThreadSends : private juce::AudioProcessorParameter::Listener
+    {
+        explicit MessageThreadSends (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
+        ~MessageThreadSends() override                                                  { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                ++writes;
+        }
+
+        void parameterGestureChanged (int, bool) override    { ++gestures; }
+
+        juce::AudioProcessorParameter& parameter;
+        std::atomic<int> writes { 0 }, gestures { 0 };
+    };
+
+    // Runs an action once, from inside the next change the control shows, before the control's
+    // own attachment hears of that change (the listener added last is told first).
+    struct InsideTheNextShow : private juce::Slider::Listener, private juce::Button::Listener
+    {
+        InsideTheNextShow (CountedControl& c, std::function<void()> a) : control (c), action (std::move (a))
+        {
+            control.slider.addListener (this);
+            control.button.addListener (this);
+        }
+
+        ~InsideTheNextShow() override
+        {
+            control.slider.removeListener (this);
+            control.button.removeListener (this);
+        }
+
+        void sliderValueChanged (juce::Slider*) override    { runOnce(); }
+        void buttonClicked (juce::Button*) override         { runOnce(); }
+
+        void runOnce()
+        {
+            if (action == nullptr)
+                return;
+
+            const auto toRun = std::exchange (action, nullptr);
+            toRun();
+            ran = true;
+        }
+
+        CountedControl& control;
+        std::function<void()> action;
+        bool ran = false;
+    };
+
+    // A write from a thread of its own, as a host's automation arrives, made while the caller waits.
+    void writeFromHostThread (juce::RangedAudioParameter& parameter, float normalised)
+    {
+        std::thread ([&parameter, normalised] { parameter.setValueNotifyingHost (normalised); }).join();
+    }
+}
+
+// However the message thread's frames and a host thread's writes fall, the control comes to rest
+// on the value its parameter holds, and what it shows never goes back to the parameter as a
+// change of the user's: that would put an older value over the host's newer one.
+TEST (ParameterBinding, AControlEndsOnItsParametersValueAndSendsNothingBackWhateverTheOrderOfTheWrites)
+{
+    enum class Order
+    {
+        hostWritesBeforeTheFrame, // the frame reads the host's value
+        hostWritesWhileTheFrameShows, // the frame read the value before; the next one reads this
+        messageStoresThenHostWritesThenMessageNotifies, // the message thread's notification comes last, with its older value
+        hostStoresThenMessageWritesThenHostNotifies // the host's notification comes last, with its older value
+    };
+
+    struct Case { const char* name; Order order; };
+    const Case orders[] = {
+        { "the host writes before the frame", Order::hostWritesBeforeTheFrame },
+        { "the host writes while the frame shows", Order::hostWritesWhileTheFrameShows },
+        { "the message thread stores, the host writes, the message thread notifies", Order::messageStoresThenHostWritesThenMessageNotifies },
+        { "the host stores, the message thread writes, the host notifies", Order::hostStoresThenMessageWritesThenHostNotifies },
+    };
+
+    // The control starts on `initial`; `first` is written before `second` (the switch shows each
+    // of the three as a change of its own where it can).
+    struct Control { const char* id; bool isButton; float initial, first, second; };
+    const Control controls[] = {
+        { "delayshared_feedback", false, 0.5f, 0.2f, 0.8f },
+        { "delayshared_xfeedback", true, 0.0f, 1.0f, 0.0f },
+    };
+
+    Rig rig;
+
+    for (const auto& control : controls)
+    {
+        for (const auto& c : orders)
+        {
+            const auto where = juce::String (control.id) + ", " + c.name;
+            auto& parameter = rig.parameter (control.id);
+            CountedControl counted (rig, control.id, control.isButton);
+            writeFromHostThread (parameter, control.initial);
+            ASSERT_TRUE (untilNextFrame()) << where;
+
+            MessageThreadSends sends (parameter);
+            std::unique_ptr<InsideTheNextShow> inside;
+
+            switch (c.order)
+            {
+                case Order::hostWritesBeforeTheFrame:
+                    writeFromHostThread (parameter, control.second);
+                    break;
+
+                case Order::hostWritesWhileTheFrameShows:
+                    inside = std::make_unique<InsideTheNextShow> (counted, [&] { writeFromHostThread (parameter, control.second); });
+                    writeFromHostThread (parameter, control.first);
+                    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return inside->ran; })) << where;
+                    break;
+
+                case Order::messageStoresThenHostWritesThenMessageNotifies:
+                    parameter.setValue (control.first);
+                    writeFromHostThread (parameter, control.second);
+                    parameter.sendValueChangedMessageToListeners (control.first);
+                    break;
+
+                case Order::hostStoresThenMessageWritesThenHostNotifies:
+                    std::thread ([&] { parameter.setValue (control.first); }).join();
+                    parameter.setValueNotifyingHost (control.second);
+                    std::thread ([&] { parameter.sendValueChangedMessageToListeners (control.first); }).join();
+                    break;
+            }
+
+            const auto sentByTheOrder = sends.writes.load();
+            ASSERT_TRUE (untilNextFrame()) << where;
+            MessageLoop::pumpFor (2 * ParameterBinding::frameIntervalMs);
+
+            EXPECT_EQ (parameter.getValue(), control.second) << where;
+            EXPECT_EQ (counted.shown(), parameter.convertFrom0to1 (control.second)) << where;
+            EXPECT_EQ (sends.writes.load(), sentByTheOrder) << where << ": a shown value went back to the parameter";
+            EXPECT_EQ (sends.gestures.load(), 0) << where;
+        }
+    }
+
+    EXPECT_EQ (rig.assertionCount(), 0);
+}
