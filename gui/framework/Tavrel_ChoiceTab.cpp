@@ -134,5 +134,12 @@ void Tavrel_ChoiceTab::handleAsyncUpdate()
         return;
 
     currentIndex = index;
-    tabButtons[index]->triggerClick();
+    lightButton (index);
+}
+
+// What a click from code does, without its 100 ms of the pressed look.
+void Tavrel_ChoiceTab::lightButton (int index)
+{
+    if (auto* button = tabButtons[index]; button != nullptr && button->isEnabled())
+        button->setToggleState (true, juce::sendNotification);
 }

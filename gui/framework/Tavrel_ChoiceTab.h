@@ -10,8 +10,10 @@
     The parameter is bound to a hidden slider, not to the buttons. A click on a button sets the
     slider to the button's value, and the slider's attachment writes the parameter; a change
     from the parameter side (host, state load, snapshot, undo) moves the slider, and the tab then
-    clicks the matching button asynchronously, so the radio group lights it. Both directions end
-    in asynchronous steps, so a click never re-enters the handler that caused it.
+    lights the matching button asynchronously, with the reports a click gives, so the radio group
+    switches the others off. Both directions end in asynchronous steps, so a click never
+    re-enters the handler that caused it. A button lit from the parameter side never looks
+    pressed: that look is the user's.
 
     A tab class describes itself in a Setup (its buttons, how a clicked button is recognised,
     radio group, look, colours, hidden slider and parameter) and calls build() from its
@@ -87,8 +89,12 @@ protected:
     /** A slider change: one refresh for any burst of changes. */
     void sliderValueChanged (juce::Slider*) override;
 
-    /** The refresh: clicks the button of the slider's index when it is not the one shown. */
+    /** The refresh: lights the button of the slider's index when it is not the one shown. */
     void handleAsyncUpdate() override;
+
+    /** Turns an index's button on, with the reports a click gives (the radio group switches the
+        others off), but not pressed; a disabled button, or an index with none, is left alone. */
+    void lightButton (int index);
 
     int currentIndex = 0;
 

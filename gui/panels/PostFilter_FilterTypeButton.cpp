@@ -21,11 +21,11 @@ PostFilter_FilterTypeButton::~PostFilter_FilterTypeButton() = default;
 
 void PostFilter_FilterTypeButton::showIndex (int index)
 {
-    if (auto* button = tabButtons[index])
-    {
-        currentIndex = index;
-        button->triggerClick();
-    }
+    if (tabButtons[index] == nullptr)
+        return;
+
+    currentIndex = index;
+    lightButton (index);
 }
 
 void PostFilter_FilterTypeButton::paint (juce::Graphics& g)

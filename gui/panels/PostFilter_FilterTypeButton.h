@@ -19,8 +19,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Selects the index and clicks its button (the click arrives asynchronously and the radio
-        group switches the others off). An index with no button is ignored. */
+    /** Selects the index and lights its button (the radio group switches the others off). An
+        index with no button is ignored. */
     void showIndex (int index);
 
 private:

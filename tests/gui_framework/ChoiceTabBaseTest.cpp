@@ -1,7 +1,12 @@
 #include "common/PanelTestSupport.h"
 #include "gui/framework/Tavrel_ChoiceTab.h"
+#include "gui/panels/Tavrel_MasterEqPanelMain.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
 
 using namespace PanelTest;
 
@@ -186,4 +191,92 @@ TEST (ChoiceTab, ReversedValuesRunAgainstTheButtonIndex)
     EXPECT_TRUE (settlesOn (*tab, 2));
     EXPECT_EQ (tab->choiceSlider.getSliderStyle(), juce::Slider::LinearVertical);
     EXPECT_EQ (rig.assertionCount(), 0);
+}
+
+namespace
+{
+    bool anyButtonLooksPressed (Tavrel_ChoiceTab& tab)
+    {
+        for (auto* button : tab.tabButtons)
+            if (button->isDown())
+                return true;
+
+        return false;
+    }
+}
+
+// A tab follows a host's automation by lighting the button, as a click does (the radio group and
+// the owner hear of it), but the pressed look stays the user's.
+TEST (ChoiceTab, AButtonLitForTheHostNeverLooksPressed)
+{
+    struct Built
+    {
+        std::unique_ptr<juce::Component> owner;
+        Tavrel_ChoiceTab* tab;
+    };
+
+    struct Step { float plain; int litIndex; };
+
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        std::function<Built (Rig&)> make;
+        std::vector<Step> steps;
+        const ClickRecorder* owner = nullptr;
+    };
+
+    ClickRecorder clicks;
+    const Case cases[] = {
+        { "range tab", "simple_timerange",
+          [&clicks] (Rig& rig) { auto t = build<RangeTab> (220, 27, rig.state(), &clicks, "simple_timerange", false); auto* tab = t.get(); return Built { std::move (t), tab }; },
+          { { 2.0f, 2 }, { 0.0f, 0 }, { 1.0f, 1 } }, &clicks },
+        { "buttons that take no clicks", "delay_enginetype",
+          [] (Rig& rig) { auto t = build<ModeBar> (620, 33, rig.state()); auto* tab = t.get(); return Built { std::move (t), tab }; },
+          { { 2.0f, 2 }, { 5.0f, 5 }, { 0.0f, 0 } } },
+        { "reversed values", "simple_timerange",
+          [] (Rig& rig) { auto t = build<ReversedTab> (60, 120, rig.state()); auto* tab = t.get(); return Built { std::move (t), tab }; },
+          { { 0.0f, 2 }, { 2.0f, 0 } } },
+        { "post filter type", "postfilter_filtertype",
+          [] (Rig& rig) { auto panel = build<Tavrel_MasterEqPanelMain> (178, 248, rig.state()); auto* tab = panel->typeTab.get(); return Built { std::move (panel), tab }; },
+          { { 2.0f, 2 }, { 3.0f, 3 }, { 0.0f, 0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        const auto built = c.make (rig);
+        auto& tab = *built.tab;
+        auto& parameter = rig.parameter (c.id);
+
+        for (const auto& step : c.steps)
+        {
+            const auto where = juce::String (c.name) + ", " + juce::String (step.plain);
+            clicks.names.clear();
+            std::thread ([&] { parameter.setValueNotifyingHost (parameter.convertTo0to1 (step.plain)); }).join();
+
+            auto pressed = false;
+            EXPECT_TRUE (MessageLoop::pumpUntil ([&] {
+                pressed = pressed || anyButtonLooksPressed (tab);
+                return tab.getCurrentIndex() == step.litIndex && litIndex (tab) == step.litIndex;
+            })) << where;
+
+            // Longer than a click from code keeps its button down.
+            for (int round = 0; round < 15; ++round)
+            {
+                pressed = pressed || anyButtonLooksPressed (tab);
+                MessageLoop::pumpFor (10);
+            }
+
+            EXPECT_FALSE (pressed) << where;
+            EXPECT_EQ (rig.plainValue (c.id), step.plain) << where << ": lighting a button writes nothing back";
+
+            if (c.owner != nullptr)
+            {
+                EXPECT_TRUE (c.owner->names.contains (tab.tabButtons[step.litIndex]->getName())) << where << ": the owner hears of it";
+            }
+        }
+
+        EXPECT_EQ (rig.assertionCount(), 0) << c.name;
+    }
 }
