@@ -418,23 +418,23 @@ TEST (UndoGrouping, AHostThatNeverPausesKeepsAStepOfTheSameSizeThatUndoesAtOnce)
         ASSERT_FALSE (processor.isUndoStepOpen()) << seconds << " s";
         EXPECT_LE (processor.undoManager->getNumberOfUnitsTakenUpByStoredCommands(), everyParameterOnce) << seconds << " s, closed";
 
-        SetCounter undoSets (processor);
-        ASSERT_TRUE (processor.undo()) << seconds << " s";
-        EXPECT_LE (undoSets.most(), 1) << seconds << " s: the undo sets each parameter once at most";
-        const auto undone = allNormalisedValues (processor);
+        // The whole automation is one step: after its undo there is nothing left to undo.
+        struct Step { const char* name; bool (Tavrel_freeAudioProcessor::*take)(); const std::vector<float>& gives; bool canUndoAfter; };
+        const Step steps[] = { { "undo", &Tavrel_freeAudioProcessor::undo, before, false },
+                               { "redo", &Tavrel_freeAudioProcessor::redo, atTheEnd, true } };
 
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_NEAR (undone[i], before[i], 1.0e-6f) << seconds << " s, parameter " << i;
+        for (const auto& step : steps)
+        {
+            const auto where = juce::String (seconds) + " s, " + step.name;
+            SetCounter sets (processor);
+            ASSERT_TRUE ((processor.*step.take)()) << where;
+            EXPECT_LE (sets.most(), 1) << where << ": each parameter set once at most";
+            EXPECT_EQ (processor.undoManager->canUndo(), step.canUndoAfter) << where;
+            const auto values = allNormalisedValues (processor);
 
-        EXPECT_FALSE (processor.undo()) << seconds << " s: one step";
-
-        SetCounter redoSets (processor);
-        ASSERT_TRUE (processor.redo()) << seconds << " s";
-        EXPECT_LE (redoSets.most(), 1) << seconds << " s";
-        const auto redone = allNormalisedValues (processor);
-
-        for (size_t i = 0; i < atTheEnd.size(); ++i)
-            EXPECT_NEAR (redone[i], atTheEnd[i], 1.0e-6f) << seconds << " s, parameter " << i;
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_NEAR (values[i], step.gives[i], 1.0e-6f) << where << ", parameter " << i;
+        }
     }
 }
 
