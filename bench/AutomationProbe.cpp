@@ -325,10 +325,14 @@ namespace
         return "";
     }
 
-    // A processor with its settings in a throw-away home folder, and its editor in a window.
+    // A processor with its settings in a throw-away home folder, prepared as a host prepares it
+    // before it opens the editor, and its editor in a window.
     class EditorWindow
     {
     public:
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 256;
+
         EditorWindow()
             : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
               home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavrel-probe-home", {}, false))
@@ -336,6 +340,8 @@ namespace
             home.createDirectory();
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             processor = std::make_unique<Tavrel_freeAudioProcessor>();
+            processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor->prepareToPlay (sampleRate, blockSize);
             editor.reset (processor->createEditor());
             editor->setTopLeftPosition (100, 100);
             editor->addToDesktop (0);
@@ -345,6 +351,7 @@ namespace
         ~EditorWindow()
         {
             editor.reset();
+            processor->releaseResources();
             processor.reset();
             setenv ("HOME", previousHome.toRawUTF8(), 1);
             home.deleteRecursively();
