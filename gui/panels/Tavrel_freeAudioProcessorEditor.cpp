@@ -1,7 +1,6 @@
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 
 #include "gui/panels/PresetFiles.h"
-#include "plugin/FileAccess.h"
 
 #include <optional>
 
@@ -577,7 +576,7 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
     // thread, where it runs or, once the editor is gone, is dropped.
     const auto started = folderLookup.start ("Tavrel presets", [folder, create, editor = SafeEditor (this), then = std::move (then)]() mutable {
         if (create)
-            FileAccess::makeFolders (folder.getFullPathName().toStdString());
+            PluginSettingState::makeDefaultPresetFolder();
 
         const auto found = folder.isDirectory();
 
