@@ -589,9 +589,14 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
         });
     });
 
-    // Without a thread the folder stays unseen: the user may ask again.
+    // Without a thread the folder stays unseen: the user is told so, and may ask again.
     if (! started)
+    {
         --presetFolderLooksAwaited;
+        services->showMessage ("The preset folder could not be looked at\n" + folder.getFullPathName()
+                                   + "\nNo thread could be started to look at it.",
+                               this);
+    }
 }
 
 void Tavrel_freeAudioProcessorEditor::showPresetFolder (const juce::File& folder, bool found)
