@@ -19,6 +19,11 @@ namespace
     constexpr const char* settingsFileName = "Tavrel_free.settings";
     constexpr const char* lockFileSuffix = ".lock";
 
+    std::string lockFileName()
+    {
+        return settingsFileName + std::string (lockFileSuffix);
+    }
+
     constexpr const char* settingsRootTag = "TAVRELFREE";
     constexpr const char* presetLocationKey = "presetLocation";
     constexpr const char* widthKey = "window_width";
@@ -363,7 +368,7 @@ SettingsFile::Outcome SettingsFile::repair (const juce::File& home, const Values
     if (! location.has_value())
         return failureOutcome (errno);
 
-    const SettingsFileLock lock (location->folder.get(), settingsFileName + std::string (lockFileSuffix), giveUp);
+    const SettingsFileLock lock (location->folder.get(), lockFileName(), giveUp);
 
     if (const auto failure = lockFailure (lock))
         return *failure;
@@ -388,7 +393,7 @@ SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& 
     if (! location.has_value())
         return failureOutcome (errno);
 
-    const SettingsFileLock lock (location->folder.get(), settingsFileName + std::string (lockFileSuffix), giveUp);
+    const SettingsFileLock lock (location->folder.get(), lockFileName(), giveUp);
 
     if (const auto failure = lockFailure (lock))
         return *failure;

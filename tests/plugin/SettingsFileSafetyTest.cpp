@@ -612,3 +612,41 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeASettingsFolderSwappedForALinkLeadsN
     EXPECT_EQ (FileTree::of (outside.folder).differencesFrom (outsideBefore).joinIntoString ("\n"), "") << "changed outside the home";
     EXPECT_EQ (FileTree::of (home.getFolder()).rootsSince (homeBefore).joinIntoString ("\n"), "") << "root's, in the home";
 }
+
+// Root makes the settings folder in the user's home, and another process puts a folder of root's
+// in its place before root opens it: that folder is not given to the user, as root did not make
+// it. A folder made earlier (here, in an earlier second than root's making) and one holding
+// something are told from the one made. The one made, moved aside, stays root's: root never
+// reaches it again.
+TEST (SettingsFileSafety, AsRootInAUsersHomeAFolderPutInPlaceOfTheOneMadeStaysAsItIs)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    for (const auto holdsAFile : { false, true })
+    {
+        SCOPED_TRACE (holdsAFile ? "a folder of root's holding a file" : "an empty folder of root's, made earlier");
+        ScopedTemporaryHome home;
+        const auto waiting = home.getFolder().getChildFile (".config/VEK-Plugins.waiting");
+        ASSERT_TRUE (giveToUser (home.getFolder()) && makeOwnedFolders (home.getFolder(), ".config"));
+        ASSERT_TRUE (waiting.createDirectory() && ::chmod (waiting.getFullPathName().toRawUTF8(), 0700) == 0);
+
+        if (holdsAFile)
+        {
+            ASSERT_TRUE (waiting.getChildFile ("kept").replaceWithText ("root's"));
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (1100));
+        }
+
+        {
+            SettingsProcess asRoot (SettingsProcess::Options::withArgument ("swap-made-folders"));
+            EXPECT_EQ (asRoot.ask ("wait"), "written");
+        }
+
+        const auto settingsFolder = home.getSettingsFile().getParentDirectory();
+        ASSERT_TRUE (settingsFolder.isDirectory() && ! waiting.exists()) << "no folder was put in place of the one made";
+        EXPECT_EQ (FileAttributes::of (settingsFolder), (FileAttributes { 0, 0, 0700 }));
+    }
+}

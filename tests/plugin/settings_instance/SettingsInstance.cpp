@@ -45,7 +45,10 @@
 //     lock file and every K-th after it fail with that error, as they do for passing reasons;
 //   opens-fail=NAME/N: the first N opens of the settings file for reading fail with that error;
 //   reads-fail=NAME/N: the first N reads of the settings file, once opened, fail with that error;
-//   threads-fail: no thread can be started until "threads start".
+//   threads-fail: no thread can be started until "threads start";
+//   swap-made-folders: right after each folder the process makes, a folder of the same name with
+//     ".waiting" appended, where there is one, takes its place (the one made moving to the name
+//     with ".made" appended), as another process may do between the making and the opening.
 
 #include "common/ThreadNames.h"
 #include "common/ThreadStarts.h"
@@ -65,6 +68,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -103,6 +107,20 @@ namespace
 
     FailingCalls settingsOpens; // for reading
     FailingCalls settingsReads; // read(2) once opened
+
+    bool swapMadeFolders = false;
+
+    // Puts the folder named with ".waiting" in the place of the one just made, where there is one.
+    void swapInWaitingFolder (int folder, const std::string& name)
+    {
+        struct stat waiting {};
+
+        if (::fstatat (folder, (name + ".waiting").c_str(), &waiting, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            ::renameat (folder, name.c_str(), folder, (name + ".made").c_str());
+            ::renameat (folder, (name + ".waiting").c_str(), folder, name.c_str());
+        }
+    }
 
 
     // Where a save stops until the test lets it go on: before its new file is put on disk, or
@@ -173,16 +191,19 @@ namespace
         return length > 0 && fileNameOf (std::string (path, (size_t) length).c_str()) == "Tavrel_free.settings";
     }
 
-    // The error an open of the path fails with, where the test asks for that, else 0.
-    int failureOfOpen (const char* path, int flags)
+    // The system's openat, but for the opens the test makes fail.
+    int openUnlessFailing (int folder, const char* path, int flags, mode_t mode)
     {
         if (lockOpenError != 0 && isLockFile (path) && lockOpens++ % lockOpenPeriod == 0)
-            return lockOpenError;
+        {
+            errno = lockOpenError;
+            return -1;
+        }
 
         if (isSettingsRead (path, flags) && settingsOpens.take())
-            return errno;
+            return -1;
 
-        return 0;
+        return (int) ::syscall (SYS_openat, folder, path, flags, mode);
     }
 
     mode_t modeOf (int flags, va_list arguments)
@@ -221,6 +242,10 @@ namespace
         else if (argument == "threads-fail")
         {
             ThreadStarts::setFailing (true);
+        }
+        else if (argument == "swap-made-folders")
+        {
+            swapMadeFolders = true;
         }
     }
 
@@ -392,14 +417,7 @@ extern "C" int open (const char* path, int flags, ...)
     va_start (arguments, flags);
     const auto mode = modeOf (flags, arguments);
     va_end (arguments);
-
-    if (const auto error = failureOfOpen (path, flags); error != 0)
-    {
-        errno = error;
-        return -1;
-    }
-
-    return (int) ::syscall (SYS_openat, AT_FDCWD, path, flags, mode);
+    return openUnlessFailing (AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int openat (int folder, const char* path, int flags, ...)
@@ -408,14 +426,7 @@ extern "C" int openat (int folder, const char* path, int flags, ...)
     va_start (arguments, flags);
     const auto mode = modeOf (flags, arguments);
     va_end (arguments);
-
-    if (const auto error = failureOfOpen (path, flags); error != 0)
-    {
-        errno = error;
-        return -1;
-    }
-
-    return (int) ::syscall (SYS_openat, folder, path, flags, mode);
+    return openUnlessFailing (folder, path, flags, mode);
 }
 
 // The system's read, but for the reads of the settings file the test makes fail.
@@ -425,6 +436,19 @@ extern "C" ssize_t read (int fd, void* buffer, size_t count)
         return -1;
 
     return (ssize_t) ::syscall (SYS_read, fd, buffer, count);
+}
+
+// The system's mkdirat, with another folder put in place of the one made where the test asks.
+extern "C" int mkdirat (int folder, const char* path, mode_t mode) noexcept
+{
+    const auto made = (int) ::syscall (SYS_mkdirat, folder, path, mode);
+    const auto error = errno;
+
+    if (made == 0 && swapMadeFolders)
+        swapInWaitingFolder (folder, path);
+
+    errno = error;
+    return made;
 }
 
 // The system's fsync, after a pause where the test asks for one.
