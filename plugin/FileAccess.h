@@ -83,8 +83,6 @@ struct FileAccess
         // home cannot be opened.
         static std::optional<Home> open (const juce::File& path);
 
-        Links links() const noexcept { return followed; }
-
         // The folder at the path below the home, opened one name at a time with O_NOFOLLOW and
         // O_DIRECTORY, through the links allowed. With `make`, a folder of the path that is
         // missing is made (one a link's text names is not: only the link's owner can mend that)
