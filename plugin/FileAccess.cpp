@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -18,15 +20,7 @@ namespace
     // few enough that the name stays far below the system's 255-byte limit.
     constexpr size_t temporaryNamePrefixBytes = 32;
 
-    struct FileDescriptor
-    {
-        explicit FileDescriptor (int fdIn) : fd (fdIn) {}
-        ~FileDescriptor() { if (fd >= 0) ::close (fd); }
-        FileDescriptor (const FileDescriptor&) = delete;
-        FileDescriptor& operator= (const FileDescriptor&) = delete;
-
-        int fd;
-    };
+    using Descriptor = FileAccess::Descriptor;
 
     std::string folderOf (const std::string& path)
     {
@@ -56,15 +50,6 @@ namespace
         return juce::File::descriptionOfSizeInBytes ((juce::int64) numBytes).replace (".0 ", " ");
     }
 
-    // The kind of failure an errno value stands for, in a read.
-    FileAccess::ReadFailure readFailureOf (int errorNumber) noexcept
-    {
-        if (errorNumber == ENOENT)
-            return FileAccess::ReadFailure::missing;
-
-        return FileAccess::waitsForTheUser (errorNumber) ? FileAccess::ReadFailure::lasting : FileAccess::ReadFailure::passing;
-    }
-
     FileAccess::Reading failedRead (FileAccess::ReadFailure failure, const juce::String& reason)
     {
         return { std::nullopt, failure, reason };
@@ -72,7 +57,7 @@ namespace
 
     FileAccess::Reading failedRead (int errorNumber)
     {
-        return failedRead (readFailureOf (errorNumber), FileAccess::describeError (errorNumber));
+        return failedRead (FileAccess::readFailureOf (errorNumber), FileAccess::describeError (errorNumber));
     }
 
     FileAccess::Reading readOpenFile (int fd, size_t expected)
@@ -102,6 +87,36 @@ namespace
 
         contents.setSize (total);
         return { std::move (contents), FileAccess::ReadFailure::none, {} };
+    }
+
+    // The same read of a name in a folder (AT_FDCWD and a path for a path), following a link
+    // there or not.
+    FileAccess::Reading readRegularAt (int folder, const char* name, size_t maxBytes, bool followLink)
+    {
+        struct stat info {};
+
+        // Looked at before opening, since opening a FIFO or some devices blocks or has effects.
+        if (::fstatat (folder, name, &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? failedRead (FileAccess::ReadFailure::missing, "it does not exist") : failedRead (errno);
+
+        if (S_ISDIR (info.st_mode))
+            return failedRead (FileAccess::ReadFailure::notARegularFile, "it is a folder");
+
+        if (! S_ISREG (info.st_mode))
+            return failedRead (FileAccess::ReadFailure::notARegularFile, "it is not a regular file");
+
+        const Descriptor input (::openat (folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+
+        if (! input.isOpen() || ::fstat (input.get(), &info) != 0)
+            return failedRead (errno);
+
+        if (! S_ISREG (info.st_mode))
+            return failedRead (FileAccess::ReadFailure::notARegularFile, "it is not a regular file");
+
+        if ((juce::uint64) info.st_size > maxBytes)
+            return failedRead (FileAccess::ReadFailure::tooLarge, "it is larger than " + describeSize (maxBytes));
+
+        return readOpenFile (input.get(), (size_t) info.st_size);
     }
 
     // A temporary file's name: this, then 16 hexadecimal digits.
@@ -198,8 +213,317 @@ namespace
 
         return ::fchmod (fd, old.st_mode & 07777) == 0;
     }
+
+    // Whether a name stands for a folder itself rather than for something in it.
+    bool namesAFolder (const std::string& name)
+    {
+        return name.empty() || name == "." || name == "..";
+    }
+
+    // Whether the folder open at fd is one this process has just made: its own, empty, and (where
+    // the file system tells when a file was made) made no earlier than `before`. A folder renamed
+    // into place between the making and the opening (even root's, which is owned by root too) is
+    // older, or holds something.
+    bool isFolderJustMade (int fd, const struct timespec& before)
+    {
+        struct statx info {};
+
+        if (::statx (fd, "", AT_EMPTY_PATH, STATX_UID | STATX_BTIME, &info) != 0 || info.stx_uid != ::geteuid())
+            return false;
+
+        // File systems keep times in their own steps: whole seconds are what every one tells.
+        if ((info.stx_mask & STATX_BTIME) != 0 && info.stx_btime.tv_sec < before.tv_sec)
+            return false;
+
+        auto* entries = ::fdopendir (Descriptor::duplicateOf (fd).release());
+
+        if (entries == nullptr)
+            return false;
+
+        auto empty = true;
+
+        while (const auto* entry = ::readdir (entries))
+            empty = empty && (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0);
+
+        ::closedir (entries);
+        return empty;
+    }
+
+    // Whether a walk that follows these links may follow the link looked at.
+    bool mayFollow (const struct stat& link, FileAccess::Links links) noexcept
+    {
+        return links == FileAccess::Links::all || (link.st_uid == 0 && link.st_nlink == 1);
+    }
+
+    /** A walk down from a folder, one name at a time by descriptor: each folder is opened from the
+        last with O_NOFOLLOW, so that a folder swapped for a link meanwhile leads nowhere else, and
+        a link is followed, where the walk allows it, by walking its text the same way.
+    */
+    class FolderWalk
+    {
+    public:
+        FolderWalk (Descriptor start, FileAccess::Links linksIn) : folder (std::move (start)), links (linksIn) {}
+
+        // Goes down the folders of the path; 0, or the errno value of the step that failed.
+        int enter (const std::string& path, bool fromLink, bool make)
+        {
+            prepend (path, fromLink);
+
+            while (! names.empty())
+                if (const auto error = step (make); error != 0)
+                    return error;
+
+            return 0;
+        }
+
+        // Where the name in the folder reached leads through the links allowed, or nothing with
+        // errno set.
+        std::optional<FileAccess::Place> follow (std::string name)
+        {
+            for (;;)
+            {
+                struct stat info {};
+
+                if (::fstatat (folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISLNK (info.st_mode)
+                    || ! mayFollow (info, links))
+                    return FileAccess::Place { std::move (folder), name };
+
+                std::string text;
+
+                if (! readLink (name, text))
+                    return std::nullopt;
+
+                const auto slash = text.find_last_of ('/');
+                name = slash == std::string::npos ? text : text.substr (slash + 1);
+
+                if (name.empty())
+                    name = ".";
+
+                if (slash != std::string::npos)
+                {
+                    if (const auto error = enter (text.substr (0, slash + 1), true, false); error != 0)
+                    {
+                        errno = error;
+                        return std::nullopt;
+                    }
+                }
+            }
+        }
+
+        Descriptor takeFolder() { return std::move (folder); }
+
+    private:
+        // A name still to be walked, and whether a link's text gave it: only the names of the
+        // path itself are made where missing.
+        struct Name
+        {
+            std::string text;
+            bool fromLink;
+        };
+
+        void prepend (const std::string& path, bool fromLink)
+        {
+            if (! path.empty() && path.front() == '/')
+                folder = Descriptor (::open ("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+            std::vector<Name> split;
+
+            for (size_t start = 0; start < path.size();)
+            {
+                const auto end = std::min (path.find ('/', start), path.size());
+                const auto name = path.substr (start, end - start);
+
+                if (! name.empty() && name != ".")
+                    split.push_back ({ name, fromLink });
+
+                start = end + 1;
+            }
+
+            names.insert (names.begin(), split.begin(), split.end());
+        }
+
+        int step (bool make)
+        {
+            const auto name = names.front();
+            names.pop_front();
+            struct stat info {};
+
+            if (::fstatat (folder.get(), name.text.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                if (errno != ENOENT)
+                    return errno;
+
+                // A link to nothing: only its owner can mend it.
+                if (name.fromLink)
+                    return ENOTDIR;
+
+                return make ? makeAndEnter (name.text) : ENOENT;
+            }
+
+            if (S_ISLNK (info.st_mode))
+                return enterLink (name.text, info);
+
+            if (! S_ISDIR (info.st_mode))
+                return ENOTDIR;
+
+            Descriptor next (::openat (folder.get(), name.text.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+            if (! next.isOpen())
+                return errno;
+
+            folder = std::move (next);
+            return 0;
+        }
+
+        int enterLink (const std::string& name, const struct stat& info)
+        {
+            if (! mayFollow (info, links))
+                return ELOOP;
+
+            std::string text;
+
+            if (! readLink (name, text))
+                return errno;
+
+            prepend (text, true);
+            return 0;
+        }
+
+        // The folder made, and given to the owner of the folder it is made in, but only when what
+        // is opened at its name is the folder made.
+        int makeAndEnter (const std::string& name)
+        {
+            struct timespec before {};
+            ::clock_gettime (CLOCK_REALTIME_COARSE, &before);
+
+            if (::mkdirat (folder.get(), name.c_str(), 0777) != 0)
+            {
+                if (errno != EEXIST)
+                    return errno;
+
+                // Made by another meanwhile: looked at again.
+                names.push_front ({ name, false });
+                return ++looks > maxLooks ? ELOOP : 0;
+            }
+
+            Descriptor made (::openat (folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+            if (! made.isOpen())
+                return errno;
+
+            if (isFolderJustMade (made.get(), before))
+                giveToFolderOwner (made.get(), folder.get());
+
+            folder = std::move (made);
+            return 0;
+        }
+
+        bool readLink (const std::string& name, std::string& text)
+        {
+            if (++looks > maxLooks)
+            {
+                errno = ELOOP;
+                return false;
+            }
+
+            char target[4096];
+            const auto length = ::readlinkat (folder.get(), name.c_str(), target, sizeof (target));
+
+            if (length < 0)
+                return false;
+
+            if (length == 0 || (size_t) length >= sizeof (target))
+            {
+                errno = length == 0 ? ENOENT : ENAMETOOLONG;
+                return false;
+            }
+
+            text.assign (target, (size_t) length);
+            return true;
+        }
+
+        // Links followed and names looked at again, as the system bounds its own.
+        static constexpr int maxLooks = maxLinksFollowed;
+
+        Descriptor folder;
+        FileAccess::Links links;
+        std::deque<Name> names;
+        int looks = 0;
+    };
 }
 
+FileAccess::Descriptor& FileAccess::Descriptor::operator= (Descriptor&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (fd >= 0)
+            ::close (fd);
+
+        fd = std::exchange (other.fd, -1);
+    }
+
+    return *this;
+}
+
+FileAccess::Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+FileAccess::Descriptor FileAccess::Descriptor::duplicateOf (int fd)
+{
+    return Descriptor (::fcntl (fd, F_DUPFD_CLOEXEC, 0));
+}
+
+//==============================================================================
+FileAccess::Home::Home (Descriptor folderIn, Links followedIn)
+    : folder (std::move (folderIn)), followed (followedIn)
+{
+}
+
+std::optional<FileAccess::Home> FileAccess::Home::open (const juce::File& path)
+{
+    const auto text = path.getFullPathName();
+    Descriptor folder (text.isEmpty() ? -1 : ::open (text.toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+
+    if (! folder.isOpen() || ::fstat (folder.get(), &info) != 0)
+    {
+        // A missing home stays until someone acts.
+        if (text.isEmpty() || errno == ENOENT)
+            errno = ENOTDIR;
+
+        return std::nullopt;
+    }
+
+    return Home (std::move (folder), info.st_uid == ::geteuid() ? Links::all : Links::rootsOnly);
+}
+
+FileAccess::Descriptor FileAccess::Home::openFolder (const std::string& relativePath, bool make) const
+{
+    FolderWalk walk (Descriptor::duplicateOf (folder.get()), followed);
+
+    if (const auto error = walk.enter (relativePath, false, make); error != 0)
+    {
+        errno = error;
+        return Descriptor();
+    }
+
+    return walk.takeFolder();
+}
+
+std::optional<FileAccess::Place> FileAccess::Home::follow (int start, const std::string& name) const
+{
+    auto opened = Descriptor::duplicateOf (start);
+
+    if (! opened.isOpen())
+        return std::nullopt;
+
+    return FolderWalk (std::move (opened), followed).follow (name);
+}
+
+//==============================================================================
 juce::String FileAccess::describeError (int errorNumber)
 {
     const juce::String text (std::strerror (errorNumber));
@@ -221,33 +545,24 @@ std::optional<juce::MemoryBlock> FileAccess::readRegularFile (const juce::File& 
 FileAccess::Reading FileAccess::readRegular (const juce::File& file, size_t maxBytes)
 {
     const auto path = file.getFullPathName();
-    struct stat info {};
 
     if (path.isEmpty())
         return failedRead (ReadFailure::missing, "it does not exist");
 
-    // Looked at before opening, since opening a FIFO or some devices blocks or has effects.
-    if (::stat (path.toRawUTF8(), &info) != 0)
-        return errno == ENOENT ? failedRead (ReadFailure::missing, "it does not exist") : failedRead (errno);
+    return readRegularAt (AT_FDCWD, path.toRawUTF8(), maxBytes, true);
+}
 
-    if (S_ISDIR (info.st_mode))
-        return failedRead (ReadFailure::notARegularFile, "it is a folder");
+FileAccess::Reading FileAccess::readRegular (int folder, const std::string& name, size_t maxBytes)
+{
+    return readRegularAt (folder, name.c_str(), maxBytes, false);
+}
 
-    if (! S_ISREG (info.st_mode))
-        return failedRead (ReadFailure::notARegularFile, "it is not a regular file");
+FileAccess::ReadFailure FileAccess::readFailureOf (int errorNumber) noexcept
+{
+    if (errorNumber == ENOENT)
+        return ReadFailure::missing;
 
-    const FileDescriptor input (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-
-    if (input.fd < 0 || ::fstat (input.fd, &info) != 0)
-        return failedRead (errno);
-
-    if (! S_ISREG (info.st_mode))
-        return failedRead (ReadFailure::notARegularFile, "it is not a regular file");
-
-    if ((juce::uint64) info.st_size > maxBytes)
-        return failedRead (ReadFailure::tooLarge, "it is larger than " + describeSize (maxBytes));
-
-    return readOpenFile (input.fd, (size_t) info.st_size);
+    return waitsForTheUser (errorNumber) ? ReadFailure::lasting : ReadFailure::passing;
 }
 
 std::optional<std::string> FileAccess::followLinks (std::string path, const std::function<bool (const std::string&)>& stopAt)
@@ -279,95 +594,30 @@ std::optional<std::string> FileAccess::followLinks (std::string path, const std:
     return std::nullopt;
 }
 
-bool FileAccess::makeFolder (const std::string& path)
-{
-    const FileDescriptor parent (::open (folderOf (path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const auto name = nameOf (path);
-
-    if (parent.fd < 0)
-        return false;
-
-    if (::mkdirat (parent.fd, name.c_str(), 0777) != 0)
-    {
-        if (errno != EEXIST)
-            return false;
-
-        struct stat info {};
-
-        if (::fstatat (parent.fd, name.c_str(), &info, 0) != 0)
-        {
-            // A link to nothing: only its owner can mend it.
-            if (errno == ENOENT)
-                errno = ENOTDIR;
-
-            return false;
-        }
-
-        errno = ENOTDIR;
-        return S_ISDIR (info.st_mode);
-    }
-
-    // Opened without following a link, so whatever replaced it since is never what is given away.
-    const FileDescriptor made (::openat (parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-
-    if (made.fd >= 0 && ::fstat (made.fd, &info) == 0 && info.st_uid == ::geteuid())
-        giveToFolderOwner (made.fd, parent.fd);
-
-    return true;
-}
-
-bool FileAccess::makeFolders (const std::string& path)
-{
-    struct stat info {};
-
-    if (::stat (path.c_str(), &info) == 0)
-    {
-        errno = ENOTDIR;
-        return S_ISDIR (info.st_mode);
-    }
-
-    const auto parent = folderOf (path);
-    return (parent == path || makeFolders (parent)) && makeFolder (path);
-}
-
 bool FileAccess::waitsForTheUser (int errorNumber) noexcept
 {
     return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS || errorNumber == ENOTDIR
            || errorNumber == ELOOP || errorNumber == ENAMETOOLONG;
 }
 
-std::optional<juce::String> FileAccess::whyReplacingWaitsForTheUser (const juce::File& file)
+std::optional<juce::String> FileAccess::whyReplacingWaitsForTheUser (int folder, const std::string& name)
 {
-    const auto lasting = [] (int errorNumber) -> std::optional<juce::String>
-    {
-        if (waitsForTheUser (errorNumber))
-            return describeError (errorNumber);
-
-        return std::nullopt;
-    };
-
-    const auto target = followLinks (file.getFullPathName().toStdString());
-
-    if (! target.has_value())
-        return lasting (errno);
-
-    const FileDescriptor folder (::open (folderOf (*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-
-    if (folder.fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? juce::String ("its folder does not exist") : lasting (errno);
-
     struct statvfs fileSystem {};
 
-    if (::fstatvfs (folder.fd, &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
+    if (::fstatvfs (folder, &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
         return juce::String ("its file system is read-only");
 
-    if (::faccessat (folder.fd, ".", W_OK, AT_EACCESS) != 0)
-        return errno == EACCES ? juce::String ("its folder cannot be written") : lasting (errno);
+    if (::faccessat (folder, ".", W_OK, AT_EACCESS) != 0)
+    {
+        if (errno == EACCES)
+            return juce::String ("its folder cannot be written");
+
+        return waitsForTheUser (errno) ? std::optional<juce::String> (describeError (errno)) : std::nullopt;
+    }
 
     std::optional<struct stat> old;
     bool isLasting = false;
-    const auto reason = whyNotReplaceable (folder.fd, nameOf (*target), old, isLasting);
+    const auto reason = whyNotReplaceable (folder, name, old, isLasting);
     return isLasting ? reason : std::nullopt;
 }
 
@@ -398,32 +648,27 @@ bool FileAccess::writeAll (int fd, const void* data, size_t numBytes)
     return true;
 }
 
-void FileAccess::removeLeftTemporaries (const juce::File& file, std::chrono::seconds unchangedFor)
+void FileAccess::removeLeftTemporaries (int folder, const std::string& name, std::chrono::seconds unchangedFor)
 {
-    const auto target = followLinks (file.getFullPathName().toStdString());
+    auto* entries = ::fdopendir (::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
-    if (! target.has_value())
+    if (entries == nullptr)
         return;
 
-    auto* folder = ::opendir (folderOf (*target).c_str());
-
-    if (folder == nullptr)
-        return;
-
-    const auto prefix = temporaryNamePrefix (nameOf (*target));
+    const auto prefix = temporaryNamePrefix (name);
     const auto now = std::time (nullptr);
 
-    while (const auto* entry = ::readdir (folder))
+    while (const auto* entry = ::readdir (entries))
     {
         struct stat info {};
 
         if (isTemporaryName (entry->d_name, prefix)
-            && ::fstatat (::dirfd (folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && ::fstatat (::dirfd (entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG (info.st_mode) && info.st_uid == ::geteuid() && now - info.st_mtime >= unchangedFor.count())
-            ::unlinkat (::dirfd (folder), entry->d_name, 0);
+            ::unlinkat (::dirfd (entries), entry->d_name, 0);
     }
 
-    ::closedir (folder);
+    ::closedir (entries);
 }
 
 bool FileAccess::replaceRegularFile (const juce::File& file, const void* data, size_t numBytes)
@@ -462,8 +707,49 @@ FileAccess::Replacement::~Replacement()
     ::close (folder);
 }
 
-std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const std::string& path, juce::String& failure,
-                                                                       NewFileOwner newFileOwner)
+std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const std::string& path, juce::String& failure)
+{
+    const auto target = followLinks (path);
+
+    if (! target.has_value())
+    {
+        failure = describeError (errno);
+        return nullptr;
+    }
+
+    const auto name = nameOf (*target);
+    Descriptor folder;
+
+    // A name that stands for a folder is refused as such, whatever its folder.
+    if (! namesAFolder (name))
+    {
+        folder = Descriptor (::open (folderOf (*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+        if (! folder.isOpen())
+        {
+            failure = errno == ENOENT || errno == ENOTDIR ? juce::String ("its folder does not exist") : describeError (errno);
+            return nullptr;
+        }
+    }
+
+    return beginInOpenFolder (std::move (folder), name, false, failure);
+}
+
+std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::beginIn (int folder, const std::string& name, juce::String& failure)
+{
+    auto opened = Descriptor::duplicateOf (folder);
+
+    if (! opened.isOpen())
+    {
+        failure = describeError (errno);
+        return nullptr;
+    }
+
+    return beginInOpenFolder (std::move (opened), name, true, failure);
+}
+
+std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::beginInOpenFolder (Descriptor folder, const std::string& name,
+                                                                                   bool madeForFolderOwner, juce::String& failure)
 {
     const auto fail = [&failure] (const juce::String& reason)
     {
@@ -471,41 +757,27 @@ std::unique_ptr<FileAccess::Replacement> FileAccess::Replacement::begin (const s
         return nullptr;
     };
 
-    const auto target = followLinks (path);
-
-    if (! target.has_value())
-        return fail (describeError (errno));
-
-    // Names that stand for a folder itself.
-    const auto name = nameOf (*target);
-
-    if (name.empty() || name == "." || name == "..")
+    if (namesAFolder (name))
         return fail ("it is a folder");
-
-    FileDescriptor folder (::open (folderOf (*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-
-    if (folder.fd < 0)
-        return fail (errno == ENOENT || errno == ENOTDIR ? juce::String ("its folder does not exist") : describeError (errno));
 
     std::optional<struct stat> old;
 
-    if (const auto reason = whyNotReplaceable (folder.fd, name, old))
+    if (const auto reason = whyNotReplaceable (folder.get(), name, old))
         return fail (*reason);
 
     // Private until it has the old file's owner and mode, so no one else can open it meanwhile.
     std::string temporaryName;
-    const auto fd = createTemporaryBeside (folder.fd, name, old.has_value() ? 0600 : 0666, temporaryName);
+    const auto fd = createTemporaryBeside (folder.get(), name, old.has_value() ? 0600 : 0666, temporaryName);
 
     if (fd < 0)
         return fail (describeError (errno));
 
-    std::unique_ptr<Replacement> replacement (new Replacement (folder.fd, name, temporaryName, fd, old.has_value()));
-    folder.fd = -1;
+    std::unique_ptr<Replacement> replacement (new Replacement (folder.release(), name, temporaryName, fd, old.has_value()));
 
     if (old.has_value() && ! takeOwnershipAndMode (fd, *old))
         return fail (describeError (errno));
 
-    if (! old.has_value() && newFileOwner == NewFileOwner::folderOwner)
+    if (! old.has_value() && madeForFolderOwner)
         giveToFolderOwner (fd, replacement->folder);
 
     return replacement;

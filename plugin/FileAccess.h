@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 /** Reading and replacing files in the user's folders (settings, presets, the renderer's outputs)
     safely.
@@ -17,9 +18,91 @@
     beside that one and renames it over it; it never replaces a folder, anything else that is not
     a regular file, or a read-only file. Nothing retries or waits, so a folder that cannot be
     written costs no time.
+
+    Files in a home folder (the settings, the default preset folder) are reached from the home
+    down by descriptor, one name at a time, following only the links that Home allows, so that a
+    folder swapped for a link meanwhile leads nowhere else; what is made there gets the owner
+    and group of the folder it is made in.
 */
 struct FileAccess
 {
+    // An open file descriptor, closed with the object.
+    class Descriptor
+    {
+    public:
+        explicit Descriptor (int fdIn = -1) noexcept : fd (fdIn) {}
+        Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+        Descriptor& operator= (Descriptor&& other) noexcept;
+        ~Descriptor();
+
+        int get() const noexcept { return fd; }
+        bool isOpen() const noexcept { return fd >= 0; }
+
+        // Another descriptor of the open file fd, or an invalid one with errno set.
+        static Descriptor duplicateOf (int fd);
+
+        // The descriptor, which the caller closes from now on.
+        int release() noexcept { return std::exchange (fd, -1); }
+
+        Descriptor (const Descriptor&) = delete;
+        Descriptor& operator= (const Descriptor&) = delete;
+
+    private:
+        int fd;
+    };
+
+    // Which symbolic links a walk down from a folder follows.
+    enum class Links
+    {
+        all,      // every one, as the system does
+        rootsOnly // only root's, which no other user can have made; any other is where the walk
+                  // ends, left as it is like anything else that is not a regular file
+    };
+
+    // Where a name in a folder leads once the links allowed are followed: the folder that holds
+    // the last name, and that name. A link not followed is itself the last name.
+    struct Place
+    {
+        Descriptor folder;
+        std::string name;
+    };
+
+    /** A home folder, opened by its path (HOME, whose own links are the system's to follow), and
+        the links a process may follow below it: every one for a process of the home's owner,
+        root's alone for a process of another user (root with a user's HOME, as under a sudo
+        that keeps it). So no link a user made leads such a process to what that user could not
+        touch: it reads, makes, writes and removes nothing through one.
+
+        A root's link is followed only while it has no other name, as a link's second name is
+        something a user can have given it; its text is walked by the same rule.
+    */
+    class Home
+    {
+    public:
+        // Nothing, with errno set (ENOTDIR for a home that is missing or not a folder), when the
+        // home cannot be opened.
+        static std::optional<Home> open (const juce::File& path);
+
+        // The folder at the path below the home, opened one name at a time with O_NOFOLLOW and
+        // O_DIRECTORY, through the links allowed. With `make`, a folder of the path that is
+        // missing is made (one a link's text names is not: only the link's owner can mend that)
+        // and, where this process runs as another user than that folder's owner, given the owner
+        // and group of the folder it is made in. An invalid descriptor, with errno set, when it
+        // cannot be opened: ELOOP at a link not followed, ENOTDIR at a link to nothing or at
+        // something other than a folder, ENOENT at a missing folder not made.
+        Descriptor openFolder (const std::string& relativePath, bool make) const;
+
+        // Where the name in that folder leads, through the links allowed; nothing, with errno
+        // set as above, when a folder on the way cannot be opened.
+        std::optional<Place> follow (int folder, const std::string& name) const;
+
+    private:
+        Home (Descriptor folder, Links followed);
+
+        Descriptor folder;
+        Links followed;
+    };
+
     // The system's reason for an errno value, starting in lower case ("permission denied").
     static juce::String describeError (int errorNumber);
 
@@ -50,15 +133,12 @@ struct FileAccess
     // The same read, telling what kind of failure kept the contents away.
     static Reading readRegular (const juce::File& file, size_t maxBytes);
 
-    // Makes the folder at the path when it is missing (its parent must exist), giving it the
-    // owner and group of the folder it is made in when this process runs as another user (root
-    // with a user's home), by descriptor, never through a link; an existing folder, or a link
-    // to one, is left as it is. False, with errno set, when it cannot be made or something else
-    // stands there (ENOTDIR for a dangling link, which stays until someone acts).
-    static bool makeFolder (const std::string& path);
+    // The same read of the name in the folder, which is read only when it is itself a regular
+    // file: a symbolic link there is not followed.
+    static Reading readRegular (int folder, const std::string& name, size_t maxBytes);
 
-    // The same for the folder and each missing folder above it.
-    static bool makeFolders (const std::string& path);
+    // The kind of failure an errno value stands for, in a read.
+    static ReadFailure readFailureOf (int errorNumber) noexcept;
 
     // Replaces the regular file at the path (or at the end of its symbolic links; a missing one is
     // created) with the bytes, as a Replacement does. False, with nothing changed and `failure`
@@ -72,10 +152,10 @@ struct FileAccess
     // (an I/O error, too many open files, a full disk).
     static bool waitsForTheUser (int errorNumber) noexcept;
 
-    // Why replacing the file cannot succeed until someone acts: what is at its path is not a
-    // regular file or is read-only, its folder is missing or cannot be written, its file system
-    // is read-only. Nothing when it may be replaced, or may be later without that.
-    static std::optional<juce::String> whyReplacingWaitsForTheUser (const juce::File& file);
+    // Why replacing the name in the folder cannot succeed until someone acts: what is there is
+    // not a regular file (a link included) or is read-only, the folder cannot be written, its
+    // file system is read-only. Nothing when it may be replaced, or may be later without that.
+    static std::optional<juce::String> whyReplacingWaitsForTheUser (int folder, const std::string& name);
 
     // The path a chain of symbolic links ends at (which need not exist), or nothing, with errno
     // set, when the chain is too long or a link cannot be read. Relative links are joined to
@@ -86,11 +166,11 @@ struct FileAccess
     // Writes every byte, carrying on after interruptions; false with errno set on failure.
     static bool writeAll (int fd, const void* data, size_t numBytes);
 
-    // Removes the temporary files that replacements of the file (at the end of its symbolic
-    // links) left behind, known by the names a Replacement gives them: those of this user that
-    // have not changed for the given time. A replacement writes its temporary file in one go and
-    // renames it at once, so one left unchanged that long belongs to a writer that died.
-    static void removeLeftTemporaries (const juce::File& file, std::chrono::seconds unchangedFor);
+    // Removes the temporary files that replacements of the name in the folder left behind there,
+    // known by the names a Replacement gives them: those of this user that have not changed for
+    // the given time. A replacement writes its temporary file in one go and renames it at once,
+    // so one left unchanged that long belongs to a writer that died.
+    static void removeLeftTemporaries (int folder, const std::string& name, std::chrono::seconds unchangedFor);
 
     /** A regular file being replaced, or created: the bytes go to a temporary file beside it,
         which is renamed over it once complete, so the old file stays whole until then.
@@ -108,19 +188,17 @@ struct FileAccess
     class Replacement
     {
     public:
-        // Who owns a file made where none was: this process's user, or the owner of the folder
-        // it is made in (for files a process of another user makes in a user's home).
-        enum class NewFileOwner
-        {
-            thisUser,
-            folderOwner
-        };
-
         // Ready for writing, or nothing with `failure` set ("it is read-only", "it is a folder",
         // "its folder does not exist", or the system's reason), having changed nothing. The path
-        // is followed through its symbolic links, which stay as they are.
-        static std::unique_ptr<Replacement> begin (const std::string& path, juce::String& failure,
-                                                   NewFileOwner newFileOwner = NewFileOwner::thisUser);
+        // is followed through its symbolic links, which stay as they are. A file made where none
+        // was is this user's.
+        static std::unique_ptr<Replacement> begin (const std::string& path, juce::String& failure);
+
+        // The same for the name in the folder, which is replaced only when it is itself a regular
+        // file (or missing): a link there is not followed. A file made where none was gets the
+        // owner and group of the folder, as a process of another user (root with a user's home)
+        // makes files in a user's folders.
+        static std::unique_ptr<Replacement> beginIn (int folder, const std::string& name, juce::String& failure);
 
         // Removes the temporary file unless committed.
         ~Replacement();
@@ -143,6 +221,9 @@ struct FileAccess
 
     private:
         Replacement (int folder, std::string targetName, std::string temporaryName, int descriptor, bool replacing);
+
+        static std::unique_ptr<Replacement> beginInOpenFolder (Descriptor folder, const std::string& name, bool madeForFolderOwner,
+                                                               juce::String& failure);
 
         int folder;
         std::string targetName;

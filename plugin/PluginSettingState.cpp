@@ -1,11 +1,14 @@
 #include "plugin/PluginSettingState.h"
 
+#include "plugin/FileAccess.h"
 #include "plugin/SettingsFileLock.h"
 
 #include <chrono>
 
 namespace
 {
+    constexpr const char* defaultPresetFolderPath = ".local/share/Audio/Presets/VEK-Plugins/Tavrel_free";
+
     juce::File homeFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
@@ -14,7 +17,13 @@ namespace
 
 juce::File PluginSettingState::getDefaultPresetFolder()
 {
-    return homeFolder().getChildFile (".local/share/Audio/Presets/VEK-Plugins/Tavrel_free");
+    return homeFolder().getChildFile (defaultPresetFolderPath);
+}
+
+bool PluginSettingState::makeDefaultPresetFolder()
+{
+    const auto home = FileAccess::Home::open (homeFolder());
+    return home.has_value() && home->openFolder (defaultPresetFolderPath, true).isOpen();
 }
 
 juce::File PluginSettingState::getSettingsFile()

@@ -54,9 +54,9 @@ public:
     // The defaults, for an instance that reads no settings.
     void useDefaultSettings();
 
-    // Until every save so far, and any repair of the file the start-up read found needed, is
-    // written into the settings file (true), or is left for the user's next change (false), or at
-    // most the given time.
+    // Until every save so far, and any repair of the file the start-up read found needed (once
+    // that read has ended), is written into the settings file (true), or is left for the user's
+    // next change (false), or at most the given time (false while any of it is still due).
     bool waitUntilSettingsWritten (int timeoutMilliseconds);
 
     // Until the writer has tried once to write every save so far, or at most the given time;
@@ -65,6 +65,11 @@ public:
 
     // Where presets live unless the user chooses another folder (created when first needed).
     static juce::File getDefaultPresetFolder();
+
+    // Makes the default preset folder and those above it that are missing, from the home down by
+    // descriptor as the settings folder is made (see FileAccess::Home); whether it is there. Waits
+    // as long as the disk takes.
+    static bool makeDefaultPresetFolder();
 
     // The editor's size limits: its design size, 0.4 to 8 times it, with a fixed aspect ratio.
     static constexpr float designWidth = 1030.0f;

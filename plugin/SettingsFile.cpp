@@ -14,6 +14,16 @@
 
 namespace
 {
+    // Below the home folder.
+    constexpr const char* settingsFolderPath = ".config/VEK-Plugins";
+    constexpr const char* settingsFileName = "Tavrel_free.settings";
+    constexpr const char* lockFileSuffix = ".lock";
+
+    std::string lockFileName()
+    {
+        return settingsFileName + std::string (lockFileSuffix);
+    }
+
     constexpr const char* settingsRootTag = "TAVRELFREE";
     constexpr const char* presetLocationKey = "presetLocation";
     constexpr const char* widthKey = "window_width";
@@ -45,11 +55,49 @@ namespace
         return own;
     }
 
-    // Through a symbolic link to the file it names; never over a folder, FIFO or device. JUCE
-    // writes each character beyond ASCII as a reference, so what was kept of a file the reader
-    // took can come out larger than the reader takes: the settings of this program, whose preset
-    // folder is always a storable path, are then written alone.
-    bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file, const SettingsFileLock& lock)
+    /** The settings folder and the place the settings file's name leads to, opened by descriptor
+        from the home down, through the links the home allows (see FileAccess::Home), once for
+        each read or rewrite: whatever is swapped in for a folder meanwhile leads it nowhere else.
+    */
+    struct Location
+    {
+        FileAccess::Descriptor folder; // where the lock files are
+        FileAccess::Place file;        // where the settings file is read and replaced
+    };
+
+    // Nothing, with errno set, when the settings folder cannot be opened (or made, with `make`)
+    // or the way to the file leads nowhere. A missing folder on a link's way (ENOENT there) is one
+    // only the link's owner can mend.
+    std::optional<Location> locate (const juce::File& home, bool make)
+    {
+        const auto opened = FileAccess::Home::open (home);
+
+        if (! opened.has_value())
+            return std::nullopt;
+
+        auto folder = opened->openFolder (settingsFolderPath, make);
+
+        if (! folder.isOpen())
+            return std::nullopt;
+
+        auto file = opened->follow (folder.get(), settingsFileName);
+
+        if (! file.has_value())
+        {
+            if (errno == ENOENT)
+                errno = ENOTDIR;
+
+            return std::nullopt;
+        }
+
+        return Location { std::move (folder), std::move (*file) };
+    }
+
+    // Through a symbolic link to the file it names, where the home's rule follows it; never over
+    // a folder, FIFO or device. JUCE writes each character beyond ASCII as a reference, so what
+    // was kept of a file the reader took can come out larger than the reader takes: the settings
+    // of this program, whose preset folder is always a storable path, are then written alone.
+    bool writeSettingsFile (const juce::XmlElement& root, const FileAccess::Place& file, const SettingsFileLock& lock)
     {
         auto text = root.toString (juce::XmlElement::TextFormat());
 
@@ -57,8 +105,7 @@ namespace
             text = ownSettings (root)->toString (juce::XmlElement::TextFormat());
 
         juce::String failure;
-        const auto replacement = FileAccess::Replacement::begin (file.getFullPathName().toStdString(), failure,
-                                                                 FileAccess::Replacement::NewFileOwner::folderOwner);
+        const auto replacement = FileAccess::Replacement::beginIn (file.folder.get(), file.name, failure);
 
         // A lock file replaced or removed while this wrote is no lock against whoever locked the
         // new one: what this read may be out of date, so it is not put in place.
@@ -204,10 +251,14 @@ namespace
         std::unique_ptr<juce::XmlElement> root;
     };
 
-    Document readDocument (const juce::File& file)
+    // What the file holds, or why nothing was read: the failure of a read, or of the way to the
+    // file (whose errno, ENOENT for a missing folder, is that of the read that did not happen).
+    Document readDocument (const std::optional<Location>& location)
     {
         using Failure = FileAccess::ReadFailure;
-        const auto reading = FileAccess::readRegular (file, PluginStateFormat::maxDocumentSize);
+        const auto reading = location.has_value()
+                                 ? FileAccess::readRegular (location->file.folder.get(), location->file.name, PluginStateFormat::maxDocumentSize)
+                                 : FileAccess::Reading { std::nullopt, FileAccess::readFailureOf (errno), {} };
 
         switch (reading.failure)
         {
@@ -255,39 +306,30 @@ namespace
         return std::nullopt;
     }
 
-    SettingsFile::Outcome write (const juce::XmlElement& root, const juce::File& file, const SettingsFileLock& lock)
+    SettingsFile::Outcome write (const juce::XmlElement& root, const Location& location, const SettingsFileLock& lock)
     {
-        if (writeSettingsFile (root, file, lock))
+        if (writeSettingsFile (root, location.file, lock))
             return SettingsFile::Outcome::written;
 
-        return FileAccess::whyReplacingWaitsForTheUser (file).has_value() ? SettingsFile::Outcome::needsTheUser : SettingsFile::Outcome::failed;
+        const auto waits = FileAccess::whyReplacingWaitsForTheUser (location.file.folder.get(), location.file.name).has_value();
+        return waits ? SettingsFile::Outcome::needsTheUser : SettingsFile::Outcome::failed;
     }
 }
 
 juce::File SettingsFile::inHome (const juce::File& home)
 {
-    return home.getChildFile (".config/VEK-Plugins/Tavrel_free.settings");
+    return home.getChildFile (settingsFolderPath).getChildFile (settingsFileName);
 }
 
 juce::File SettingsFile::lockFileFor (const juce::File& settingsFile)
 {
-    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + lockFileSuffix);
 }
 
 bool SettingsFile::createFolder (const juce::File& home)
 {
-    const auto folder = inHome (home).getParentDirectory();
-
-    if (folder.isDirectory())
-        return true;
-
-    if (! home.isDirectory())
-    {
-        errno = ENOTDIR;
-        return false;
-    }
-
-    return FileAccess::makeFolders (folder.getFullPathName().toStdString());
+    const auto opened = FileAccess::Home::open (home);
+    return opened.has_value() && opened->openFolder (settingsFolderPath, true).isOpen();
 }
 
 void SettingsFile::Change::add (const Change& other)
@@ -308,7 +350,7 @@ void SettingsFile::Change::add (const Change& other)
 
 SettingsFile::Reading SettingsFile::read (const juce::File& home, const Values& defaults)
 {
-    auto document = readDocument (inHome (home));
+    auto document = readDocument (locate (home, false));
     const auto kind = document.kind;
 
     // Only what was read, or is missing, may be put right; what could not be read stays as it is.
@@ -321,22 +363,23 @@ SettingsFile::Reading SettingsFile::read (const juce::File& home, const Values& 
 
 SettingsFile::Outcome SettingsFile::repair (const juce::File& home, const Values& defaults, const std::function<bool()>& giveUp)
 {
-    if (! createFolder (home))
+    const auto location = locate (home, true);
+
+    if (! location.has_value())
         return failureOutcome (errno);
 
-    const auto file = inHome (home);
-    const SettingsFileLock lock (lockFileFor (file), giveUp);
+    const SettingsFileLock lock (location->folder.get(), lockFileName(), giveUp);
 
     if (const auto failure = lockFailure (lock))
         return *failure;
 
-    auto document = readDocument (file);
+    auto document = readDocument (location);
 
     if (const auto failure = readFailure (document))
         return *failure;
 
     const auto settings = interpret (std::move (document.root), defaults);
-    return settings.changed ? write (*settings.root, file, lock) : Outcome::written;
+    return settings.changed ? write (*settings.root, *location, lock) : Outcome::written;
 }
 
 // Only what the instance changed goes into the file as it is now, so a setting that another
@@ -345,18 +388,19 @@ SettingsFile::Outcome SettingsFile::repair (const juce::File& home, const Values
 // read is not written: the save is tried again, or waits for the user.
 SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& change, const std::function<bool()>& giveUp)
 {
-    if (! createFolder (home))
+    const auto location = locate (home, true);
+
+    if (! location.has_value())
         return failureOutcome (errno);
 
-    const auto file = inHome (home);
-    const SettingsFileLock lock (lockFileFor (file), giveUp);
+    const SettingsFileLock lock (location->folder.get(), lockFileName(), giveUp);
 
     if (const auto failure = lockFailure (lock))
         return *failure;
 
-    FileAccess::removeLeftTemporaries (file, leftTemporaryAge);
+    FileAccess::removeLeftTemporaries (location->file.folder.get(), location->file.name, leftTemporaryAge);
 
-    auto document = readDocument (file);
+    auto document = readDocument (location);
 
     if (const auto failure = readFailure (document))
         return *failure;
@@ -385,7 +429,7 @@ SettingsFile::Outcome SettingsFile::save (const juce::File& home, const Change& 
         setStamp (*root, windowSizeStampKey, change.windowSizeStamp);
     }
 
-    return write (*root, file, lock);
+    return write (*root, *location, lock);
 }
 
 juce::uint64 SettingsFile::nextStamp() noexcept

@@ -12,8 +12,13 @@
     Only a regular file is read or written (a symbolic link is written through); anything else at
     the path is left alone. The start-up read needs no lock, since the file is only ever replaced
     whole; what rewrites it holds SettingsFileLock while it reads and writes again. The folder is
-    created when a rewrite needs it, inside the home folder only. What a process of another user
-    (root with the user's home) makes there, folders and files, gets the owner of the folder it is
+    created when a rewrite needs it, inside the home folder only.
+
+    Each read and rewrite opens its way from the home down by descriptor, once (see
+    FileAccess::Home): a process of another user than the home's owner (root with the user's
+    home) follows no link there but root's, and where one stands in the way it reads, repairs
+    and writes nothing, the save waiting for the user. What such a process makes there (folders,
+    the file, its lock files and temporary files) gets the owner and group of the folder it is
     made in.
 */
 struct SettingsFile
@@ -52,8 +57,8 @@ struct SettingsFile
     // The file beside the settings file that SettingsFileLock locks.
     static juce::File lockFileFor (const juce::File& settingsFile);
 
-    // Creates the settings file's folder when missing; false, with errno set, when it cannot be,
-    // or when the home folder itself does not exist.
+    // Creates the settings file's folder when missing, as a rewrite does; false, with errno set,
+    // when it cannot be, or when the home folder itself does not exist.
     static bool createFolder (const juce::File& home);
 
     struct Reading
@@ -77,8 +82,8 @@ struct SettingsFile
         failed,      // to be tried again: the lock was taken or giveUp said to stop waiting for
                      // it, or the disk failed for a passing reason (a read included)
         needsTheUser // cannot succeed until someone acts: the file or its folder is read-only or
-                     // unreadable, something other than a regular file is at its path, the home
-                     // is missing
+                     // unreadable, something other than a regular file is at its path, a link
+                     // not followed stands in the way, the home is missing
     };
 
     // Under the lock, reads the file again and writes it back put right, if it still needs that:

@@ -1,7 +1,5 @@
 #include "plugin/SettingsFileLock.h"
 
-#include "plugin/FileAccess.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,150 +46,158 @@ namespace
         return true;
     }
 
-    // A new, empty lock file at the path, readable by everyone, given to the owner of its folder.
-    // 0 when made or when something is there already, else the error.
-    int createLockFile (const std::string& path, uid_t owner)
+    // A lock file that a process of another user than the folder's owner (root, with this user's
+    // home) makes gets the folder's owner and group; every lock file gets its mode whatever the
+    // process's umask.
+    void giveLockFileTo (int fd, uid_t owner, gid_t group)
     {
-        const auto fd = ::open (path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
-
-        if (fd < 0)
-            return errno == EEXIST ? 0 : errno;
-
         if (::geteuid() != owner)
-            ::fchown (fd, owner, (gid_t) -1);
+            ::fchown (fd, owner, group);
 
         ::fchmod (fd, lockFileMode);
-        ::close (fd);
+    }
+
+    // A new, empty lock file of that name in the folder, readable by everyone. 0 when made or when
+    // something is there already, else the error.
+    int createLockFile (int folder, const std::string& name, uid_t owner, gid_t group)
+    {
+        const FileAccess::Descriptor made (::openat (folder, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lockFileMode));
+
+        if (! made.isOpen())
+            return errno == EEXIST ? 0 : errno;
+
+        giveLockFileTo (made.get(), owner, group);
         return 0;
     }
 
     // The same, made unnamed and given its name once it has its owner, so that no process ever
     // sees it with another. False where the file system cannot do so.
-    bool linkLockFileOwnedBy (const std::string& folder, const std::string& path, uid_t owner)
+    bool linkLockFileOwnedBy (int folder, const std::string& name, uid_t owner, gid_t group)
     {
-        const auto fd = ::open (folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, lockFileMode);
+        const FileAccess::Descriptor made (::openat (folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, lockFileMode));
 
-        if (fd < 0)
+        if (! made.isOpen())
             return false;
 
-        ::fchown (fd, owner, (gid_t) -1);
-        ::fchmod (fd, lockFileMode);
-        const auto linked = ::linkat (AT_FDCWD, ("/proc/self/fd/" + std::to_string (fd)).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-        const auto error = errno;
-        ::close (fd);
-        return linked == 0 || error == EEXIST;
+        giveLockFileTo (made.get(), owner, group);
+        const auto unnamed = "/proc/self/fd/" + std::to_string (made.get());
+        return ::linkat (AT_FDCWD, unnamed.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 || errno == EEXIST;
     }
 
-    // A lock file made by a process of another user than the folder's owner (root, with this
-    // user's home) gets the owner before its name.
-    int makeLockFileOwnedBy (const std::string& folder, const std::string& path, uid_t owner)
+    int makeLockFileOwnedBy (int folder, const std::string& name, uid_t owner, gid_t group)
     {
-        if (::geteuid() != owner && linkLockFileOwnedBy (folder, path, owner))
+        if (::geteuid() != owner && linkLockFileOwnedBy (folder, name, owner, group))
             return 0;
 
-        return createLockFile (path, owner);
+        return createLockFile (folder, name, owner, group);
     }
 }
 
-SettingsFileLock::SettingsFileLock (const juce::File& lockFile, const std::function<bool()>& giveUp)
+SettingsFileLock::SettingsFileLock (int folderIn, const std::string& name, const std::function<bool()>& giveUp)
     : inProcess (instancesOfThisProcess(), std::defer_lock),
       shouldGiveUp (giveUp),
-      deadline (std::chrono::steady_clock::now() + maximumWait)
+      deadline (std::chrono::steady_clock::now() + maximumWait),
+      folder (FileAccess::Descriptor::duplicateOf (folderIn)),
+      firstName (name)
 {
     if (! lockBefore (inProcess, deadline, shouldGiveUp))
         return;
 
-    const auto path = lockFile.getFullPathName().toStdString();
-    folderPath = lockFile.getParentDirectory().getFullPathName().toStdString();
-    struct stat folder {};
-    const auto looked = ::stat (folderPath.c_str(), &folder) == 0;
+    struct stat info {};
 
-    if (! looked || ! S_ISDIR (folder.st_mode))
+    if (! folder.isOpen() || ::fstat (folder.get(), &info) != 0)
     {
-        result = looked || FileAccess::waitsForTheUser (errno) ? Outcome::needsTheUser : Outcome::busy;
+        result = FileAccess::waitsForTheUser (errno) ? Outcome::needsTheUser : Outcome::busy;
         inProcess.unlock();
         return;
     }
 
-    folderOwner = folder.st_uid;
+    folderOwner = info.st_uid;
+    folderGroup = info.st_gid;
+    auto step = lockFirstUsable();
 
-    for (const auto& candidate : { path, path + "2" })
+    // Never again at once: what changed may go on changing.
+    while (step == Step::again)
+    {
+        std::this_thread::sleep_for (lockRetryInterval);
+        step = lockFirstUsable();
+    }
+
+    if (step == Step::stop)
+        inProcess.unlock();
+}
+
+bool SettingsFileLock::isStillTheLock() const
+{
+    struct stat atName {}, held {};
+    return passedOverAreUnusable()
+           && (! locked.isOpen()
+               || (::fstatat (folder.get(), lockedName.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0
+                   && ::fstat (locked.get(), &held) == 0 && isSameFile (atName, held)));
+}
+
+// A lock file passed over that has become usable is the one the next process locks.
+bool SettingsFileLock::passedOverAreUnusable() const
+{
+    for (const auto& name : passedOver)
+    {
+        struct stat atName {};
+
+        if (::fstatat (folder.get(), name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || ! isUnusable (atName, folderOwner))
+            return false;
+    }
+
+    return true;
+}
+
+bool SettingsFileLock::isTimeToStop() const
+{
+    return std::chrono::steady_clock::now() >= deadline || (shouldGiveUp && shouldGiveUp());
+}
+
+// The lock files judged in their order: the first usable one is locked, and where none is, the
+// mutex alone is the lock.
+SettingsFileLock::Step SettingsFileLock::lockFirstUsable()
+{
+    passedOver.clear();
+
+    for (const auto& candidate : { firstName, firstName + "2" })
     {
         auto unusable = false;
-        auto step = Step::again;
+        const auto step = lockFileAt (candidate, unusable);
 
-        while (step == Step::again)
-            step = lockFileAt (candidate, unusable);
-
-        if (step == Step::stop)
-        {
-            inProcess.unlock();
-            return;
-        }
-
-        if (! unusable)
-            return;
+        if (step != Step::done || ! unusable)
+            return step;
 
         passedOver.push_back (candidate);
     }
 
     result = Outcome::held;
+    return Step::done;
 }
 
-SettingsFileLock::~SettingsFileLock()
-{
-    if (descriptor >= 0)
-        ::close (descriptor);
-}
-
-bool SettingsFileLock::isStillTheLock() const
-{
-    // A lock file passed over that has become usable is the one the next process locks.
-    for (const auto& path : passedOver)
-    {
-        struct stat atPath {};
-
-        if (::lstat (path.c_str(), &atPath) != 0 || ! isUnusable (atPath, folderOwner))
-            return false;
-    }
-
-    struct stat atPath {}, locked {};
-    return descriptor < 0
-           || (::lstat (lockedPath.c_str(), &atPath) == 0 && ::fstat (descriptor, &locked) == 0 && isSameFile (atPath, locked));
-}
-
-// One look at the path and one try to lock what is there. `unusable` is set, and the step done,
+// One look at the name and one try to lock what is there. `unusable` is set, and the step done,
 // when what stands there is not this folder's lock file.
-SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, bool& unusable)
+SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& candidate, bool& unusable)
 {
-    const auto passingFailure = []
-    {
-        std::this_thread::sleep_for (lockRetryInterval);
-        return Step::again;
-    };
-
     const auto stopWith = [this] (Outcome outcome)
     {
         result = outcome;
         return Step::stop;
     };
 
-    if (std::chrono::steady_clock::now() >= deadline || (shouldGiveUp && shouldGiveUp()))
+    if (isTimeToStop())
         return stopWith (Outcome::busy);
 
-    struct stat atPath {};
+    struct stat atName {};
 
-    if (::lstat (path.c_str(), &atPath) != 0)
+    if (::fstatat (folder.get(), candidate.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0)
     {
-        const auto error = errno == ENOENT ? makeLockFileOwnedBy (folderPath, path, folderOwner) : errno;
-
-        if (error == 0)
-            return Step::again;
-
-        return FileAccess::waitsForTheUser (error) ? stopWith (Outcome::needsTheUser) : passingFailure();
+        const auto error = errno == ENOENT ? makeLockFileOwnedBy (folder.get(), candidate, folderOwner, folderGroup) : errno;
+        return error != 0 && FileAccess::waitsForTheUser (error) ? stopWith (Outcome::needsTheUser) : Step::again;
     }
 
-    if (isUnusable (atPath, folderOwner))
+    if (isUnusable (atName, folderOwner))
     {
         unusable = true;
         return Step::done;
@@ -199,47 +205,37 @@ SettingsFileLock::Step SettingsFileLock::lockFileAt (const std::string& path, bo
 
     // Read-only is all flock needs; O_NOFOLLOW and O_NONBLOCK, so that whatever replaced the file
     // since it was looked at neither leads elsewhere nor blocks.
-    const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    FileAccess::Descriptor opened (::openat (folder.get(), candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
-    if (fd < 0)
+    if (! opened.isOpen())
     {
-        if (errno == ENOENT || errno == ELOOP)
-            return Step::again;
-
-        return FileAccess::waitsForTheUser (errno) ? stopWith (Outcome::needsTheUser) : passingFailure();
+        const auto changed = errno == ENOENT || errno == ELOOP;
+        return ! changed && FileAccess::waitsForTheUser (errno) ? stopWith (Outcome::needsTheUser) : Step::again;
     }
 
-    struct stat opened {};
+    struct stat info {};
 
-    if (::fstat (fd, &opened) != 0 || ! isSameFile (opened, atPath))
-    {
-        ::close (fd);
+    if (::fstat (opened.get(), &info) != 0 || ! isSameFile (info, atName))
         return Step::again;
-    }
 
-    const auto flocked = flockUntilDeadline (fd);
-
-    if (flocked != Flock::held)
+    switch (flockUntilDeadline (opened.get()))
     {
-        ::close (fd);
-
-        if (flocked == Flock::busy)
-            return stopWith (Outcome::busy);
-
-        result = Outcome::held;
-        return Step::done;
+        case Flock::busy: return stopWith (Outcome::busy);
+        case Flock::changed: return Step::again;
+        case Flock::impossible: result = Outcome::held; return Step::done;
+        case Flock::held: break;
     }
 
-    descriptor = fd;
-    lockedPath = path;
+    locked = std::move (opened);
+    lockedName = candidate;
     result = Outcome::held;
 
     if (isStillTheLock())
         return Step::done;
 
-    // Replaced or removed while this waited for it: whoever comes next locks what is there now.
-    ::close (descriptor);
-    descriptor = -1;
+    // Replaced or removed while this waited for it, or a file passed over became usable: whoever
+    // comes next locks another.
+    locked = FileAccess::Descriptor();
     result = Outcome::busy;
     return Step::again;
 }
@@ -251,8 +247,11 @@ SettingsFileLock::Flock SettingsFileLock::flockUntilDeadline (int fd) const
         if (errno == ENOLCK || errno == ENOTSUP || errno == EOPNOTSUPP)
             return Flock::impossible;
 
-        if (std::chrono::steady_clock::now() >= deadline || (shouldGiveUp && shouldGiveUp()))
+        if (isTimeToStop())
             return Flock::busy;
+
+        if (! passedOverAreUnusable())
+            return Flock::changed;
 
         std::this_thread::sleep_for (lockRetryInterval);
     }

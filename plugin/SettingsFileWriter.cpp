@@ -32,9 +32,13 @@ namespace
         juce::uint64 handedOver = 0;             // changes handed over so far
         juce::uint64 tried = 0;                  // of those, the ones an attempt has ended with
         std::optional<SettingsFile::Values> repairWith; // the defaults, while the file needs repair
+        bool repairWaitsForTheUser = false;      // not tried again until the next change or read
 
         bool isChangeToBeTried() const noexcept { return change.changesAnything() && ! waitsForTheUser; }
-        bool isToBeTried() const noexcept { return isChangeToBeTried() || repairWith.has_value(); }
+        bool isToBeTried() const noexcept { return isChangeToBeTried() || (repairWith.has_value() && ! repairWaitsForTheUser); }
+
+        // Every change handed over is in the file, and so is the repair the file needed.
+        bool isWritten() const noexcept { return ! change.changesAnything() && ! repairWith.has_value(); }
 
         // The settings the file now holds, unless they were changed again meanwhile.
         void forget (const SettingsFile::Change& written)
@@ -87,6 +91,7 @@ namespace
             merged.add (pending.change);
             pending.change = merged;
             pending.waitsForTheUser = false;
+            pending.repairWaitsForTheUser = false;
             pending.due = Clock::now();
             pending.retryPause = firstRetryPause;
             ++pending.handedOver;
@@ -116,12 +121,13 @@ namespace
             return read->values;
         }
 
+        // A read still to come may find a repair to be done.
         bool waitUntilWritten (const juce::File& home, std::chrono::milliseconds timeout)
         {
             std::unique_lock<std::mutex> locked (lock);
             const auto& pending = pendingFor (home);
-            changed.wait_for (locked, timeout, [&] { return ! pending.isToBeTried(); });
-            return ! pending.change.changesAnything();
+            changed.wait_for (locked, timeout, [&] { return ! pending.isToBeTried() && ! isToBeRead (home); });
+            return pending.isWritten() && ! isToBeRead (home);
         }
 
         bool waitUntilTried (const juce::File& home, std::chrono::milliseconds timeout)
@@ -145,6 +151,13 @@ namespace
                 entry->second.home = home;
 
             return entry->second;
+        }
+
+        // Whether a read of that home folder's file waits or is under way.
+        bool isToBeRead (const juce::File& home) const
+        {
+            return (readUnderWay != nullptr && readUnderWay->home == home)
+                   || std::any_of (reads.begin(), reads.end(), [&home] (const auto& read) { return read->home == home; });
         }
 
         // A read not yet begun for the same home folder and defaults serves this caller too.
@@ -249,6 +262,7 @@ namespace
             const auto read = reads.front();
             reads.erase (reads.begin());
             readsWaiting = ! reads.empty();
+            readUnderWay = read;
             locked.unlock();
             auto reading = SettingsFile::read (read->home, read->defaults);
 
@@ -259,13 +273,20 @@ namespace
             }
 
             locked.lock();
+            readUnderWay = nullptr;
             read->values = withChangesToCome (read->home, reading.stored).values;
+            auto& pending = pendingFor (read->home);
 
+            // What this read found replaces what an earlier one did, unless it could not look.
             if (reading.needsRepair)
             {
-                auto& pending = pendingFor (read->home);
                 pending.repairWith = read->defaults;
+                pending.repairWaitsForTheUser = false;
                 pending.due = Clock::now();
+            }
+            else if (! reading.failed)
+            {
+                pending.repairWith.reset();
             }
 
             changed.notify_all();
@@ -315,7 +336,8 @@ namespace
             changed.notify_all();
         }
 
-        // A repair that cannot be written until the user acts is left for the next start-up.
+        // A repair that cannot be written until the user acts waits, as a change does, for the
+        // next change or start-up to try it again.
         void attemptRepair (Pending& pending, std::unique_lock<std::mutex>& locked)
         {
             const auto defaults = *pending.repairWith;
@@ -326,6 +348,8 @@ namespace
 
             if (*outcome == SettingsFile::Outcome::failed)
                 scheduleRetry (pending);
+            else if (*outcome == SettingsFile::Outcome::needsTheUser)
+                pending.repairWaitsForTheUser = true;
             else
                 pending.repairWith.reset();
 
@@ -371,6 +395,7 @@ namespace
         std::condition_variable changed;
         std::map<juce::String, Pending> pendingByHome;
         std::vector<std::shared_ptr<Read>> reads; // asked for, not yet begun
+        std::shared_ptr<Read> readUnderWay;
         std::atomic<bool> readsWaiting { false }; // read by a save waiting for the lock
         std::atomic<bool> exiting { false };
         bool running = false;

@@ -38,8 +38,9 @@ struct SettingsFileWriter
     static std::optional<SettingsFile::Values> read (const juce::File& home, const SettingsFile::Values& defaults,
                                                      std::chrono::steady_clock::time_point deadline);
 
-    // Until nothing handed over for that home folder is left to write or to try again, a repair
-    // of the file included, or at most the given time; whether all of it is written.
+    // Until nothing handed over for that home folder is left to write or to try again, a read of
+    // the file and the repair it needs included, or at most the given time; whether all of it is
+    // written, the repair too.
     static bool waitUntilWritten (const juce::File& home, int timeoutMilliseconds);
 
     // Until an attempt to write everything handed over so far for that home folder has ended, or

@@ -1,7 +1,7 @@
 #include "gui/panels/PresetListReader.h"
 
 #include "gui/panels/PresetFiles.h"
-#include "plugin/FileAccess.h"
+#include "plugin/PluginSettingState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,7 @@ struct PresetListReader::Shared : public std::enable_shared_from_this<Shared>
         juce::String folder;
         Answer answer;
         juce::uint64 number;
-        bool createIfMissing;
+        bool isDefaultFolder;
         std::shared_ptr<const PresetList> list; // set by the reading thread
     };
 
@@ -48,7 +48,7 @@ bool PresetListReader::Shared::readNext()
 {
     juce::String folder;
     juce::uint64 before = 0;
-    auto create = false;
+    auto makeDefault = false;
 
     {
         const juce::ScopedLock locked (lock);
@@ -62,13 +62,13 @@ bool PresetListReader::Shared::readNext()
 
         folder = waiting->folder;
         before = nextNumber;
-        create = std::any_of (waiting, requests.end(), [&folder] (const Request& r) {
-            return r.list == nullptr && r.createIfMissing && r.folder == folder;
+        makeDefault = std::any_of (waiting, requests.end(), [&folder] (const Request& r) {
+            return r.list == nullptr && r.isDefaultFolder && r.folder == folder;
         });
     }
 
-    if (create)
-        FileAccess::makeFolders (PresetFiles::fileFromPath (folder).getFullPathName().toStdString());
+    if (makeDefault)
+        PluginSettingState::makeDefaultPresetFolder();
 
     // Every request for the folder made before the folder was looked at gets this list.
     const auto last = lastListOf (folder);
@@ -128,13 +128,13 @@ PresetListReader::~PresetListReader()
     std::swap (dropped, shared->requests);
 }
 
-void PresetListReader::request (const juce::String& folder, Answer answer, bool createIfMissing)
+void PresetListReader::request (const juce::String& folder, Answer answer, bool isDefaultFolder)
 {
     auto start = false;
 
     {
         const juce::ScopedLock locked (shared->lock);
-        shared->requests.push_back ({ folder, std::move (answer), shared->nextNumber++, createIfMissing, nullptr });
+        shared->requests.push_back ({ folder, std::move (answer), shared->nextNumber++, isDefaultFolder, nullptr });
         start = ! std::exchange (shared->reading, true);
     }
 

@@ -11,8 +11,8 @@
 
     Requests come from the message thread and are answered there, in the order they came, each
     with the list of its folder as the folder was after the request. A thread reads while
-    requests wait and ends when none is left; it also makes a missing folder that a request asks
-    for, before it looks at the folder.
+    requests wait and ends when none is left; it also makes the default preset folder where a
+    request for it finds it missing, before it looks at the folder.
 
     Destroying the reader drops the answers not yet given and returns at once. A walk stuck in the
     file system (a stalled network share) is left to end on its own: it touches nothing but the
@@ -26,8 +26,9 @@ public:
     PresetListReader();
     ~PresetListReader();
 
-    // With `createIfMissing`, the folder is made first (with its parents) when it is missing.
-    void request (const juce::String& folder, Answer answer, bool createIfMissing = false);
+    // With `isDefaultFolder`, the folder is the default preset folder, made first (with the
+    // folders above it) when it is missing.
+    void request (const juce::String& folder, Answer answer, bool isDefaultFolder = false);
 
     // The list read last if it is the folder's, else nullptr; it may be out of date.
     std::shared_ptr<const PresetList> lastListOf (const juce::String& folder) const;

@@ -1,7 +1,6 @@
 #include "gui/panels/Tavrel_freeAudioProcessorEditor.h"
 
 #include "gui/panels/PresetFiles.h"
-#include "plugin/FileAccess.h"
 
 #include <optional>
 
@@ -577,7 +576,7 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
     // thread, where it runs or, once the editor is gone, is dropped.
     const auto started = folderLookup.start ("Tavrel presets", [folder, create, editor = SafeEditor (this), then = std::move (then)]() mutable {
         if (create)
-            FileAccess::makeFolders (folder.getFullPathName().toStdString());
+            PluginSettingState::makeDefaultPresetFolder();
 
         const auto found = folder.isDirectory();
 
@@ -590,9 +589,14 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
         });
     });
 
-    // Without a thread the folder stays unseen: the user may ask again.
+    // Without a thread the folder stays unseen: the user is told so, and may ask again.
     if (! started)
+    {
         --presetFolderLooksAwaited;
+        services->showMessage ("The preset folder could not be looked at\n" + folder.getFullPathName()
+                                   + "\nNo thread could be started to look at it.",
+                               this);
+    }
 }
 
 void Tavrel_freeAudioProcessorEditor::showPresetFolder (const juce::File& folder, bool found)

@@ -1,6 +1,7 @@
 #include "PluginTestSupport.h"
 
 #include "common/TemporaryFolder.h"
+#include "common/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,11 @@ namespace PluginTestSupport
     bool settingsWritten (PluginSettingState& settings)
     {
         return settings.waitUntilSettingsWritten (MessageLoop::patienceMilliseconds);
+    }
+
+    bool writerThreadEnds()
+    {
+        return pumpMessagesUntil ([] { return countThreadsNamed ("Tavrel settings") == 0; });
     }
 
     void startFirstInstance()

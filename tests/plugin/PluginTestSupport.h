@@ -58,6 +58,10 @@ namespace PluginTestSupport
     // MessageLoop::patienceMilliseconds; whether it is.
     bool settingsWritten (PluginSettingState& settings);
 
+    // Until the process's settings thread ("Tavrel settings") has ended, having nothing left to
+    // try, or for at most MessageLoop::patienceMilliseconds; whether it has.
+    bool writerThreadEnds();
+
     // As the first instance starts: the settings file is written with the defaults.
     void startFirstInstance();
 

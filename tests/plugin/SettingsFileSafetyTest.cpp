@@ -1,16 +1,21 @@
 #include "PluginTestSupport.h"
 #include "SettingsProcess.h"
 #include "common/FileAttributes.h"
+#include "common/FileTree.h"
+#include "common/ThreadNames.h"
 #include "common/Watchdog.h"
 #include "gui/panels/PresetListReader.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace PluginTestSupport;
@@ -68,6 +73,82 @@ namespace
 
         EXPECT_TRUE (inTime) << what;
     }
+
+    // The user whose home root runs in (under a sudo that keeps HOME), and another user.
+    constexpr auto user = FileAttributes::firstOwner;
+    constexpr auto anotherUser = FileAttributes::groupMember;
+
+    bool giveFileTo (uid_t owner, const juce::File& file)
+    {
+        return ::lchown (file.getFullPathName().toRawUTF8(), owner, owner) == 0;
+    }
+
+    bool giveToUser (const juce::File& file)
+    {
+        return giveFileTo (user, file);
+    }
+
+    // The folders of the path below the home, made where missing and given to the owner.
+    bool makeOwnedFolders (const juce::File& home, const juce::String& path, uid_t owner = user)
+    {
+        auto folder = home;
+
+        for (const auto& name : juce::StringArray::fromTokens (path, "/", ""))
+        {
+            folder = folder.getChildFile (name);
+
+            if (! folder.createDirectory() || ! giveFileTo (owner, folder))
+                return false;
+        }
+
+        return true;
+    }
+
+    // A link of the user's at the path below the home, made with the folders above it.
+    bool plantUsersLink (const juce::File& home, const juce::String& path, const juce::File& target)
+    {
+        const auto link = home.getChildFile (path);
+        const auto folders = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
+        return makeOwnedFolders (home, folders) && target.createSymbolicLink (link, false)
+               && giveToUser (link);
+    }
+
+    bool writeOwnedFile (const juce::File& file, const juce::String& text, uid_t owner, mode_t mode)
+    {
+        return file.replaceWithText (text) && giveFileTo (owner, file) && ::chmod (file.getFullPathName().toRawUTF8(), mode) == 0;
+    }
+
+    /** What the user's links lead to, outside the home: a folder of root's with a root-only file
+        of 2 MB, a settings file and, beside it, a root's file named as a temporary file of that
+        settings file, which a save killed 10 minutes ago would have left; and another user's
+        folder with a settings file of that user's.
+    */
+    struct OutsideTheHome
+    {
+        OutsideTheHome()
+        {
+            const auto root = folder.getChildFile ("root");
+            const auto other = folder.getChildFile ("other");
+            const auto temporary = root.getChildFile (".settings.tmp-0123456789abcdef");
+            made = root.createDirectory() && other.createDirectory() && giveFileTo (anotherUser, other)
+                   && writeOwnedFile (root.getChildFile ("secret"), juce::String::repeatedString ("secret ", 300000), 0, 0600)
+                   && writeOwnedFile (root.getChildFile ("settings"), settingsXml, 0, 0644)
+                   && writeOwnedFile (temporary, settingsXml, 0, 0644)
+                   && temporary.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10))
+                   && writeOwnedFile (other.getChildFile ("settings"), settingsXml, anotherUser, 0644);
+        }
+
+        ~OutsideTheHome() { folder.deleteRecursively(); }
+
+        juce::File folder = createUniqueTemporaryFolder ("tavrel-outside");
+        bool made = false;
+    };
+
+    juce::String shownBy (const Tavrel_freeAudioProcessor& processor)
+    {
+        return processor.presetLocation.toString() + ", " + juce::String (processor.windowWidth) + " x " + juce::String (processor.windowHeight);
+    }
+
 }
 
 TEST (SettingsFileSafety, AFifoAtThePathNeitherBlocksTheStartNorIsReplaced)
@@ -101,34 +182,61 @@ TEST (SettingsFileSafety, ALinkToADeviceIsNotReadOrReplaced)
     EXPECT_EQ (file.getLinkedTarget(), juce::File ("/dev/zero"));
 }
 
+// A settings file kept as a link (into a dotfiles folder, say) is read and written through, and
+// stays a link, for root in its own home as for any user in theirs.
 TEST (SettingsFileSafety, ASymbolicLinkIsReadAndWrittenThrough)
 {
-    for (const auto relative : { true, false })
+    struct Case
     {
+        const char* name;
+        bool relative;
+        bool byUser; // the home's owner, user 1001, in a process of its own; else root in its home
+    };
+
+    const Case cases[] = {
+        { "a relative link, root", true, false },
+        { "an absolute link, root", false, false },
+        { "a relative link, the user", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.byUser && FileAttributes::whyOwnersCannotBeSet().isNotEmpty())
+        {
+            std::printf ("skipped \"%s\": %s\n", c.name, FileAttributes::whyOwnersCannotBeSet().toRawUTF8());
+            continue;
+        }
+
         ScopedTemporaryHome home;
         const auto file = home.getSettingsFile();
         const auto target = home.getFolder().getChildFile ("dotfiles/Tavrel_free.settings");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (target.getParentDirectory().createDirectory());
-        ASSERT_TRUE (target.replaceWithText (settingsXml));
-        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
-        const auto linkText = relative ? juce::String ("../../dotfiles/Tavrel_free.settings") : target.getFullPathName();
-        ASSERT_EQ (::symlink (linkText.toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+        const auto owner = c.byUser ? user : 0;
+        ASSERT_TRUE (giveFileTo (owner, home.getFolder()) && makeOwnedFolders (home.getFolder(), ".config/VEK-Plugins", owner));
+        ASSERT_TRUE (makeOwnedFolders (home.getFolder(), "dotfiles", owner) && writeOwnedFile (target, settingsXml, owner, 0640));
+        const auto linkText = c.relative ? juce::String ("../../dotfiles/Tavrel_free.settings") : target.getFullPathName();
+        ASSERT_TRUE (::symlink (linkText.toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0 && giveFileTo (owner, file));
 
-        Tavrel_freeAudioProcessor processor;
-        EXPECT_EQ (processor.windowWidth, 1030) << relative;
-        EXPECT_EQ (processor.presetLocation.toString(), "/linked/presets") << relative;
+        if (c.byUser)
+        {
+            SettingsProcess users (SettingsProcess::Options::asUser (user));
+            EXPECT_EQ (users.ask ("values"), "/linked/presets, 1030 x 490");
+            EXPECT_EQ (users.ask ("size 2060 980"), "ok");
+            EXPECT_EQ (users.ask ("wait"), "written");
+        }
+        else
+        {
+            Tavrel_freeAudioProcessor processor;
+            EXPECT_EQ (shownBy (processor), "/linked/presets, 1030 x 490");
+            processor.windowWidth = 2060;
+            processor.windowHeight = 980;
+            EXPECT_TRUE (saveAndWaitForTheAttempt (processor));
+        }
 
-        processor.windowWidth = 2060;
-        processor.windowHeight = 980;
-        EXPECT_TRUE (saveAndWaitForTheAttempt (processor)) << relative;
-
-        EXPECT_TRUE (file.isSymbolicLink()) << relative;
-        EXPECT_EQ (readSettings (target)->getIntAttribute ("window_width"), 2060) << relative;
-
-        struct stat info {};
-        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
-        EXPECT_EQ (info.st_mode & 0777, 0640u) << relative;
+        EXPECT_TRUE (file.isSymbolicLink());
+        EXPECT_EQ (readSettings (target)->getIntAttribute ("window_width"), 2060);
+        EXPECT_EQ (FileAttributes::of (target), (FileAttributes { owner, owner, 0640 }));
     }
 }
 
@@ -307,39 +415,30 @@ TEST (SettingsFileSafety, ASaveRemovesTheTemporaryFilesOfKilledSaves)
 }
 
 // The plug-in run as root with a user's home (sudo -E, or a sudo that keeps HOME) makes the
-// settings folders and file, and the default preset folder, the user's, as if the user had made
-// them, so that the user's own saves go on afterwards; what exists is left as it is. Where a link
-// leads out of the user's folders, what is made there gets the owner of the folder it is made in,
-// never the user.
+// settings folders and file, their lock files, and the default preset folder, the user's (owner
+// and group), as if the user had made them, so that the user's own saves go on afterwards; what
+// exists is left as it is. A link of root's is followed: what is made where it leads is the
+// user's too, where the folder it is made in is the user's.
 TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
 {
     if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
         GTEST_SKIP() << reason;
 
-    constexpr auto user = FileAttributes::firstOwner;
-
     struct Case
     {
         const char* name;
         std::function<bool (const juce::File& home)> prepare;
-        uid_t expectedOwner;        // of what is made
-        juce::String madeFolder;    // below the home, where the settings folder is made
-        bool userSavesAfterwards;
+        juce::String madeFolder; // below the home, where the settings folder is made
     };
 
-    const auto giveToUser = [] (const juce::File& file) { return ::lchown (file.getFullPathName().toRawUTF8(), user, user) == 0; };
-
     const Case cases[] = {
-        { "nothing there yet", [] (const juce::File&) { return true; }, user, ".config/VEK-Plugins", true },
-        { "the user's ~/.config there", [&] (const juce::File& home) {
-              const auto config = home.getChildFile (".config");
-              return config.createDirectory().wasOk() && giveToUser (config) && ::chmod (config.getFullPathName().toRawUTF8(), 0700) == 0;
-          }, user, ".config/VEK-Plugins", true },
-        { "~/.config a link to a folder of root's", [&] (const juce::File& home) {
-              const auto elsewhere = home.getChildFile ("elsewhere");
-              const auto config = home.getChildFile (".config");
-              return elsewhere.createDirectory().wasOk() && elsewhere.createSymbolicLink (config, false) && giveToUser (config);
-          }, 0, "elsewhere/VEK-Plugins", false },
+        { "nothing there yet", [] (const juce::File&) { return true; }, ".config/VEK-Plugins" },
+        { "the user's ~/.config there", [] (const juce::File& home) {
+              return makeOwnedFolders (home, ".config") && ::chmod (home.getChildFile (".config").getFullPathName().toRawUTF8(), 0700) == 0;
+          }, ".config/VEK-Plugins" },
+        { "~/.config a link of root's to a folder of the user's", [] (const juce::File& home) {
+              return makeOwnedFolders (home, "elsewhere") && home.getChildFile ("elsewhere").createSymbolicLink (home.getChildFile (".config"), false);
+          }, "elsewhere/VEK-Plugins" },
     };
 
     for (const auto& c : cases)
@@ -350,6 +449,7 @@ TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
         ASSERT_TRUE (c.prepare (home.getFolder()));
         const auto config = home.getFolder().getChildFile (".config");
         const auto before = config.exists() ? std::optional<FileAttributes> (FileAttributes::of (config)) : std::nullopt;
+        const auto homeBefore = FileTree::of (home.getFolder());
 
         {
             Tavrel_freeAudioProcessor asRoot;
@@ -358,35 +458,195 @@ TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
         }
 
         const auto made = home.getFolder().getChildFile (c.madeFolder);
-        const auto ownerOf = [] (const juce::File& file)
-        {
-            const auto attributes = FileAttributes::of (file);
-            return std::make_pair (attributes.owner, (uid_t) attributes.group);
-        };
+        const auto users = FileAttributes { user, user, 0 };
+        const auto ownerOf = [] (const juce::File& file) { return FileAttributes { FileAttributes::of (file).owner, FileAttributes::of (file).group, 0 }; };
 
-        for (const auto& file : { made, made.getChildFile ("Tavrel_free.settings") })
-            EXPECT_EQ (ownerOf (file), std::make_pair (c.expectedOwner, c.expectedOwner)) << file.getFullPathName();
+        for (const auto& file : { made, made.getChildFile ("Tavrel_free.settings"), made.getChildFile ("Tavrel_free.settings.lock") })
+            EXPECT_EQ (ownerOf (file), users) << file.getFullPathName();
 
         if (before.has_value())
             EXPECT_EQ (FileAttributes::of (config), *before) << "what was there was changed";
         else
-            EXPECT_EQ (ownerOf (config), std::make_pair (user, user));
+            EXPECT_EQ (ownerOf (config), users);
 
-        if (c.userSavesAfterwards)
+        // The default preset folder too, made as the preset menu first reads it.
+        PresetListReader presets;
+        auto answered = false;
+        presets.request (home.getDefaultPresetFolder().getFullPathName(), [&] (const auto&) { answered = true; }, true);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return answered; }));
+
+        for (auto folder = home.getDefaultPresetFolder(); folder != home.getFolder(); folder = folder.getParentDirectory())
+            EXPECT_EQ (ownerOf (folder), users) << folder.getFullPathName();
+
+        EXPECT_EQ (FileTree::of (home.getFolder()).rootsSince (homeBefore).joinIntoString ("\n"), "") << "root's, in the home";
+
+        SettingsProcess usersOwn (SettingsProcess::Options::asUser (user));
+        EXPECT_EQ (usersOwn.ask ("size 1236 588"), "ok");
+        EXPECT_EQ (usersOwn.ask ("wait"), "written");
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+    }
+}
+
+// Links a user planted in the home, root then running an instance with that HOME: root follows
+// none of them. It reads nothing through one, repairs nothing, and makes, writes, renames and
+// removes nothing where one leads; the instance opens on the defaults, and a change waits for the
+// user, as for a read-only settings file (its thread ends). Nothing outside the home changes,
+// and nothing root's is left in the home.
+TEST (SettingsFileSafety, AsRootInAUsersHomeNoLinkOfTheUsersIsFollowed)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    enum class Action
+    {
+        open,
+        save,
+        readPresets // the preset menu's first read, which makes the default preset folder
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* link;   // below the home
+        const char* target; // below the folder outside the home
+        Action action;
+    };
+
+    const Case cases[] = {
+        { "the settings file a link to a root-only file, opened", ".config/VEK-Plugins/Tavrel_free.settings", "root/secret", Action::open },
+        { "the settings file a link to a root-only file, saved", ".config/VEK-Plugins/Tavrel_free.settings", "root/secret", Action::save },
+        { "the settings file a link to nothing in a root folder", ".config/VEK-Plugins/Tavrel_free.settings", "root/missing", Action::save },
+        { "the settings file a link to another user's file", ".config/VEK-Plugins/Tavrel_free.settings", "other/settings", Action::save },
+        { "a stale temporary's name beside the link's target", ".config/VEK-Plugins/Tavrel_free.settings", "root/settings", Action::save },
+        { "~/.config a link to a root folder", ".config", "root", Action::save },
+        { "the settings folder a link to another user's folder", ".config/VEK-Plugins", "other", Action::save },
+        { "the default preset folder's way through a link to a root folder", ".local/share", "root", Action::readPresets },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        const OutsideTheHome outside;
+        ASSERT_TRUE (outside.made && giveToUser (home.getFolder()));
+        ASSERT_TRUE (plantUsersLink (home.getFolder(), c.link, outside.folder.getChildFile (c.target)));
+        const auto homeBefore = FileTree::of (home.getFolder());
+        const auto outsideBefore = FileTree::of (outside.folder);
+
         {
-            // The default preset folder too, made as the preset menu first reads it.
-            PresetListReader presets;
-            auto answered = false;
-            presets.request (home.getDefaultPresetFolder().getFullPathName(), [&] (const auto&) { answered = true; }, true);
-            EXPECT_TRUE (pumpMessagesUntil ([&] { return answered; }));
+            Tavrel_freeAudioProcessor asRoot;
+            EXPECT_EQ (shownBy (asRoot), home.getDefaultPresetFolder().getFullPathName() + ", 824 x 392");
 
-            for (auto folder = home.getDefaultPresetFolder(); folder != home.getFolder(); folder = folder.getParentDirectory())
-                EXPECT_EQ (ownerOf (folder), std::make_pair (user, user)) << folder.getFullPathName();
+            if (c.action == Action::save)
+            {
+                asRoot.choosePresetLocation ("/presets/mine");
+                EXPECT_FALSE (asRoot.waitForSettingsAttempt (MessageLoop::patienceMilliseconds)) << "written";
+                EXPECT_TRUE (writerThreadEnds()) << "tried again and again";
+            }
+            else if (c.action == Action::readPresets)
+            {
+                PresetListReader presets;
+                auto answered = false;
+                presets.request (home.getDefaultPresetFolder().getFullPathName(), [&] (const auto&) { answered = true; }, true);
+                EXPECT_TRUE (pumpMessagesUntil ([&] { return answered; }));
+            }
 
-            SettingsProcess users (SettingsProcess::Options::asUser (user));
-            EXPECT_EQ (users.ask ("size 1236 588"), "ok");
-            EXPECT_EQ (users.ask ("wait"), "written");
-            EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
+            EXPECT_TRUE (writerThreadEnds()) << "still at work";
         }
+
+        EXPECT_EQ (FileTree::of (outside.folder).differencesFrom (outsideBefore).joinIntoString ("\n"), "") << "changed outside the home";
+        EXPECT_EQ (FileTree::of (home.getFolder()).rootsSince (homeBefore).joinIntoString ("\n"), "") << "root's, in the home";
+    }
+}
+
+// The user swaps the settings folder for a link to a folder of root's and back, again and again
+// (each swap one rename, so the folder is always somewhere), while root saves: whenever a save
+// looks, nothing goes into the root folder, and root leaves nothing of its own in the home.
+TEST (SettingsFileSafety, AsRootInAUsersHomeASettingsFolderSwappedForALinkLeadsNowhere)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    ScopedTemporaryHome home;
+    const OutsideTheHome outside;
+    const auto folder = home.getSettingsFile().getParentDirectory();
+    const auto link = folder.getSiblingFile ("swapped");
+    ASSERT_TRUE (outside.made && giveToUser (home.getFolder()) && makeOwnedFolders (home.getFolder(), ".config/VEK-Plugins"));
+    ASSERT_TRUE (writeOwnedFile (home.getSettingsFile(), settingsXml, user, 0644));
+    ASSERT_TRUE (plantUsersLink (home.getFolder(), ".config/swapped", outside.folder.getChildFile ("root")));
+    const auto homeBefore = FileTree::of (home.getFolder());
+    const auto outsideBefore = FileTree::of (outside.folder);
+
+    std::atomic<bool> swapping { true };
+    auto swaps = 0;
+    const auto swap = [&] { return ::renameat2 (AT_FDCWD, folder.getFullPathName().toRawUTF8(), AT_FDCWD, link.getFullPathName().toRawUTF8(), RENAME_EXCHANGE) == 0; };
+
+    std::thread user ([&] {
+        while (swapping)
+        {
+            swaps += swap() ? 1 : 0;
+            pauseBetweenRounds();
+        }
+    });
+
+    {
+        Tavrel_freeAudioProcessor asRoot;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+        {
+            asRoot.choosePresetLocation ("/presets/" + juce::String (i));
+            asRoot.waitForSettingsAttempt (MessageLoop::patienceMilliseconds);
+        }
+    }
+
+    swapping = false;
+    user.join();
+
+    if (swaps % 2 != 0)
+    {
+        ASSERT_TRUE (swap());
+    }
+
+    EXPECT_TRUE (writerThreadEnds());
+    EXPECT_EQ (FileTree::of (outside.folder).differencesFrom (outsideBefore).joinIntoString ("\n"), "") << "changed outside the home";
+    EXPECT_EQ (FileTree::of (home.getFolder()).rootsSince (homeBefore).joinIntoString ("\n"), "") << "root's, in the home";
+}
+
+// Root makes the settings folder in the user's home, and another process puts a folder of root's
+// in its place before root opens it: that folder is not given to the user, as root did not make
+// it. A folder made earlier (here, in an earlier second than root's making) and one holding
+// something are told from the one made. The one made, moved aside, stays root's: root never
+// reaches it again.
+TEST (SettingsFileSafety, AsRootInAUsersHomeAFolderPutInPlaceOfTheOneMadeStaysAsItIs)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    for (const auto holdsAFile : { false, true })
+    {
+        SCOPED_TRACE (holdsAFile ? "a folder of root's holding a file" : "an empty folder of root's, made earlier");
+        ScopedTemporaryHome home;
+        const auto waiting = home.getFolder().getChildFile (".config/VEK-Plugins.waiting");
+        ASSERT_TRUE (giveToUser (home.getFolder()) && makeOwnedFolders (home.getFolder(), ".config"));
+        ASSERT_TRUE (waiting.createDirectory() && ::chmod (waiting.getFullPathName().toRawUTF8(), 0700) == 0);
+
+        if (holdsAFile)
+        {
+            ASSERT_TRUE (waiting.getChildFile ("kept").replaceWithText ("root's"));
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (1100));
+        }
+
+        {
+            SettingsProcess asRoot (SettingsProcess::Options::withArgument ("swap-made-folders"));
+            EXPECT_EQ (asRoot.ask ("wait"), "written");
+        }
+
+        const auto settingsFolder = home.getSettingsFile().getParentDirectory();
+        ASSERT_TRUE (settingsFolder.isDirectory() && ! waiting.exists()) << "no folder was put in place of the one made";
+        EXPECT_EQ (FileAttributes::of (settingsFolder), (FileAttributes { 0, 0, 0700 }));
     }
 }

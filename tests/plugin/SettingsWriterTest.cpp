@@ -29,11 +29,6 @@ namespace
         return file.getParentDirectory().createDirectory() && file.replaceWithText (settingsBefore);
     }
 
-    bool writerThreadEnds()
-    {
-        return pumpMessagesUntil ([] { return countThreadsNamed (settingsThread) == 0; });
-    }
-
     // The user of the other process where this one can give files away (as root, who may write
     // anything), so that a folder without write permission stops it.
     std::optional<uid_t> otherUser()
@@ -301,54 +296,103 @@ TEST (SettingsWriter, AProcessThatEndsWithASavePendingNeitherCrashesNorHangs)
 }
 
 // A read of the settings file that fails for a reason that passes by itself (an I/O error, a
-// stale handle on a network home) is no broken file. A save whose read fails tries again rather
-// than write every setting from the instance's memory over another process's newer one; a
-// start-up read tries again before it settles for the defaults, and then writes nothing.
+// stale handle on a network home), at its open or at a read(2) once it is open, is no broken
+// file. A save whose read fails tries again rather than write every setting from the instance's
+// memory over another process's newer one; a start-up read tries again before it settles for the
+// defaults, and then writes nothing.
 TEST (SettingsWriter, AReadThatFailsForAPassingReasonReplacesNothing)
 {
-    for (const auto* error : { "EIO", "ESTALE" })
+    for (const std::string failing : { "opens", "reads" })
     {
-        SCOPED_TRACE (error);
-
+        for (const std::string error : { "EIO", "ESTALE" })
         {
-            SCOPED_TRACE ("a save");
-            ScopedTemporaryHome home;
-            SettingsProcess earlier;
-            SettingsProcess other;
-            EXPECT_EQ (other.ask ("size 1545 735"), "ok");
-            EXPECT_EQ (other.ask ("wait"), "written");
+            SCOPED_TRACE (failing + " failing with " + error);
 
-            EXPECT_EQ (earlier.ask (std::string ("fail reads 1 ") + error), "ok");
-            EXPECT_EQ (earlier.ask ("folder /presets/mine"), "ok");
-            EXPECT_EQ (earlier.ask ("wait"), "written");
-            EXPECT_EQ (nextInstanceReads(), "/presets/mine, 1545 x 735");
-        }
-
-        struct Start
-        {
-            const char* name;
-            int failedReads;
-            bool showsTheFile; // else the defaults
-        };
-
-        for (const auto& start : { Start { "one read fails", 1, true }, Start { "every read fails", 1000, false } })
-        {
-            SCOPED_TRACE (start.name);
-            ScopedTemporaryHome home;
             {
-                SettingsProcess user;
-                EXPECT_EQ (user.ask ("folder /presets/mine"), "ok");
-                EXPECT_EQ (user.ask ("size 1236 588"), "ok");
+                SCOPED_TRACE ("a save");
+                ScopedTemporaryHome home;
+                SettingsProcess earlier;
+                SettingsProcess other;
+                EXPECT_EQ (other.ask ("size 1545 735"), "ok");
+                EXPECT_EQ (other.ask ("wait"), "written");
+
+                EXPECT_EQ (earlier.ask ("fail " + failing + " 1 " + error), "ok");
+                EXPECT_EQ (earlier.ask ("folder /presets/mine"), "ok");
+                EXPECT_EQ (earlier.ask ("wait"), "written");
+                EXPECT_EQ (nextInstanceReads(), "/presets/mine, 1545 x 735");
             }
 
-            const auto before = home.getSettingsFile().loadFileAsString();
-            const auto argument = "reads-fail=" + std::string (error) + "/" + std::to_string (start.failedReads);
-            SettingsProcess starting (SettingsProcess::Options::withArgument (argument.c_str()));
-            const auto defaults = home.getDefaultPresetFolder().getFullPathName() + ", 824 x 392";
-            EXPECT_EQ (juce::String (starting.ask ("values")), start.showsTheFile ? juce::String ("/presets/mine, 1236 x 588") : defaults);
-            EXPECT_EQ (starting.ask ("wait"), "written");
-            EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
+            struct Start
+            {
+                const char* name;
+                int failedReads;
+                bool showsTheFile; // else the defaults
+            };
+
+            for (const auto& start : { Start { "one read fails", 1, true }, Start { "every read fails", 1000, false } })
+            {
+                SCOPED_TRACE (start.name);
+                ScopedTemporaryHome home;
+                {
+                    SettingsProcess user;
+                    EXPECT_EQ (user.ask ("folder /presets/mine"), "ok");
+                    EXPECT_EQ (user.ask ("size 1236 588"), "ok");
+                }
+
+                const auto before = home.getSettingsFile().loadFileAsString();
+                const auto argument = failing + "-fail=" + error + "/" + std::to_string (start.failedReads);
+                SettingsProcess starting (SettingsProcess::Options::withArgument (argument.c_str()));
+                const auto defaults = home.getDefaultPresetFolder().getFullPathName() + ", 824 x 392";
+                EXPECT_EQ (juce::String (starting.ask ("values")), start.showsTheFile ? juce::String ("/presets/mine, 1236 x 588") : defaults);
+                EXPECT_EQ (starting.ask ("wait"), "written");
+                EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before);
+            }
         }
+    }
+}
+
+// "Written" takes in the repair that the start-up read found the file needs: an instance opened
+// on a file that holds no settings does not say its settings are written while another process
+// holds the lock, or while the file is read-only (the repair waits for the user); it does once
+// the lock is free, or once the user's next change finds the file writable, and the file then
+// holds settings.
+TEST (SettingsWriter, WrittenTakesInTheRepairTheFileNeeds)
+{
+    for (const auto readOnly : { false, true })
+    {
+        SCOPED_TRACE (readOnly ? "the file read-only" : "the lock held by another process");
+        ScopedTemporaryHome home;
+        const auto file = home.getSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory() && file.replaceWithText ("<TAVRELFREE"));
+        std::optional<SettingsLockTakenHere> lock;
+
+        if (readOnly)
+        {
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+        }
+        else
+        {
+            lock.emplace();
+        }
+
+        Tavrel_freeAudioProcessor instance;
+        EXPECT_FALSE (instance.waitUntilSettingsWritten (300)) << "written while the repair is due";
+        EXPECT_EQ (file.loadFileAsString(), "<TAVRELFREE");
+
+        if (readOnly)
+        {
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+            instance.windowWidth = 1236;
+            instance.windowHeight = 588;
+            instance.saveSettings();
+        }
+        else
+        {
+            lock.reset();
+        }
+
+        EXPECT_TRUE (settingsWritten (instance));
+        EXPECT_NE (PluginStateFormat::parseXmlFile (file), nullptr);
     }
 }
 

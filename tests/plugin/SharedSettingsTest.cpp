@@ -421,8 +421,9 @@ TEST (SharedSettings, ProcessesOfRootAndOfTheUserLockTheSameFile)
         ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), FileAttributes::firstOwner, FileAttributes::firstOwner), 0);
 
     const auto lockBefore = describe (lockFile);
+    const FileAccess::Descriptor folder (::open (lockFile.getParentDirectory().getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::optional<SettingsFileLock> heldByRoot;
-    heldByRoot.emplace (lockFile);
+    heldByRoot.emplace (folder.get(), lockFile.getFileName().toStdString());
     ASSERT_TRUE (heldByRoot->isHeld());
 
     SettingsProcess user (SettingsProcess::Options::asUser (FileAttributes::firstOwner));
@@ -654,4 +655,37 @@ TEST (SharedSettings, ASaveUnderTheSecondLockFileGoesInOnlyWhileTheFirstIsUnusab
         EXPECT_EQ (a.ask ("wait"), "written");
         EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
     }
+}
+
+// A save waits for the second lock file, which another process holds (something unusable stood at
+// the first), while the user mends the first. The save goes back to the first and is written,
+// taking a small share of a processor: no wait for a lock file goes round without a pause (it
+// spun on the second until the lock's bound of 2 s, 0.8 to 1.8 s of processor time, and failed).
+TEST (SharedSettings, ASaveWaitingForTheSecondLockFileGoesBackToTheFirstOnceItIsMended)
+{
+    constexpr juce::int64 mostProcessorMilliseconds = 300;
+
+    ScopedTemporaryHome home;
+    startFirstInstance();
+    const auto lockFile = PluginSettingState::getSettingsLockFile();
+    ASSERT_TRUE (lockFile.deleteFile() && lockFile.createDirectory().wasOk());
+
+    SettingsProcess holder, waiter;
+    EXPECT_EQ (holder.ask ("pause saves"), "ok");
+    holder.tell ("size 1236 588");
+    std::set<std::string> answers { holder.nextLine(), holder.nextLine() };
+    EXPECT_EQ (answers, (std::set<std::string> { "ok", "paused" }));
+
+    const auto before = juce::String (waiter.ask ("cpu")).getLargeIntValue();
+    EXPECT_EQ (waiter.ask ("folder /presets/mine"), "ok");
+
+    // Long enough for the save to be waiting for the second lock file.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    ASSERT_TRUE (lockFile.deleteRecursively());
+    EXPECT_EQ (holder.ask ("resume"), "resumed");
+
+    EXPECT_EQ (waiter.ask ("wait"), "written");
+    EXPECT_LT (juce::String (waiter.ask ("cpu")).getLargeIntValue() - before, mostProcessorMilliseconds) << "milliseconds of processor time";
+    EXPECT_EQ (holder.ask ("wait"), "written");
+    EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 1236 x 588"));
 }

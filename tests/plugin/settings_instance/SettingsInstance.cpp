@@ -25,8 +25,11 @@
 //   pause looks        the same, but once a save that failed has looked at the file system
 //                      (fstatvfs) to tell whether it waits for the user
 //   resume             lets a paused save go on ("resumed")
-//   fail reads N NAME  the next N reads of the settings file fail with the error NAME, EIO or
-//                      ESTALE, as on a network home ("ok")
+//   fail opens N NAME  the next N opens of the settings file for reading fail with the error
+//                      NAME, EIO or ESTALE, as on a network home ("ok")
+//   fail reads N NAME  the same for the next N reads (read(2)) of the settings file once opened
+//   cpu                the processor time this process has taken so far, user and system, in
+//                      milliseconds (a number)
 //   threads fail       no thread can be started from now on, as at the user's limit ("ok")
 //   threads start      threads can be started again ("ok")
 //   threads unlimited  lifts the limit of threads it was started with to its hard limit ("ok")
@@ -40,10 +43,15 @@
 //     every flock failing so;
 //   lock-opens-fail=NAME/K (NAME one of EMFILE, ENFILE, EIO, EINTR): the first open of a settings
 //     lock file and every K-th after it fail with that error, as they do for passing reasons;
-//   reads-fail=NAME/N: the first N reads of the settings file fail with that error;
-//   threads-fail: no thread can be started until "threads start".
+//   opens-fail=NAME/N: the first N opens of the settings file for reading fail with that error;
+//   reads-fail=NAME/N: the first N reads of the settings file, once opened, fail with that error;
+//   threads-fail: no thread can be started until "threads start";
+//   swap-made-folders: right after each folder the process makes, a folder of the same name with
+//     ".waiting" appended, where there is one, takes its place (the one made moving to the name
+//     with ".made" appended), as another process may do between the making and the opening.
 
 #include "common/ThreadNames.h"
+#include "common/ThreadStarts.h"
 #include "plugin/PluginSettingState.h"
 
 #include <algorithm>
@@ -59,8 +67,8 @@
 #include <iostream>
 #include <string>
 #include <sys/file.h>
-#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -78,11 +86,42 @@ namespace
     int lockOpenPeriod = 1;
     std::atomic<int> lockOpens { 0 };
 
-    // The error of the settings file reads that fail, and how many more do.
-    int settingsReadError = 0;
-    std::atomic<int> settingsReadsToFail { 0 };
+    // Calls on the settings file that fail: with which error, and how many more do.
+    struct FailingCalls
+    {
+        int error = 0;
+        std::atomic<int> toFail { 0 };
 
-    std::atomic<bool> threadStartsFail { false };
+        bool isArmed() const { return toFail.load() > 0; }
+
+        // Whether this call fails, with errno set.
+        bool take()
+        {
+            if (toFail.fetch_sub (1) <= 0)
+                return false;
+
+            errno = error;
+            return true;
+        }
+    };
+
+    FailingCalls settingsOpens; // for reading
+    FailingCalls settingsReads; // read(2) once opened
+
+    bool swapMadeFolders = false;
+
+    // Puts the folder named with ".waiting" in the place of the one just made, where there is one.
+    void swapInWaitingFolder (int folder, const std::string& name)
+    {
+        struct stat waiting {};
+
+        if (::fstatat (folder, (name + ".waiting").c_str(), &waiting, AT_SYMLINK_NOFOLLOW) == 0)
+        {
+            ::renameat (folder, name.c_str(), folder, (name + ".made").c_str());
+            ::renameat (folder, (name + ".waiting").c_str(), folder, name.c_str());
+        }
+    }
+
 
     // Where a save stops until the test lets it go on: before its new file is put on disk, or
     // once it has looked at the file system after a failure.
@@ -138,10 +177,38 @@ namespace
         return (flags & O_ACCMODE) == O_RDONLY && fileNameOf (path) == "Tavrel_free.settings";
     }
 
-    void failReads (const std::string& errorName, int count)
+    void failCalls (FailingCalls& calls, const std::string& errorName, int count)
     {
-        settingsReadError = errorNamed (errorName);
-        settingsReadsToFail = count;
+        calls.error = errorNamed (errorName);
+        calls.toFail = count;
+    }
+
+    // Whether the descriptor is open on the settings file, wherever it was opened from.
+    bool isSettingsFile (int fd)
+    {
+        char path[4096];
+        const auto length = ::readlink (("/proc/self/fd/" + std::to_string (fd)).c_str(), path, sizeof (path) - 1);
+        return length > 0 && fileNameOf (std::string (path, (size_t) length).c_str()) == "Tavrel_free.settings";
+    }
+
+    // The system's openat, but for the opens the test makes fail.
+    int openUnlessFailing (int folder, const char* path, int flags, mode_t mode)
+    {
+        if (lockOpenError != 0 && isLockFile (path) && lockOpens++ % lockOpenPeriod == 0)
+        {
+            errno = lockOpenError;
+            return -1;
+        }
+
+        if (isSettingsRead (path, flags) && settingsOpens.take())
+            return -1;
+
+        return (int) ::syscall (SYS_openat, folder, path, flags, mode);
+    }
+
+    mode_t modeOf (int flags, va_list arguments)
+    {
+        return (flags & (O_CREAT | O_TMPFILE)) != 0 ? (mode_t) va_arg (arguments, int) : 0;
     }
 
     // "NAME/N", for the arguments that take an error and a number.
@@ -162,14 +229,23 @@ namespace
             lockOpenError = errorNamed (name);
             lockOpenPeriod = period;
         }
+        else if (argument.rfind ("opens-fail=", 0) == 0)
+        {
+            const auto [name, count] = errorAndNumber (argument.substr (11));
+            failCalls (settingsOpens, name, count);
+        }
         else if (argument.rfind ("reads-fail=", 0) == 0)
         {
             const auto [name, count] = errorAndNumber (argument.substr (11));
-            failReads (name, count);
+            failCalls (settingsReads, name, count);
         }
         else if (argument == "threads-fail")
         {
-            threadStartsFail = true;
+            ThreadStarts::setFailing (true);
+        }
+        else if (argument == "swap-made-folders")
+        {
+            swapMadeFolders = true;
         }
     }
 
@@ -214,6 +290,14 @@ namespace
 
         limit.rlim_cur = limit.rlim_max;
         return setrlimit (RLIMIT_NPROC, &limit) == 0 ? "ok" : "not lifted";
+    }
+
+    long processorMilliseconds()
+    {
+        rusage usage {};
+        ::getrusage (RUSAGE_SELF, &usage);
+        const auto milliseconds = [] (const timeval& time) { return (long) time.tv_sec * 1000 + (long) time.tv_usec / 1000; };
+        return milliseconds (usage.ru_utime) + milliseconds (usage.ru_stime);
     }
 
     juce::String restOf (const std::string& line, size_t start)
@@ -326,32 +410,45 @@ extern "C" int flock (int fd, int operation) noexcept
     return (int) ::syscall (SYS_flock, fd, operation);
 }
 
-// The system's open, but for the lock file opens the test makes fail.
+// The system's open and openat, but for the opens the test makes fail.
 extern "C" int open (const char* path, int flags, ...)
 {
-    mode_t mode = 0;
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return openUnlessFailing (AT_FDCWD, path, flags, mode);
+}
 
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0)
-    {
-        va_list arguments;
-        va_start (arguments, flags);
-        mode = (mode_t) va_arg (arguments, int);
-        va_end (arguments);
-    }
+extern "C" int openat (int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start (arguments, flags);
+    const auto mode = modeOf (flags, arguments);
+    va_end (arguments);
+    return openUnlessFailing (folder, path, flags, mode);
+}
 
-    if (lockOpenError != 0 && isLockFile (path) && lockOpens++ % lockOpenPeriod == 0)
-    {
-        errno = lockOpenError;
+// The system's read, but for the reads of the settings file the test makes fail.
+extern "C" ssize_t read (int fd, void* buffer, size_t count)
+{
+    if (settingsReads.isArmed() && isSettingsFile (fd) && settingsReads.take())
         return -1;
-    }
 
-    if (isSettingsRead (path, flags) && settingsReadsToFail.fetch_sub (1) > 0)
-    {
-        errno = settingsReadError;
-        return -1;
-    }
+    return (ssize_t) ::syscall (SYS_read, fd, buffer, count);
+}
 
-    return (int) ::syscall (SYS_openat, AT_FDCWD, path, flags, mode);
+// The system's mkdirat, with another folder put in place of the one made where the test asks.
+extern "C" int mkdirat (int folder, const char* path, mode_t mode) noexcept
+{
+    const auto made = (int) ::syscall (SYS_mkdirat, folder, path, mode);
+    const auto error = errno;
+
+    if (made == 0 && swapMadeFolders)
+        swapInWaitingFolder (folder, path);
+
+    errno = error;
+    return made;
 }
 
 // The system's fsync, after a pause where the test asks for one.
@@ -371,22 +468,6 @@ extern "C" int fstatvfs (int fd, struct statvfs* info) noexcept
     waitWhilePausedAt (PausePoint::fstatvfs);
     errno = error;
     return result;
-}
-
-// The system's pthread_create (through the sanitizer's, where the program has one, so that it
-// still sees every thread), but none starts while the test says so.
-extern "C" int pthread_create (pthread_t* thread, const pthread_attr_t* attributes, void* (*start) (void*), void* argument) noexcept
-{
-    using Create = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
-    static const auto systemCreate = []
-    {
-        if (auto* sanitizers = dlsym (RTLD_DEFAULT, "__interceptor_pthread_create"))
-            return reinterpret_cast<Create> (sanitizers);
-
-        return reinterpret_cast<Create> (dlsym (RTLD_NEXT, "pthread_create"));
-    }();
-
-    return threadStartsFail ? EAGAIN : systemCreate (thread, attributes, start, argument);
 }
 
 int main (int argc, char* argv[])
@@ -461,15 +542,19 @@ int main (int argc, char* argv[])
         {
             answer = armPause (PausePoint::fstatvfs);
         }
-        else if (line.rfind ("fail reads ", 0) == 0)
+        else if (line.rfind ("fail opens ", 0) == 0 || line.rfind ("fail reads ", 0) == 0)
         {
             const auto words = juce::StringArray::fromTokens (restOf (line, 11), false);
-            failReads (words[1].toStdString(), words[0].getIntValue());
+            failCalls (line.rfind ("fail opens ", 0) == 0 ? settingsOpens : settingsReads, words[1].toStdString(), words[0].getIntValue());
             answer = "ok";
+        }
+        else if (line == "cpu")
+        {
+            answer = std::to_string (processorMilliseconds());
         }
         else if (line == "threads fail" || line == "threads start")
         {
-            threadStartsFail = line == "threads fail";
+            ThreadStarts::setFailing (line == "threads fail");
             answer = "ok";
         }
         else if (line == "threads unlimited")
