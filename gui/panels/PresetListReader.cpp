@@ -8,6 +8,17 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+    // An empty list of the folder, which reads as changed, so that the next request looks again.
+    std::shared_ptr<const PresetList> nothingListedIn (const juce::String& folder)
+    {
+        auto list = std::make_shared<PresetList>();
+        list->folder = folder;
+        return list;
+    }
+}
+
 struct PresetListReader::Shared : public std::enable_shared_from_this<Shared>
 {
     struct Request
@@ -67,12 +78,16 @@ bool PresetListReader::Shared::readNext()
         });
     }
 
-    if (makeDefault)
-        PluginSettingState::makeDefaultPresetFolder();
+    // The default folder is reached from the home as the settings are: where that way is barred
+    // (a link another user made, for a process of root's in a user's home), nothing is read
+    // through it and the folder lists nothing.
+    const auto reachable = ! makeDefault || PluginSettingState::makeDefaultPresetFolder();
 
     // Every request for the folder made before the folder was looked at gets this list.
     const auto last = lastListOf (folder);
-    const auto list = last != nullptr && last->isUnchanged() ? last : PresetList::read (folder, [this] { return closed.load(); });
+    const auto list = ! reachable ? nothingListedIn (folder)
+                      : last != nullptr && last->isUnchanged() ? last
+                                                               : PresetList::read (folder, [this] { return closed.load(); });
 
     const juce::ScopedLock locked (lock);
 

@@ -575,10 +575,9 @@ void Tavrel_freeAudioProcessorEditor::lookAtPresetFolder (std::function<void (co
     // made when first needed, off the message thread. `then` goes with the answer to the message
     // thread, where it runs or, once the editor is gone, is dropped.
     const auto started = folderLookup.start ("Tavrel presets", [folder, create, editor = SafeEditor (this), then = std::move (then)]() mutable {
-        if (create)
-            PluginSettingState::makeDefaultPresetFolder();
-
-        const auto found = folder.isDirectory();
+        // The default folder is found only where the way from the home to it is open (see the
+        // preset list reader).
+        const auto found = create ? PluginSettingState::makeDefaultPresetFolder() : folder.isDirectory();
 
         juce::MessageManager::callAsync ([editor, folder, found, then = std::move (then)] {
             if (editor == nullptr)

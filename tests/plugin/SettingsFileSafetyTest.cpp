@@ -120,8 +120,9 @@ namespace
 
     /** What the user's links lead to, outside the home: a folder of root's with a root-only file
         of 2 MB, a settings file and, beside it, a root's file named as a temporary file of that
-        settings file, which a save killed 10 minutes ago would have left; and another user's
-        folder with a settings file of that user's.
+        settings file, which a save killed 10 minutes ago would have left, and a preset of root's
+        where the default preset folder would be were `~/.local/share` to lead there; and another
+        user's folder with a settings file of that user's.
     */
     struct OutsideTheHome
     {
@@ -135,8 +136,13 @@ namespace
                    && writeOwnedFile (root.getChildFile ("settings"), settingsXml, 0, 0644)
                    && writeOwnedFile (temporary, settingsXml, 0, 0644)
                    && temporary.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10))
-                   && writeOwnedFile (other.getChildFile ("settings"), settingsXml, anotherUser, 0644);
+                   && writeOwnedFile (other.getChildFile ("settings"), settingsXml, anotherUser, 0644)
+                   && root.getChildFile (rootsPreset).getParentDirectory().createDirectory()
+                   && writeOwnedFile (root.getChildFile (rootsPreset), "<TAVRELFREE/>", 0, 0600);
         }
+
+        // Where the default preset folder's way through a link of the user's to "root" leads.
+        static constexpr const char* rootsPreset = "Audio/Presets/VEK-Plugins/Tavrel_free/Root.vekpreset";
 
         ~OutsideTheHome() { folder.deleteRecursively(); }
 
@@ -546,9 +552,10 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeNoLinkOfTheUsersIsFollowed)
             else if (c.action == Action::readPresets)
             {
                 PresetListReader presets;
-                auto answered = false;
-                presets.request (home.getDefaultPresetFolder().getFullPathName(), [&] (const auto&) { answered = true; }, true);
-                EXPECT_TRUE (pumpMessagesUntil ([&] { return answered; }));
+                std::shared_ptr<const PresetList> listed;
+                presets.request (home.getDefaultPresetFolder().getFullPathName(), [&] (const auto& list) { listed = list; }, true);
+                ASSERT_TRUE (pumpMessagesUntil ([&] { return listed != nullptr; }));
+                EXPECT_EQ (listed->presetPaths.joinIntoString ("\n"), "") << "read through the link";
             }
 
             EXPECT_TRUE (writerThreadEnds()) << "still at work";
