@@ -249,10 +249,21 @@ namespace
         return empty;
     }
 
-    // Whether a walk that follows these links may follow the link looked at.
-    bool mayFollow (const struct stat& link, FileAccess::Links links) noexcept
+    bool isRootsOrOwn (uid_t owner) noexcept
     {
-        return links == FileAccess::Links::all || (link.st_uid == 0 && link.st_nlink == 1);
+        return owner == 0 || owner == ::geteuid();
+    }
+
+    // Whether a walk that follows these links may follow the link looked at, in the folder open
+    // at `holder`.
+    bool mayFollow (const struct stat& link, int holder, FileAccess::Links links) noexcept
+    {
+        if (links == FileAccess::Links::all)
+            return true;
+
+        struct stat folder {};
+        return isRootsOrOwn (link.st_uid) && ::fstat (holder, &folder) == 0 && isRootsOrOwn (folder.st_uid)
+               && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     }
 
     /** A walk down from a folder, one name at a time by descriptor: each folder is opened from the
@@ -285,7 +296,7 @@ namespace
                 struct stat info {};
 
                 if (::fstatat (folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISLNK (info.st_mode)
-                    || ! mayFollow (info, links))
+                    || ! mayFollow (info, folder.get(), links))
                     return FileAccess::Place { std::move (folder), name };
 
                 std::string text;
@@ -377,7 +388,7 @@ namespace
 
         int enterLink (const std::string& name, const struct stat& info)
         {
-            if (! mayFollow (info, links))
+            if (! mayFollow (info, folder.get(), links))
                 return ELOOP;
 
             std::string text;
@@ -497,7 +508,8 @@ std::optional<FileAccess::Home> FileAccess::Home::open (const juce::File& path)
         return std::nullopt;
     }
 
-    return Home (std::move (folder), info.st_uid == ::geteuid() ? Links::all : Links::rootsOnly);
+    const auto ownHome = info.st_uid == ::geteuid() && ::geteuid() != 0;
+    return Home (std::move (folder), ownHome ? Links::all : Links::unplaced);
 }
 
 FileAccess::Descriptor FileAccess::Home::openFolder (const std::string& relativePath, bool make) const

@@ -54,9 +54,11 @@ struct FileAccess
     // Which symbolic links a walk down from a folder follows.
     enum class Links
     {
-        all,      // every one, as the system does
-        rootsOnly // only root's, which no other user can have made; any other is where the walk
-                  // ends, left as it is like anything else that is not a regular file
+        all,     // every one, as the system does
+        unplaced // only those no other user can have put or moved where they stand: the link is
+                 // root's or this process's user's, in a folder of root's or of that user's that
+                 // no one else may write. Any other is where the walk ends, left as it is like
+                 // anything else that is not a regular file
     };
 
     // Where a name in a folder leads once the links allowed are followed: the folder that holds
@@ -68,13 +70,14 @@ struct FileAccess
     };
 
     /** A home folder, opened by its path (HOME, whose own links are the system's to follow), and
-        the links a process may follow below it: every one for a process of the home's owner,
-        root's alone for a process of another user (root with a user's HOME, as under a sudo
-        that keeps it). So no link a user made leads such a process to what that user could not
-        touch: it reads, makes, writes and removes nothing through one.
+        the links a process may follow below it: every one for a process of the home's owner that
+        is not root, the unplaced ones alone for any other (root in any home, as under a sudo that
+        keeps HOME; a user in another's home). So no link another user made, or moved where it
+        stands, leads such a process to what that user could not touch: it reads, makes, writes
+        and removes nothing through one. A link's text is walked by the same rule.
 
-        A root's link is followed only while it has no other name, as a link's second name is
-        something a user can have given it; its text is walked by the same rule.
+        A folder that a group or others may write holds no link to follow, even a sticky one: the
+        sticky bit keeps others from moving a link out of it, not from moving one in.
     */
     class Home
     {

@@ -15,11 +15,11 @@
     created when a rewrite needs it, inside the home folder only.
 
     Each read and rewrite opens its way from the home down by descriptor, once (see
-    FileAccess::Home): a process of another user than the home's owner (root with the user's
-    home) follows no link there but root's, and where one stands in the way it reads, repairs
-    and writes nothing, the save waiting for the user. What such a process makes there (folders,
-    the file, its lock files and temporary files) gets the owner and group of the folder it is
-    made in.
+    FileAccess::Home): a process that is root, or of another user than the home's owner,
+    follows there only links that no other user can have put or moved where they stand, and
+    where another stands in the way it reads, repairs and writes nothing, the save waiting for
+    the user. What such a process makes there (folders, the file, its lock files and temporary
+    files) gets the owner and group of the folder it is made in.
 */
 struct SettingsFile
 {

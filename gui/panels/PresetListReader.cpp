@@ -79,7 +79,7 @@ bool PresetListReader::Shared::readNext()
     }
 
     // The default folder is reached from the home as the settings are: where that way is barred
-    // (a link another user made, for a process of root's in a user's home), nothing is read
+    // (for a process of root's, a link another user made or moved there), nothing is read
     // through it and the folder lists nothing.
     const auto reachable = ! makeDefault || PluginSettingState::makeDefaultPresetFolder();
 

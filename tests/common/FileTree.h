@@ -19,6 +19,7 @@ struct FileTree
     {
         std::string description; // type, owner, group, mode; a link's text, or a file's size and contents
         bool isRoots;            // owned by root, or of root's group
+        uid_t owner;
     };
 
     std::map<std::string, Entry> entries;
@@ -64,6 +65,24 @@ struct FileTree
         return roots;
     }
 
+    // The same, but only those in a folder that is not root's own.
+    juce::StringArray rootsInOthersFoldersSince (const FileTree& before) const
+    {
+        juce::StringArray roots;
+
+        for (const auto& root : rootsSince (before))
+        {
+            const auto path = root.upToFirstOccurrenceOf (": ", false, false).toStdString();
+            const auto slash = path.find_last_of ('/');
+            const auto holder = entries.find (slash == std::string::npos ? std::string (".") : path.substr (0, slash));
+
+            if (path != "." && holder != entries.end() && holder->second.owner != 0)
+                roots.add (root);
+        }
+
+        return roots;
+    }
+
 private:
     void add (const std::string& path, const std::string& relative)
     {
@@ -86,7 +105,7 @@ private:
             description += ", " + std::to_string (info.st_size) + " bytes, contents " + std::to_string (std::hash<std::string_view> {} (bytes));
         }
 
-        entries[relative] = { description, info.st_uid == 0 || info.st_gid == 0 };
+        entries[relative] = { description, info.st_uid == 0 || info.st_gid == 0, info.st_uid };
 
         if (! S_ISDIR (info.st_mode))
             return;

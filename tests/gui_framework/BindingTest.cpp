@@ -433,3 +433,53 @@ TEST (ParameterBinding, AControlEndsOnItsParametersValueAndSendsNothingBackWhate
 
     EXPECT_EQ (rig.assertionCount(), 0);
 }
+
+namespace
+{
+    // A parameter that, asked for its value on the message thread, runs an action once between
+    // reading the value and returning it.
+    class ReadWatchedParameter : public juce::AudioParameterFloat
+    {
+    public:
+        ReadWatchedParameter() : juce::AudioParameterFloat ({ "watched", 1 }, "Watched", 0.0f, 1.0f, 0.5f) {}
+
+        void afterTheNextRead (std::function<void()> action)    { afterRead = std::move (action); }
+        bool readSinceArmed() const                              { return afterRead == nullptr; }
+
+    private:
+        float getValue() const override
+        {
+            const auto value = convertTo0to1 (get());
+
+            if (juce::MessageManager::existsAndIsCurrentThread() && afterRead != nullptr)
+                std::exchange (afterRead, nullptr)();
+
+            return value;
+        }
+
+        mutable std::function<void()> afterRead;
+    };
+}
+
+// A host write that lands after a frame has read the parameter's value, and before the frame is
+// done, is shown at the next frame: the frame takes the "changed elsewhere" flag before it reads,
+// so the write raises it again. A frame that took the flag after its read would swallow the
+// write, and the control would stay on the older value until the host wrote again.
+TEST (ParameterBinding, AHostWriteRightAfterAFramesReadIsShownAtTheNextFrame)
+{
+    ReadWatchedParameter parameter;
+    juce::Slider slider;
+    const ParameterBinding::SliderAttachment attachment (parameter, slider);
+    const auto shows = [&] (float normalised) { return (float) slider.getValue() == parameter.convertFrom0to1 (normalised); };
+
+    writeFromHostThread (parameter, 0.2f);
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return shows (0.2f); }));
+
+    parameter.afterTheNextRead ([&] { writeFromHostThread (parameter, 0.8f); });
+    writeFromHostThread (parameter, 0.4f);
+    ASSERT_TRUE (MessageLoop::pumpUntil ([&] { return parameter.readSinceArmed(); })) << "no frame read the value";
+
+    EXPECT_TRUE (MessageLoop::pumpUntil ([&] { return shows (0.8f); })) << "the write after the read was lost";
+    MessageLoop::pumpFor (2 * ParameterBinding::frameIntervalMs);
+    EXPECT_TRUE (shows (0.8f)) << "shown: " << slider.getValue();
+}

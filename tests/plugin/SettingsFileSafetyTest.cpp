@@ -5,6 +5,7 @@
 #include "common/ThreadNames.h"
 #include "common/Watchdog.h"
 #include "gui/panels/PresetListReader.h"
+#include "plugin/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,8 @@ namespace
         return giveFileTo (user, file);
     }
 
-    // The folders of the path below the home, made where missing and given to the owner.
+    // The folders of the path below the home, made where missing and given to the owner, each
+    // writable by its owner alone whatever the umask.
     bool makeOwnedFolders (const juce::File& home, const juce::String& path, uid_t owner = user)
     {
         auto folder = home;
@@ -97,20 +99,48 @@ namespace
         {
             folder = folder.getChildFile (name);
 
-            if (! folder.createDirectory() || ! giveFileTo (owner, folder))
+            if (! folder.createDirectory() || ! giveFileTo (owner, folder) || ::chmod (folder.getFullPathName().toRawUTF8(), 0755) != 0)
                 return false;
         }
 
         return true;
     }
 
-    // A link of the user's at the path below the home, made with the folders above it.
-    bool plantUsersLink (const juce::File& home, const juce::String& path, const juce::File& target)
+    // A link at the path below the home, the owner's, made with the folders above it, which are
+    // the user's.
+    bool plantLink (const juce::File& home, const juce::String& path, const juce::File& target, uid_t owner = user)
     {
         const auto link = home.getChildFile (path);
         const auto folders = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", false, false) : juce::String();
         return makeOwnedFolders (home, folders) && target.createSymbolicLink (link, false)
-               && giveToUser (link);
+               && giveFileTo (owner, link);
+    }
+
+    bool setOwnerAndMode (const juce::File& file, uid_t owner, gid_t group, mode_t mode)
+    {
+        return ::chown (file.getFullPathName().toRawUTF8(), owner, group) == 0 && ::chmod (file.getFullPathName().toRawUTF8(), mode) == 0;
+    }
+
+    // The homes root runs in, besides its own.
+    enum class HomeKind
+    {
+        users,  // the user's own (0700)
+        shared, // root's, which anyone may write (1777), as /tmp is for a service with HOME=/tmp
+        roots,  // root's own (0700), where an administrator gave the user a folder
+        groups  // root's, which the user's group may write (0770)
+    };
+
+    bool prepareHome (const juce::File& home, HomeKind kind)
+    {
+        switch (kind)
+        {
+            case HomeKind::users:  return setOwnerAndMode (home, user, user, 0700);
+            case HomeKind::shared: return setOwnerAndMode (home, 0, 0, 01777);
+            case HomeKind::roots:  return setOwnerAndMode (home, 0, 0, 0700);
+            case HomeKind::groups: return setOwnerAndMode (home, 0, user, 0770);
+        }
+
+        return false;
     }
 
     bool writeOwnedFile (const juce::File& file, const juce::String& text, uid_t owner, mode_t mode)
@@ -423,8 +453,8 @@ TEST (SettingsFileSafety, ASaveRemovesTheTemporaryFilesOfKilledSaves)
 // The plug-in run as root with a user's home (sudo -E, or a sudo that keeps HOME) makes the
 // settings folders and file, their lock files, and the default preset folder, the user's (owner
 // and group), as if the user had made them, so that the user's own saves go on afterwards; what
-// exists is left as it is. A link of root's is followed: what is made where it leads is the
-// user's too, where the folder it is made in is the user's.
+// exists is left as it is. A link of root's in a folder of root's is followed: what is made
+// where it leads is the user's too, where the folder it is made in is the user's.
 TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
 {
     if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
@@ -442,9 +472,10 @@ TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
         { "the user's ~/.config there", [] (const juce::File& home) {
               return makeOwnedFolders (home, ".config") && ::chmod (home.getChildFile (".config").getFullPathName().toRawUTF8(), 0700) == 0;
           }, ".config/VEK-Plugins" },
-        { "~/.config a link of root's to a folder of the user's", [] (const juce::File& home) {
-              return makeOwnedFolders (home, "elsewhere") && home.getChildFile ("elsewhere").createSymbolicLink (home.getChildFile (".config"), false);
-          }, "elsewhere/VEK-Plugins" },
+        { "a ~/.config of root's, the settings folder in it a link of root's to a folder of the user's", [] (const juce::File& home) {
+              return makeOwnedFolders (home, ".config", 0) && makeOwnedFolders (home, "elsewhere")
+                     && home.getChildFile ("elsewhere").createSymbolicLink (home.getChildFile (".config/VEK-Plugins"), false);
+          }, "elsewhere" },
     };
 
     for (const auto& c : cases)
@@ -493,12 +524,15 @@ TEST (SettingsFileSafety, WhatRootMakesInAUsersHomeIsTheUsers)
     }
 }
 
-// Links a user planted in the home, root then running an instance with that HOME: root follows
-// none of them. It reads nothing through one, repairs nothing, and makes, writes, renames and
-// removes nothing where one leads; the instance opens on the defaults, and a change waits for the
-// user, as for a read-only settings file (its thread ends). Nothing outside the home changes,
-// and nothing root's is left in the home.
-TEST (SettingsFileSafety, AsRootInAUsersHomeNoLinkOfTheUsersIsFollowed)
+// Links that another user could have put or moved where they stand, root then running an
+// instance with that HOME: in a user's home, in a shared home anyone may write, in root's own
+// home where the user has a folder, in a home the user's group may write; the user's own links,
+// and links of root's that the user moved. Root follows none of them. It reads nothing through
+// one, repairs nothing, and makes, writes, renames and removes nothing where one leads; the
+// instance opens on the defaults, and a change waits for the user, as for a read-only settings
+// file (its thread ends). Nothing outside the home changes, and nothing root's is left in a
+// folder of the user's.
+TEST (SettingsFileSafety, AsRootNoLinkAnotherUserCouldHavePlacedIsFollowed)
 {
     if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
         GTEST_SKIP() << reason;
@@ -513,20 +547,32 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeNoLinkOfTheUsersIsFollowed)
     struct Case
     {
         const char* name;
-        const char* link;   // below the home
+        HomeKind home;
+        const char* link;   // below the home, in folders of the user's
         const char* target; // below the folder outside the home
+        uid_t linkOwner;    // root, for a link of root's the user moved there
         Action action;
     };
 
+    constexpr auto settingsLink = ".config/VEK-Plugins/Tavrel_free.settings";
     const Case cases[] = {
-        { "the settings file a link to a root-only file, opened", ".config/VEK-Plugins/Tavrel_free.settings", "root/secret", Action::open },
-        { "the settings file a link to a root-only file, saved", ".config/VEK-Plugins/Tavrel_free.settings", "root/secret", Action::save },
-        { "the settings file a link to nothing in a root folder", ".config/VEK-Plugins/Tavrel_free.settings", "root/missing", Action::save },
-        { "the settings file a link to another user's file", ".config/VEK-Plugins/Tavrel_free.settings", "other/settings", Action::save },
-        { "a stale temporary's name beside the link's target", ".config/VEK-Plugins/Tavrel_free.settings", "root/settings", Action::save },
-        { "~/.config a link to a root folder", ".config", "root", Action::save },
-        { "the settings folder a link to another user's folder", ".config/VEK-Plugins", "other", Action::save },
-        { "the default preset folder's way through a link to a root folder", ".local/share", "root", Action::readPresets },
+        { "the settings file a link to a root-only file, opened", HomeKind::users, settingsLink, "root/secret", user, Action::open },
+        { "the settings file a link to a root-only file, saved", HomeKind::users, settingsLink, "root/secret", user, Action::save },
+        { "the settings file a link to nothing in a root folder", HomeKind::users, settingsLink, "root/missing", user, Action::save },
+        { "the settings file a link to another user's file", HomeKind::users, settingsLink, "other/settings", user, Action::save },
+        { "a stale temporary's name beside the link's target", HomeKind::users, settingsLink, "root/settings", user, Action::save },
+        { "~/.config a link to a root folder", HomeKind::users, ".config", "root", user, Action::save },
+        { "the settings folder a link to another user's folder", HomeKind::users, ".config/VEK-Plugins", "other", user, Action::save },
+        { "the default preset folder's way through a link to a root folder", HomeKind::users, ".local/share", "root", user, Action::readPresets },
+        { "a shared home, the settings file a link to a root-only file, opened", HomeKind::shared, settingsLink, "root/secret", user, Action::open },
+        { "a shared home, the settings file a link to a root-only file, saved", HomeKind::shared, settingsLink, "root/secret", user, Action::save },
+        { "a shared home, ~/.config a link to a root folder", HomeKind::shared, ".config", "root", user, Action::save },
+        { "a shared home, ~/.config a link of root's moved there", HomeKind::shared, ".config", "root", 0, Action::save },
+        { "root's home, the settings file in the user's ~/.config a link to a root-only file", HomeKind::roots, settingsLink, "root/secret", user, Action::save },
+        { "a home the user's group may write, ~/.config a link to a root folder", HomeKind::groups, ".config", "root", user, Action::save },
+        { "a link of root's moved to the settings file's name", HomeKind::users, settingsLink, "root/secret", 0, Action::open },
+        { "a folder link of root's moved to the settings folder's name", HomeKind::users, ".config/VEK-Plugins", "root", 0, Action::save },
+        { "a link of root's moved to ~/.config", HomeKind::users, ".config", "root", 0, Action::save },
     };
 
     for (const auto& c : cases)
@@ -534,8 +580,8 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeNoLinkOfTheUsersIsFollowed)
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
         const OutsideTheHome outside;
-        ASSERT_TRUE (outside.made && giveToUser (home.getFolder()));
-        ASSERT_TRUE (plantUsersLink (home.getFolder(), c.link, outside.folder.getChildFile (c.target)));
+        ASSERT_TRUE (outside.made && prepareHome (home.getFolder(), c.home));
+        ASSERT_TRUE (plantLink (home.getFolder(), c.link, outside.folder.getChildFile (c.target), c.linkOwner));
         const auto homeBefore = FileTree::of (home.getFolder());
         const auto outsideBefore = FileTree::of (outside.folder);
 
@@ -562,7 +608,49 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeNoLinkOfTheUsersIsFollowed)
         }
 
         EXPECT_EQ (FileTree::of (outside.folder).differencesFrom (outsideBefore).joinIntoString ("\n"), "") << "changed outside the home";
-        EXPECT_EQ (FileTree::of (home.getFolder()).rootsSince (homeBefore).joinIntoString ("\n"), "") << "root's, in the home";
+        EXPECT_EQ (FileTree::of (home.getFolder()).rootsInOthersFoldersSince (homeBefore).joinIntoString ("\n"), "") << "root's, in a folder of the user's";
+    }
+}
+
+// Where no other user could have put or moved a link, root saves as any user does, and what it
+// makes is the owner's of the folder it is made in: in a shared home anyone may write with
+// nothing planted, and in root's own home in a ~/.config that an administrator gave the user.
+TEST (SettingsFileSafety, AsRootWhereNothingOfAnotherUserStandsInTheWayTheSettingsAreWritten)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    struct Case
+    {
+        const char* name;
+        HomeKind home;
+        bool usersConfig; // ~/.config the user's
+        uid_t madeFor;    // whose the settings folder, file and lock file are
+    };
+
+    const Case cases[] = {
+        { "a shared home", HomeKind::shared, false, 0 },
+        { "root's home with a ~/.config of the user's", HomeKind::roots, true, user },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedTemporaryHome home;
+        ASSERT_TRUE (prepareHome (home.getFolder(), c.home));
+        ASSERT_TRUE (! c.usersConfig || makeOwnedFolders (home.getFolder(), ".config"));
+
+        {
+            Tavrel_freeAudioProcessor asRoot;
+            asRoot.choosePresetLocation ("/presets/mine");
+            EXPECT_TRUE (settingsWritten (asRoot));
+        }
+
+        EXPECT_EQ (nextInstanceReads(), juce::String ("/presets/mine, 824 x 392"));
+        const auto file = home.getSettingsFile();
+
+        for (const auto& made : { file.getParentDirectory(), file, SettingsFile::lockFileFor (file) })
+            EXPECT_EQ (FileAttributes::of (made).owner, c.madeFor) << made.getFullPathName();
     }
 }
 
@@ -580,7 +668,7 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeASettingsFolderSwappedForALinkLeadsN
     const auto link = folder.getSiblingFile ("swapped");
     ASSERT_TRUE (outside.made && giveToUser (home.getFolder()) && makeOwnedFolders (home.getFolder(), ".config/VEK-Plugins"));
     ASSERT_TRUE (writeOwnedFile (home.getSettingsFile(), settingsXml, user, 0644));
-    ASSERT_TRUE (plantUsersLink (home.getFolder(), ".config/swapped", outside.folder.getChildFile ("root")));
+    ASSERT_TRUE (plantLink (home.getFolder(), ".config/swapped", outside.folder.getChildFile ("root")));
     const auto homeBefore = FileTree::of (home.getFolder());
     const auto outsideBefore = FileTree::of (outside.folder);
 
@@ -618,6 +706,30 @@ TEST (SettingsFileSafety, AsRootInAUsersHomeASettingsFolderSwappedForALinkLeadsN
     EXPECT_TRUE (writerThreadEnds());
     EXPECT_EQ (FileTree::of (outside.folder).differencesFrom (outsideBefore).joinIntoString ("\n"), "") << "changed outside the home";
     EXPECT_EQ (FileTree::of (home.getFolder()).rootsSince (homeBefore).joinIntoString ("\n"), "") << "root's, in the home";
+}
+
+// Root makes the settings folder in the user's home, and the user puts a link of its own to a
+// folder of root's in its place before root opens it: root never enters it, so nothing outside
+// the home changes.
+TEST (SettingsFileSafety, AsRootInAUsersHomeALinkPutInPlaceOfTheFolderMadeLeadsNowhere)
+{
+    if (const auto reason = FileAttributes::whyOwnersCannotBeSet(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    ScopedTemporaryHome home;
+    const OutsideTheHome outside;
+    ASSERT_TRUE (outside.made && giveToUser (home.getFolder()));
+    ASSERT_TRUE (plantLink (home.getFolder(), ".config/VEK-Plugins.waiting", outside.folder.getChildFile ("root")));
+    const auto outsideBefore = FileTree::of (outside.folder);
+
+    {
+        SettingsProcess asRoot (SettingsProcess::Options::withArgument ("swap-made-folders"));
+        EXPECT_EQ (asRoot.ask ("wait"), "not written") << "the start-up's repair written";
+        asRoot.tell ("exit");
+    }
+
+    EXPECT_TRUE (home.getSettingsFile().getParentDirectory().isSymbolicLink()) << "no link was put in place of the folder made";
+    EXPECT_EQ (FileTree::of (outside.folder).differencesFrom (outsideBefore).joinIntoString ("\n"), "") << "changed outside the home";
 }
 
 // Root makes the settings folder in the user's home, and another process puts a folder of root's

@@ -220,6 +220,7 @@ TEST (SharedSettings, ASaveWaitsForTheLock)
 {
     ScopedTemporaryHome home;
     Tavrel_freeAudioProcessor processor;
+    ASSERT_TRUE (settingsWritten (processor)) << "the new file, which the other process rewrites";
     SettingsProcess other;
     ASSERT_EQ (other.ask ("hold /presets/other"), "held");
     const auto before = home.getSettingsFile().loadFileAsString();
@@ -259,6 +260,7 @@ TEST (SharedSettings, AChangeThatFindsTheLockTakenIsWrittenOnceItIsFree)
         SCOPED_TRACE (c.name);
         ScopedTemporaryHome home;
         Tavrel_freeAudioProcessor processor;
+        ASSERT_TRUE (settingsWritten (processor)) << "the new file, which the other process rewrites";
         SettingsProcess other;
         std::string lastAnswer;
         std::thread saves;
