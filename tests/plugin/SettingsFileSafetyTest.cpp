@@ -116,11 +116,6 @@ namespace
                && giveFileTo (owner, link);
     }
 
-    bool setOwnerAndMode (const juce::File& file, uid_t owner, gid_t group, mode_t mode)
-    {
-        return ::chown (file.getFullPathName().toRawUTF8(), owner, group) == 0 && ::chmod (file.getFullPathName().toRawUTF8(), mode) == 0;
-    }
-
     // The homes root runs in, besides its own.
     enum class HomeKind
     {
@@ -134,10 +129,10 @@ namespace
     {
         switch (kind)
         {
-            case HomeKind::users:  return setOwnerAndMode (home, user, user, 0700);
-            case HomeKind::shared: return setOwnerAndMode (home, 0, 0, 01777);
-            case HomeKind::roots:  return setOwnerAndMode (home, 0, 0, 0700);
-            case HomeKind::groups: return setOwnerAndMode (home, 0, user, 0770);
+            case HomeKind::users:  return FileAttributes { user, user, 0700 }.applyTo (home);
+            case HomeKind::shared: return FileAttributes { 0, 0, 01777 }.applyTo (home);
+            case HomeKind::roots:  return FileAttributes { 0, 0, 0700 }.applyTo (home);
+            case HomeKind::groups: return FileAttributes { 0, user, 0770 }.applyTo (home);
         }
 
         return false;
